@@ -1,0 +1,61 @@
+#include "AppSettings.h"
+#include "AppPaths.h"
+#include <QFile>
+#include <QMap>
+#include <QSettings>
+#include <memory>
+
+namespace AppSettings {
+
+namespace {
+
+const QMap<QString, QVariant> &defaults()
+{
+    static const QMap<QString, QVariant> d = {
+        {QString::fromLatin1(kDatabasePassword), QStringLiteral("dbpass123")},
+        {QString::fromLatin1(kMasterInitialPassword), QStringLiteral("KOVBRN")},
+    };
+    return d;
+}
+
+std::unique_ptr<QSettings> &store()
+{
+    static std::unique_ptr<QSettings> s;
+    return s;
+}
+
+QSettings &settings()
+{
+    auto &s = store();
+    if (!s || s->fileName() != AppPaths::settingsFile())
+        s = std::make_unique<QSettings>(AppPaths::settingsFile(), QSettings::IniFormat);
+    return *s;
+}
+
+} // namespace
+
+QVariant defaultValue(const char *key) { return defaults().value(QString::fromLatin1(key)); }
+
+QVariant value(const char *key) { return settings().value(QString::fromLatin1(key), defaultValue(key)); }
+
+void setValue(const char *key, const QVariant &v)
+{
+    settings().setValue(QString::fromLatin1(key), v);
+    settings().sync();
+}
+
+void ensureFile()
+{
+    const QString path = AppPaths::settingsFile();
+    if (QFile::exists(path))
+        return;
+    QSettings &s = settings();
+    for (auto it = defaults().begin(); it != defaults().end(); ++it)
+        s.setValue(it.key(), it.value());
+    s.sync();
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void reload() { store().reset(); }
+
+} // namespace AppSettings

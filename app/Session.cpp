@@ -1,0 +1,7 @@
+#include "Session.h"
+
+Session &Session::instance()
+{
+    static Session s;
+    return s;
+}

@@ -1,0 +1,39 @@
+#include "Startup.h"
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "ConfigFile.h"
+#include "DataError.h"
+#include "Dialogs.h"
+#include "UDM.h"
+#include <QApplication>
+
+namespace Startup {
+
+static void report(const DataError &e) { Dialogs::instance().error(nullptr, e.message()); }
+
+TDM *run(QObject *owner)
+{
+    const QString folder = AppPaths::exeFolder();
+    try {
+        AppSettings::ensureFile();
+    } catch (const DataError &e) {
+        report(e);
+    }
+    try {
+        // A missing file is treated like an empty one, so the program finds its data.
+        if (ConfigFile::firstLine(AppPaths::configFile()).isEmpty())
+            ConfigFile::writeDefault(AppPaths::configFile(), folder);
+    } catch (const DataError &e) {
+        report(e);
+    }
+    auto *dm = new TDM(owner);
+    DM = dm;
+    try {
+        dm->connectDatabases();
+    } catch (const DataError &e) {
+        report(e);
+    }
+    return dm;
+}
+
+} // namespace Startup

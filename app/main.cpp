@@ -1,0 +1,16 @@
+#include "FirebirdEnvironment.h"
+#include "TarveloApplication.h"
+#include "ULogin.h"
+
+int main(int argc, char **argv)
+{
+    FirebirdEnvironment::prepareLockFolder();
+    TarveloApplication app(argc, argv);
+    int rc = 0;
+    {
+        TFLogin login;
+        login.show();
+        rc = app.exec();
+    } // the data module closes both connections here, before the engine shuts down
+    return rc;
+}

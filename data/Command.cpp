@@ -1,0 +1,66 @@
+#include "Command.h"
+#include "Connection.h"
+#include "DataError.h"
+#include <QSqlError>
+#include <QRegularExpression>
+
+QSqlQuery Command::execute()
+{
+    m_connection->ensureOpen();
+    QSqlQuery q(m_connection->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql()))
+        throw DataError(Connection::describe(q.lastError()));
+    bind(q);
+    if (!q.exec())
+        throw DataError(Connection::describe(q.lastError()));
+    return q;
+}
+
+TableCommand::TableCommand(Connection *connection, QString table, QStringList columns)
+    : Command(connection), m_table(std::move(table)), m_columns(std::move(columns))
+{
+}
+
+QString TableCommand::sql() const
+{
+    const QString cols = m_columns.isEmpty() ? QStringLiteral("*") : m_columns.join(QStringLiteral(", "));
+    return QStringLiteral("SELECT %1 FROM %2").arg(cols, m_table);
+}
+
+Query::Query(Connection *connection, QStringList lines) : Command(connection), m_lines(std::move(lines)) {}
+
+void Query::setParam(const QString &name, const QVariant &value) { m_params[name.toLower()] = value; }
+
+QVariant Query::param(const QString &name) const
+{
+    auto it = m_params.find(name.toLower());
+    return it == m_params.end() ? QVariant() : it->second;
+}
+
+void Query::bind(QSqlQuery &q)
+{
+    // The driver emulates named parameters; bind every placeholder found in the text.
+    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    const QString text = sql();
+    auto it = placeholder.globalMatch(text);
+    QSet<QString> seen;
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        auto v = m_params.find(name.toLower());
+        if (v == m_params.end())
+            throw DataError(QStringLiteral("Parâmetro '%1' sem valor.").arg(name));
+        q.bindValue(':' + name, v->second);
+    }
+}
+
+QSqlQuery Query::exec() { return execute(); }
+
+QVariant Query::scalar()
+{
+    QSqlQuery q = execute();
+    return q.next() ? q.value(0) : QVariant();
+}

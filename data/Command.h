@@ -1,0 +1,66 @@
+#pragma once
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariant>
+#include <map>
+
+class Connection;
+
+// What a table cache reads its rows from: a whole table, or a window's own query.
+class Command {
+public:
+    explicit Command(Connection *connection) : m_connection(connection) {}
+    virtual ~Command() = default;
+
+    Connection *connection() const { return m_connection; }
+    virtual QString sql() const = 0;
+    // The base table, for reading column widths, required columns and keys; empty for
+    // queries that are only read.
+    virtual QString tableName() const { return {}; }
+    // Runs the statement forward-only; throws DataError.
+    virtual QSqlQuery execute();
+
+protected:
+    virtual void bind(QSqlQuery &) {}
+
+private:
+    Connection *m_connection;
+};
+
+// Reads all rows of one table (all listed columns), in database order.
+class TableCommand : public Command {
+public:
+    TableCommand(Connection *connection, QString table, QStringList columns = {});
+    QString sql() const override;
+    QString tableName() const override { return m_table; }
+
+private:
+    QString m_table;
+    QStringList m_columns;
+};
+
+// A query with named parameters (":grupo"), the same name allowed several times.
+// Values are always bound, never pasted into the text.
+class Query : public Command {
+public:
+    explicit Query(Connection *connection, QStringList lines = {});
+    void setSql(QStringList lines) { m_lines = std::move(lines); }
+    QStringList lines() const { return m_lines; }
+    QString sql() const override { return m_lines.join('\n'); }
+
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+    void clearParams() { m_params.clear(); }
+
+    // Runs a statement that returns no rows (or reads a single value) with the
+    // current parameters; throws DataError.
+    QSqlQuery exec();
+    QVariant scalar();
+
+protected:
+    void bind(QSqlQuery &q) override;
+
+private:
+    QStringList m_lines;
+    std::map<QString, QVariant> m_params;
+};

@@ -1,0 +1,16 @@
+#pragma once
+#include <stdexcept>
+#include <QString>
+
+// A failure of the data layer. Its text is what the general error box shows.
+class DataError : public std::runtime_error {
+public:
+    explicit DataError(const QString &message, int nativeCode = 0)
+        : std::runtime_error(message.toStdString()), m_message(message), m_nativeCode(nativeCode) {}
+    QString message() const { return m_message; }
+    int nativeCode() const { return m_nativeCode; }
+
+private:
+    QString m_message;
+    int m_nativeCode;
+};

@@ -1,0 +1,118 @@
+#include "Field.h"
+#include "DataError.h"
+#include "Formats.h"
+#include "TableCache.h"
+
+Field::Field(TableCache *cache, int index, QString fieldName, FieldType type, int size, bool required, bool key)
+    : m_cache(cache), m_index(index), m_fieldName(std::move(fieldName)), m_type(type), m_size(size),
+      m_required(required), m_key(key)
+{
+}
+
+QString Field::name() const { return m_cache->objectName() + m_fieldName; }
+
+bool Field::isNumeric() const
+{
+    return m_type == FieldType::Integer || m_type == FieldType::LargeInt || m_type == FieldType::Float;
+}
+
+QVariant Field::value() const { return m_cache->fieldValue(m_index); }
+
+void Field::setValue(const QVariant &v) { m_cache->setFieldValue(m_index, v); }
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (v.isNull())
+        return {};
+    switch (m_type) {
+    case FieldType::Date: return Formats::date(v.toDate());
+    case FieldType::Time: return Formats::time(v.toTime());
+    case FieldType::DateTime: return Formats::dateTime(v.toDateTime());
+    case FieldType::Float: return Formats::number(v.toDouble());
+    default: return v.toString();
+    }
+}
+
+QString Field::format(const QVariant &v, FieldType type, DisplayFormat display)
+{
+    if (v.isNull())
+        return {};
+    if (display == DisplayFormat::Currency)
+        return Formats::currency(v.toDouble());
+    switch (type) {
+    case FieldType::Date: return Formats::date(v.toDate());
+    case FieldType::Time: return Formats::time(v.toTime());
+    case FieldType::DateTime: return Formats::dateTime(v.toDateTime());
+    case FieldType::Float: return Formats::number(v.toDouble());
+    case FieldType::Blob: return QStringLiteral("(BLOB)");
+    default: return v.toString();
+    }
+}
+
+QString Field::displayText() const { return format(value(), m_type, m_display); }
+
+QVariant Field::parse(const QString &text) const
+{
+    const QString t = text.trimmed();
+    auto invalid = [&](const char *kind) {
+        return DataError(QStringLiteral("'%1' não é %2 válido para o campo %3.")
+                             .arg(text.trimmed(), QString::fromUtf8(kind), m_fieldName));
+    };
+    switch (m_type) {
+    case FieldType::String:
+        if (text.isEmpty())
+            return QVariant(QMetaType::fromType<QString>());
+        if (m_size > 0 && text.size() > m_size)
+            throw DataError(QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(m_fieldName).arg(m_size));
+        return text;
+    case FieldType::Blob:
+        return text.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(text.toUtf8());
+    case FieldType::Integer:
+    case FieldType::LargeInt: {
+        if (t.isEmpty())
+            return QVariant(m_type == FieldType::Integer ? QMetaType::fromType<int>() : QMetaType::fromType<qlonglong>());
+        bool ok = false;
+        const qlonglong n = t.toLongLong(&ok);
+        if (!ok || (m_type == FieldType::Integer && (n > INT32_MAX || n < INT32_MIN)))
+            throw invalid("um número inteiro");
+        return m_type == FieldType::Integer ? QVariant(int(n)) : QVariant(n);
+    }
+    case FieldType::Float: {
+        if (t.isEmpty())
+            return QVariant(QMetaType::fromType<double>());
+        bool ok = false;
+        const double d = Formats::parseNumber(t, &ok);
+        if (!ok)
+            throw invalid("um número");
+        return d;
+    }
+    case FieldType::Date: {
+        if (Formats::isEmptyDateText(text))
+            return QVariant(QMetaType::fromType<QDate>());
+        const QDate d = Formats::parseDate(t);
+        if (!d.isValid())
+            throw invalid("uma data");
+        return d;
+    }
+    case FieldType::Time: {
+        if (Formats::isEmptyTimeText(text))
+            return QVariant(QMetaType::fromType<QTime>());
+        const QTime tm = Formats::parseTime(t);
+        if (!tm.isValid())
+            throw invalid("um horário");
+        return tm;
+    }
+    case FieldType::DateTime: {
+        if (t.isEmpty())
+            return QVariant(QMetaType::fromType<QDateTime>());
+        const QDateTime dt = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (!dt.isValid())
+            throw invalid("uma data e hora");
+        return dt;
+    }
+    }
+    return text;
+}
+
+void Field::setAsString(const QString &text) { setValue(parse(text)); }

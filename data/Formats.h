@@ -1,0 +1,29 @@
+#pragma once
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QString>
+#include <QTime>
+
+// Value formats shared by controls, grids and reports. Money uses the user's regional
+// format; a machine left on the "C" locale gets Brazilian Portuguese.
+namespace Formats {
+
+QLocale locale();
+QString currency(double v);
+QString number(double v);   // general format: no trailing zeros, no grouping
+double parseNumber(const QString &text, bool *ok);
+QString date(const QDate &d);               // dd/MM/yyyy
+QString time(const QTime &t);               // HH:mm:ss
+QString shortTime(const QTime &t);          // HH:mm
+QString dateTime(const QDateTime &dt);
+QDate parseDate(const QString &text);       // dd/MM/yyyy, also d/M/yyyy
+QTime parseTime(const QString &text);       // HH:mm[:ss]
+bool isEmptyDateText(const QString &text);  // "", "  /  /    ", "__/__/____"
+bool isEmptyTimeText(const QString &text);
+
+inline const QString kDateMask = QStringLiteral("!99/99/0000;1;_");
+inline const QString kTimeMask = QStringLiteral("!90:00;1;_");
+inline const QString kEmptyDateText = QStringLiteral("  /  /    ");
+
+} // namespace Formats

@@ -1,0 +1,185 @@
+#pragma once
+#include "Field.h"
+#include "FilterExpression.h"
+#include "RowLayout.h"
+#include <QObject>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+class Command;
+class Provider;
+
+enum class DataSetState { Inactive, Browse, Edit, Insert };
+
+enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
+
+enum class IndexOption { Descending = 1, CaseInsensitive = 2 };
+Q_DECLARE_FLAGS(IndexOptions, IndexOption)
+Q_DECLARE_OPERATORS_FOR_FLAGS(IndexOptions)
+
+struct IndexDef {
+    QString name;
+    QString fields; // "DESCRICAO" or "A;B"
+    IndexOptions options;
+};
+
+// The in-memory copy of one table or query: rows, a current row, a state, a filter, an
+// order, and a log of pending inserts, changes and deletes that applyUpdates writes in
+// one database transaction. It knows nothing of widgets; controls listen to its signals.
+class TableCache : public QObject {
+    Q_OBJECT
+public:
+    explicit TableCache(const QString &name, QObject *parent = nullptr);
+    ~TableCache() override;
+
+    void setCommand(Command *command) { m_command = command; }
+    Command *command() const { return m_command; }
+    void setProvider(Provider *provider) { m_provider = provider; }
+    Provider *provider() const { return m_provider; }
+
+    // Display attributes that the fields get whenever the cache is opened.
+    void setColumnFormat(const QString &column, DisplayFormat format);
+    void setColumnMask(const QString &column, const QString &mask);
+
+    // ---- opening ----
+    void open();    // does nothing when already open
+    void close();
+    void refresh(); // loads the rows again, keeping the current row by key when it can
+    bool isActive() const { return m_state != DataSetState::Inactive; }
+    DataSetState state() const { return m_state; }
+
+    // ---- fields ----
+    int fieldCount() const { return int(m_fields.size()); }
+    Field *field(int index) const { return m_fields[size_t(index)].get(); }
+    Field *findField(const QString &name) const;
+    Field *fieldByName(const QString &name) const; // throws DataError when absent
+    QStringList fieldNames() const { return m_names; }
+
+    // ---- cursor over the visible rows ----
+    void first();
+    void last();
+    void next();
+    void prior();
+    bool eof() const { return m_eof; }
+    bool bof() const { return m_bof; }
+    int recordCount() const { return int(m_visible.size()); }
+    bool isEmpty() const { return m_visible.empty() && m_state != DataSetState::Insert; }
+    int recNo() const { return m_cursor; } // 0-based position among visible rows, -1 when none
+    void setRecNo(int position);
+
+    bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
+    bool locate(const QString &field, const QVariant &value, LocateOptions options = {})
+    {
+        return locate(field, QVariantList{value}, options);
+    }
+
+    // ---- filter ----
+    void setFilter(const QString &expression);
+    QString filter() const { return m_filterText; }
+    void setFiltered(bool on);
+    bool filtered() const { return m_filtered; }
+
+    // ---- order ----
+    QList<IndexDef> indexDefs() const { return m_indexDefs; }
+    void addIndexDef(const IndexDef &def) { m_indexDefs.append(def); }
+    void setIndexName(const QString &name); // "" for database order
+    QString indexName() const { return m_indexName; }
+
+    // ---- editing ----
+    void insert();
+    void append() { insert(); }
+    void edit();
+    void post();   // throws DataError when a required column is empty
+    void cancel();
+    void remove(); // deletes the current row
+    bool modified() const { return m_modified; }
+
+    QVariant fieldValue(int column) const;
+    void setFieldValue(int column, const QVariant &value);
+
+    // ---- writing ----
+    int changeCount() const { return int(m_log.size()); }
+    // Writes the log in one transaction. The first refused change rolls everything
+    // back, reloads the rows from the database and throws DataError with its message.
+    int applyUpdates(int maxErrors = 0);
+    // Writes the logs of several caches on one connection in one transaction.
+    static void applyUpdatesTogether(const std::vector<TableCache *> &caches);
+
+    // ---- reading visible rows directly (grids, reports) ----
+    QVariant valueAt(int position, int column) const;
+    QString displayTextAt(int position, int column) const;
+
+    // ---- measuring ----
+    size_t memoryBytes() const;
+    size_t rawValueBytes() const;
+
+    // For the provider: the pending changes in the order they happened.
+    struct Change {
+        enum Kind { Insert, Update, Delete } kind;
+        uint32_t slot;      // row slot (Insert, Update)
+        RowPtr original;    // values as loaded (Update, Delete)
+    };
+    const std::vector<Change> &changes() const { return m_log; }
+    const RowLayout &layout() const { return m_layout; }
+    const uint8_t *slotRow(uint32_t slot) const { return m_rows[slot].get(); }
+
+signals:
+    void stateChanged();
+    void currentChanged();            // the cursor moved, or the current row's values changed
+    void fieldChanged(int column);    // a value of the row being edited changed
+    void rowsChanged();               // rows loaded, filtered, sorted, inserted or deleted
+
+private:
+    void load();
+    void buildFields(const class QSqlRecord &record);
+    void rebuildVisible(bool keepCurrent);
+    void placeSlot(uint32_t slot);
+    bool passesFilter(const uint8_t *row) const;
+    bool lessThan(uint32_t a, uint32_t b) const;
+    int compareColumn(uint32_t a, uint32_t b, int column) const;
+    void sortVisible();
+    void setState(DataSetState s);
+    void checkActive() const;
+    void checkBrowse(const char *operation) const;
+    int currentSlot() const { return m_cursor >= 0 ? int(m_visible[size_t(m_cursor)]) : -1; }
+    void moveCursor(int position);
+    void clearLogAfterApply();
+    void recoverAfterFailedApply();
+    QVariantList keyValuesOfCurrent() const;
+
+    Command *m_command = nullptr;
+    Provider *m_provider = nullptr;
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QStringList m_names;
+    RowLayout m_layout;
+    std::map<QString, DisplayFormat> m_formats;
+    std::map<QString, QString> m_masks;
+
+    std::vector<RowPtr> m_rows;       // slots; a deleted row leaves a null slot
+    std::vector<uint32_t> m_visible;  // slots of the visible rows, in the current order
+    int m_cursor = -1;
+    bool m_eof = true, m_bof = true;
+
+    DataSetState m_state = DataSetState::Inactive;
+    std::vector<QVariant> m_edit;     // the row being edited or inserted
+    int m_editPosition = -1;
+    bool m_modified = false;
+
+    QString m_filterText;
+    bool m_filtered = false;
+    FilterExpression::Predicate m_predicate;
+
+    QList<IndexDef> m_indexDefs;
+    QString m_indexName;
+    std::vector<int> m_sortColumns;
+    IndexOptions m_sortOptions;
+
+    std::vector<Change> m_log;
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include "Dialogs.h"
+#include <QStringList>
+#include <functional>
+#include <map>
+#include <queue>
+
+// Dialogs for tests: records every box shown, answers questions and file dialogs from
+// queues, and runs a script instead of a modal loop when a window is shown modally.
+class ScriptedDialogs : public Dialogs {
+public:
+    struct Shown {
+        enum Kind { Information, Question, Error } kind;
+        QString text;
+    };
+    std::vector<Shown> shown;
+    std::queue<bool> answers;        // for question(); empty answers No
+    std::queue<QString> fileNames;   // for open/save dialogs; empty gives ""
+    // Scripts by the window's class name; the window is shown before the script runs and
+    // closed after it unless the script closed it.
+    std::map<QString, std::function<void(QWidget *)>> modalScripts;
+    QStringList modalWindows;        // class names, in the order they were opened
+
+    void information(QWidget *, const QString &text) override { shown.push_back({Shown::Information, text}); }
+    bool question(QWidget *, const QString &text) override;
+    void error(QWidget *, const QString &text) override { shown.push_back({Shown::Error, text}); }
+    QString openFileName(QWidget *, const QString &, const QString &) override;
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override;
+    void showModal(QWidget *window) override;
+
+    QStringList texts() const;
+    QStringList errors() const;
+    QString last() const { return shown.empty() ? QString() : shown.back().text; }
+    void clear() { shown.clear(); }
+};

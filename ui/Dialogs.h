@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+class QWidget;
+
+// Every message box, question, error box, file dialog and modal window goes through
+// this interface, so tests can answer them from a script instead of blocking.
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+
+    // Plain box with an OK button, captioned with the application title.
+    virtual void information(QWidget *parent, const QString &text) = 0;
+    // Yes/No box with a question icon captioned "Atenção"; true only for Yes.
+    virtual bool question(QWidget *parent, const QString &text) = 0;
+    // The general error box: the failure's own text, the application title, OK.
+    virtual void error(QWidget *parent, const QString &text) = 0;
+    // File dialogs; an empty text means the user gave up.
+    virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
+    virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                                 const QString &suggested = {}) = 0;
+    // Shows a window modally and returns when it is closed or hidden.
+    virtual void showModal(QWidget *window) = 0;
+
+    static Dialogs &instance();
+    static void setInstance(Dialogs *dialogs); // not owned
+};
+
+// Production implementation with Qt's own boxes and dialogs.
+class QtDialogs : public Dialogs {
+public:
+    void information(QWidget *parent, const QString &text) override;
+    bool question(QWidget *parent, const QString &text) override;
+    void error(QWidget *parent, const QString &text) override;
+    QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
+                         const QString &suggested) override;
+    void showModal(QWidget *window) override;
+};
