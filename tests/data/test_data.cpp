@@ -1,21 +1,502 @@
+#include "AppPaths.h"
+#include "ConfigFile.h"
+#include "DataError.h"
+#include "FilterExpression.h"
+#include "Startup.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "UDM.h"
+#include <QFile>
+#include <QProcess>
 
 class TestData : public QObject {
     Q_OBJECT
 private slots:
-    void opensTablesInDatabaseOrder();
+    void cleanup() { scripted().clear(); }
+
+    void opensInDatabaseOrderAndCounts();
+    void refreshSeesOtherWrites();
+    void locateOptions();
+    void filterExpressions_data();
+    void filterExpressions();
+    void badFilterIsRefused();
+    void editingWritesByOldKey();
+    void requiredColumnRefusedOnPost();
+    void refusedApplyRollsBackAndReloads();
+    void deleteOfVanishedRowIsReported();
+    void settingsRowAddressedByAllColumns();
+    void sortReusesIndexAndUsesBrazilianOrder();
+    void accentsStoredAndUpperCased();
+    void queryWithNamedParameters();
+    void fieldsReachableByName();
+    void twoCachesInOneTransaction();
+
+    void startupConfigFile_data();
+    void startupConfigFile();
+    void settingsDatabaseAlwaysBesideProgram();
+    void cacheOpenRetriesConnection();
+    void databaseHeldByAnotherProgram();
 };
 
-void TestData::opensTablesInDatabaseOrder()
+static QStringList column(TableCache *t, const char *name)
+{
+    QStringList out;
+    for (t->first(); !t->eof(); t->next())
+        out << t->fieldByName(name)->asString();
+    return out;
+}
+
+void TestData::opensInDatabaseOrderAndCounts()
 {
     TestDatabase db;
-    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (2, 'ZINCO')");
-    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (1, 'ÁGUA')");
-    DM->TBGRUPO->open();
-    QCOMPARE(DM->TBGRUPO->recordCount(), 2);
-    QCOMPARE(DM->TBGRUPO->fieldByName("CODIGO")->asInteger(), 2);
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    QVERIFY(t->isEmpty());
+    QVERIFY(t->eof() && t->bof());
+    t->close();
+
+    for (auto [code, name] : {std::pair{3, "C"}, {1, "A"}, {2, "B"}})
+        db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (?, ?)", {code, name});
+    t->open();
+    QCOMPARE(t->recordCount(), 3);
+    QCOMPARE(t->fieldByName("CODIGO")->asInteger(), 3); // cursor on the first row, as stored
+    t->open();                                          // opening an open cache does nothing
+    QCOMPARE(t->recordCount(), 3);
+    t->last();
+    QVERIFY(t->eof());
+    t->prior();
+    t->prior();
+    t->prior();
+    QVERIFY(t->bof());
+    QCOMPARE(t->recNo(), 0);
+
+    t->setFilter("CODIGO = '2'"); // an integer column compared with quoted text
+    t->setFiltered(true);
+    QCOMPARE(t->recordCount(), 1);
+    QCOMPARE(t->fieldByName("DESCRICAO")->asString(), QString("B"));
+    t->setFiltered(false);
+    QCOMPARE(t->recordCount(), 3);
+}
+
+void TestData::refreshSeesOtherWrites()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TGRUPO VALUES (1, 'A')");
+    db.exec("INSERT INTO TGRUPO VALUES (2, 'B')");
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    QVERIFY(t->locate("CODIGO", 2));
+    db.exec("INSERT INTO TGRUPO VALUES (3, 'C')");
+    db.exec("UPDATE TGRUPO SET DESCRICAO = 'BB' WHERE CODIGO = 2");
+    t->refresh();
+    QCOMPARE(t->recordCount(), 3);
+    QCOMPARE(t->fieldByName("DESCRICAO")->asString(), QString("BB")); // still on the same row
+    t->close();
+    QVERIFY(!t->isActive());
+    QCOMPARE(t->recordCount(), 0);
+}
+
+void TestData::locateOptions()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TUSUARIO VALUES ('ANA', 'x', 'USUARIO')");
+    db.exec("INSERT INTO TUSUARIO VALUES ('MARIA', 'y', 'ADMINISTRADOR')");
+    TableCache *t = DM->TBUSUARIO;
+    t->open();
+    t->last();
+    QVERIFY(!t->locate("LOGIN", "maria"));                // exact and case-sensitive by default
+    QCOMPARE(t->fieldByName("LOGIN")->asString(), QString("MARIA")); // cursor stays
+    t->first();
+    QVERIFY(t->locate("LOGIN", "maria", LocateOption::CaseInsensitive));
+    QCOMPARE(t->recNo(), 2);
+    QVERIFY(t->locate("LOGIN;TIPO", QVariantList{"ANA", "USUARIO"}));
+    QVERIFY(!t->locate("LOGIN;TIPO", QVariantList{"ANA", "ADMINISTRADOR"}));
+    QVERIFY(t->locate("LOGIN", "MAR", LocateOption::PartialKey));
+    QVERIFY(!DM->TBUSUARIO->locate("LOGIN", "MAR"));
+}
+
+void TestData::filterExpressions_data()
+{
+    QTest::addColumn<QString>("expression");
+    QTest::addColumn<QStringList>("expected");
+    const QString typed = "o'br"; // what a user typed into a search box
+    QTest::newRow("type") << "TIPO_PESSOA = 'JURÍDICA'" << QStringList{"O'BRIEN LTDA"};
+    QTest::newRow("type in parentheses") << "TIPO_PESSOA = ('FÍSICA')" << QStringList{"ANA", "JOÃO", "álvaro"};
+    QTest::newRow("case-insensitive pattern") << "UPPER(NOME) LIKE UPPER('%ÃO%')" << QStringList{"JOÃO"};
+    QTest::newRow("lower-case accented needle") << "UPPER(NOME) LIKE UPPER('%álv%')" << QStringList{"álvaro"};
+    QTest::newRow("quote inside text")
+        << "UPPER(NOME) LIKE UPPER(" + FilterExpression::quoted("%" + typed + "%") + ")" << QStringList{"O'BRIEN LTDA"};
+    QTest::newRow("typed text cannot widen the filter")
+        << "UPPER(NOME) LIKE UPPER(" + FilterExpression::quoted("%x') OR ('a' = 'a%") + ")" << QStringList{};
+    QTest::newRow("underscore wildcard") << "NOME LIKE 'AN_'" << QStringList{"ANA"};
+    QTest::newRow("and, or, parentheses")
+        << "(NOME = 'ANA' OR NOME = 'JOÃO') AND TIPO_PESSOA = 'FÍSICA'" << QStringList{"ANA", "JOÃO"};
+    QTest::newRow("null test") << "CIDADE IS NULL" << QStringList{"JOÃO", "álvaro", "O'BRIEN LTDA"};
+}
+
+void TestData::filterExpressions()
+{
+    QFETCH(QString, expression);
+    QFETCH(QStringList, expected);
+    TestDatabase db;
+    db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, TIPO_PESSOA, CIDADE) VALUES (1, 'ANA', 'FÍSICA', 'RIO')");
+    db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, TIPO_PESSOA) VALUES (2, 'JOÃO', 'FÍSICA')");
+    db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, TIPO_PESSOA) VALUES (3, 'álvaro', 'FÍSICA')");
+    db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, TIPO_PESSOA) VALUES (4, 'O''BRIEN LTDA', 'JURÍDICA')");
+    TableCache *t = DM->TBCLIENTE;
+    t->open();
+    t->setFilter(expression);
+    t->setFiltered(true);
+    QCOMPARE(column(t, "NOME"), expected);
+}
+
+void TestData::badFilterIsRefused()
+{
+    TestDatabase db;
+    TableCache *t = DM->TBCLIENTE;
+    t->open();
+    t->setFilter("NOME = 'ANA");
+    try {
+        t->setFiltered(true);
+        QFAIL("an unterminated text was accepted");
+    } catch (const DataError &e) {
+        QVERIFY(e.message().startsWith("Filtro inválido"));
+    }
+    t->setFilter("NOMEX = 'A'");
+    QVERIFY_THROWS_EXCEPTION(DataError, t->setFiltered(true));
+}
+
+void TestData::editingWritesByOldKey()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TGRUPO VALUES (5, 'FERRAGENS')");
+    db.exec("INSERT INTO TGRUPO VALUES (6, 'TINTAS')");
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+
+    t->insert();
+    t->fieldByName("CODIGO")->setAsInteger(7);
+    t->fieldByName("DESCRICAO")->setAsString("ELÉTRICA");
+    t->post();
+    QCOMPARE(t->changeCount(), 1);
+    t->applyUpdates(0);
+    QCOMPARE(t->changeCount(), 0);
+
+    // Changing the key itself: the row is found by its old code.
+    QVERIFY(t->locate("CODIGO", 5));
+    t->edit();
+    t->fieldByName("CODIGO")->setAsInteger(50);
+    t->fieldByName("DESCRICAO")->setAsString("FERRAGEM");
+    t->post();
+    t->applyUpdates(0);
+
+    QVERIFY(t->locate("CODIGO", 6));
+    t->edit();
+    t->fieldByName("DESCRICAO")->setAsString("NADA");
+    t->cancel();
+    QCOMPARE(t->fieldByName("DESCRICAO")->asString(), QString("TINTAS"));
+    t->remove();
+    t->applyUpdates(0);
+
+    QCOMPARE(db.rows("SELECT CODIGO, DESCRICAO FROM TGRUPO ORDER BY CODIGO"),
+             (QList<QVariantList>{{7, "ELÉTRICA"}, {50, "FERRAGEM"}}));
+}
+
+void TestData::requiredColumnRefusedOnPost()
+{
+    TestDatabase db;
+    TableCache *t = DM->TBUSUARIO;
+    t->open();
+    t->insert();
+    t->fieldByName("SENHA")->setAsString("X");
+    try {
+        t->post();
+        QFAIL("a row without its key was posted");
+    } catch (const DataError &e) {
+        QCOMPARE(e.message(), QString("O campo 'LOGIN' precisa ser preenchido."));
+    }
+    QCOMPARE(t->state(), DataSetState::Insert); // still editing, nothing lost
+    QCOMPARE(t->fieldByName("SENHA")->asString(), QString("X"));
+    t->fieldByName("LOGIN")->setAsString("");   // an empty text is no value
+    QVERIFY_THROWS_EXCEPTION(DataError, t->post());
+}
+
+void TestData::refusedApplyRollsBackAndReloads()
+{
+    TestDatabase db;
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    db.exec("INSERT INTO TGRUPO VALUES (2, 'OUTRA ESTAÇÃO')"); // written meanwhile elsewhere
+    for (auto [code, name] : {std::pair{1, "PRIMEIRO"}, {2, "SEGUNDO"}}) {
+        t->insert();
+        t->fieldByName("CODIGO")->setAsInteger(code);
+        t->fieldByName("DESCRICAO")->setAsString(name);
+        t->post();
+    }
+    try {
+        t->applyUpdates(0);
+        QFAIL("a duplicate key was accepted");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().contains("nada foi gravado"), qPrintable(e.message()));
+    }
+    // Nothing half-written, and the cache shows what the database holds.
+    QCOMPARE(db.rows("SELECT CODIGO, DESCRICAO FROM TGRUPO"), (QList<QVariantList>{{2, "OUTRA ESTAÇÃO"}}));
+    QCOMPARE(column(t, "DESCRICAO"), QStringList{"OUTRA ESTAÇÃO"});
+    QCOMPARE(t->changeCount(), 0);
+    QCOMPARE(t->state(), DataSetState::Browse);
+}
+
+void TestData::deleteOfVanishedRowIsReported()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TGRUPO VALUES (1, 'A')");
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    db.exec("DELETE FROM TGRUPO");
+    t->edit();
+    t->fieldByName("DESCRICAO")->setAsString("B");
+    t->post();
+    QVERIFY_THROWS_EXCEPTION(DataError, t->applyUpdates(0));
+    QVERIFY(t->isEmpty());
+}
+
+void TestData::settingsRowAddressedByAllColumns()
+{
+    TestDatabase db;
+    TableCache *t = DM->TBCONFIG;
+    t->open();
+    QCOMPARE(t->recordCount(), 1);
+    t->edit();
+    t->fieldByName("BACKUP_AUTOMATICO")->setAsString("SIM");
+    t->fieldByName("INTERVALO_BACKUP")->setAsString("30");
+    t->fieldByName("LOCAL_BACKUP_BANCO")->setAsString("/tmp/cópia.GDB");
+    t->post();
+    t->applyUpdates(0);
+    t->close();
+    t->open();
+    QCOMPARE(t->fieldByName("BACKUP_AUTOMATICO")->asString(), QString("SIM"));
+    QCOMPARE(t->fieldByName("INTERVALO_BACKUP")->asInteger(), 30);
+    QCOMPARE(t->fieldByName("LOCAL_BACKUP_BANCO")->asString(), QString("/tmp/cópia.GDB"));
+    // A second change is addressed by the values just written (NULL columns included).
+    t->edit();
+    t->fieldByName("INTERVALO_BACKUP")->setAsInteger(5);
+    t->post();
+    t->applyUpdates(0);
+    t->refresh();
+    QCOMPARE(t->fieldByName("INTERVALO_BACKUP")->asInteger(), 5);
+}
+
+void TestData::sortReusesIndexAndUsesBrazilianOrder()
+{
+    TestDatabase db;
+    int code = 1;
+    for (const char *name : {"ZINCO", "ÁGUA", "ARAME", "AGUA", "ÉTER", "ESCADA"})
+        db.exec("INSERT INTO TGRUPO VALUES (?, ?)", {code++, QString::fromUtf8(name)});
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    DM->OrdenarDataSet(t, "DESCRICAO");
+    DM->OrdenarDataSet(t, "DESCRICAO");
+    QCOMPARE(t->indexDefs().size(), 1);
+    QCOMPARE(t->indexName(), QString("Index1"));
+    QCOMPARE(column(t, "DESCRICAO"), (QStringList{"AGUA", "ÁGUA", "ARAME", "ESCADA", "ÉTER", "ZINCO"}));
+
+    DM->OrdenarDataSet(t, "CODIGO");
+    QCOMPARE(t->indexDefs().size(), 2);
+    QCOMPARE(t->indexName(), QString("Index2"));
+    QCOMPARE(t->fieldByName("CODIGO")->asInteger(), 1);
+    DM->OrdenarDataSet(t, "DESCRICAO", IndexOption::Descending); // same list, other options
+    QCOMPARE(t->indexName(), QString("Index3"));
+    QCOMPARE(t->fieldByName("DESCRICAO")->asString(), QString("ZINCO"));
+
+    // A posted row takes its place in the order.
+    DM->OrdenarDataSet(t, "DESCRICAO");
+    t->insert();
+    t->fieldByName("CODIGO")->setAsInteger(9);
+    t->fieldByName("DESCRICAO")->setAsString("BROCA");
+    t->post();
+    QCOMPARE(t->recNo(), 3);
+    QCOMPARE(column(t, "DESCRICAO").at(3), QString("BROCA"));
+}
+
+void TestData::accentsStoredAndUpperCased()
+{
+    TestDatabase db;
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    t->insert();
+    t->fieldByName("CODIGO")->setAsInteger(1);
+    t->fieldByName("DESCRICAO")->setAsString(QString("ação josé").toUpper());
+    t->post();
+    t->applyUpdates(0);
+    QCOMPARE(db.scalar("SELECT DESCRICAO FROM TGRUPO").toString(), QString("AÇÃO JOSÉ"));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TGRUPO WHERE DESCRICAO = UPPER('ação josé')").toInt(), 1);
+    // Widths count characters: 50 accented letters fit a VARCHAR(50).
+    t->edit();
+    t->fieldByName("DESCRICAO")->setAsString(QString(50, QChar(0xC7)));
+    t->post();
+    t->applyUpdates(0);
+    QCOMPARE(db.scalar("SELECT CHAR_LENGTH(DESCRICAO) FROM TGRUPO").toInt(), 50);
+    t->edit();
+    QVERIFY_THROWS_EXCEPTION(DataError, t->fieldByName("DESCRICAO")->setAsString(QString(51, 'A')));
+    t->cancel();
+}
+
+void TestData::queryWithNamedParameters()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO) VALUES (1, 'A', 3, 3)");
+    db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO) VALUES (2, 'B', 3, 4)");
+    Query q(DM->SQLConnection1, {"SELECT TPRODUTO.CODIGO, TPRODUTO.GRUPO FROM TPRODUTO",
+                                 "WHERE TPRODUTO.GRUPO = :grupo AND TPRODUTO.SUBGRUPO = :grupo"});
+    TableCache cache("TBProdutoGrupo");
+    cache.setCommand(&q);
+    q.setParam("grupo", 3);
+    cache.open();
+    QCOMPARE(cache.recordCount(), 1);
+    cache.close();
+    q.setParam("grupo", "3' OR '1' = '1"); // a parameter is a value, never SQL
+    try {
+        cache.open();
+        QCOMPARE(cache.recordCount(), 0);
+    } catch (const DataError &) {
+        // refused as a number: just as good
+    }
+    Query max(DM->SQLConnection1, {"select max(codigo) from TPRODUTO"});
+    QCOMPARE(max.scalar().toInt(), 2);
+}
+
+void TestData::fieldsReachableByName()
+{
+    TestDatabase db;
+    DM->TBPRODUTOS->open();
+    QCOMPARE(DM->fieldByName("TBPRODUTOSESTOQUEATUAL")->fieldName(), QString("ESTOQUEATUAL"));
+    QCOMPARE(DM->fieldByName("TBPRODUTOSPRECO_VENDA")->displayFormat(), DisplayFormat::Currency);
+    QVERIFY(!DM->TBPRODUTOS->findField("FOTO")); // pictures are not cached
+    DM->TBMOVIMENTACAO->open();
+    QCOMPARE(DM->fieldByName("TBMOVIMENTACAODATA")->editMask(), QString("!99/99/0000;1;_"));
+    QCOMPARE(DM->fieldByName("TBMOVIMENTACAOHORARIO")->editMask(), QString("!90:00;1;_"));
+    QVERIFY(DM->fieldByName("TBMOVIMENTACAOCODIGO")->isKey());
+    QVERIFY_THROWS_EXCEPTION(DataError, DM->fieldByName("TBPRODUTOSNADA"));
+}
+
+void TestData::twoCachesInOneTransaction()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL) VALUES (1, 'A', 10)");
+    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, QUANTIDADE, TIPO) VALUES (1, 1, 1, 'SAIDA')");
+    DM->TBPRODUTOS->open();
+    DM->TBMOVIMENTACAO->open();
+    DM->TBPRODUTOS->edit();
+    DM->TBPRODUTOS->fieldByName("ESTOQUEATUAL")->setAsFloat(7);
+    DM->TBPRODUTOS->post();
+    DM->TBMOVIMENTACAO->insert();
+    DM->TBMOVIMENTACAO->fieldByName("CODIGO")->setAsInteger(1); // refused: the key exists
+    DM->TBMOVIMENTACAO->fieldByName("QUANTIDADE")->setAsFloat(3);
+    DM->TBMOVIMENTACAO->post();
+    QVERIFY_THROWS_EXCEPTION(DataError, TableCache::applyUpdatesTogether({DM->TBMOVIMENTACAO, DM->TBPRODUTOS}));
+    QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO").toDouble(), 10.0);
+    QCOMPARE(DM->TBPRODUTOS->fieldByName("ESTOQUEATUAL")->asFloat(), 10.0);
+}
+
+// ---------------------------------------------------------------- start-up
+
+void TestData::startupConfigFile_data()
+{
+    QTest::addColumn<QByteArray>("content"); // "@" stands for the program folder
+    QTest::addColumn<bool>("rewritten");
+    QTest::addColumn<bool>("connects");
+    QTest::newRow("empty file") << QByteArray() << true << true;
+    QTest::newRow("empty first line, more lines") << QByteArray("\n/elsewhere/X.GDB\n") << true << true;
+    QTest::newRow("path and other lines") << QByteArray("@TARVELO.GDB\nignored\nlines") << false << true;
+    QTest::newRow("windows line end") << QByteArray("@TARVELO.GDB\r\nignored") << false << true;
+    QTest::newRow("first line of spaces") << QByteArray("   \n@TARVELO.GDB") << false << false;
+    QTest::newRow("missing file") << QByteArray("<none>") << true << true;
+}
+
+void TestData::startupConfigFile()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, rewritten);
+    QFETCH(bool, connects);
+    TestDatabase db(false);
+    const QString cfg = AppPaths::configFile();
+    QFile::remove(cfg);
+    if (content != "<none>") {
+        QFile f(cfg);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(content).replace('@', db.folder().toUtf8()));
+    }
+    QObject owner;
+    TDM *dm = Startup::run(&owner);
+    QCOMPARE(DM, dm);
+    if (rewritten) {
+        QFile f(cfg);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), (db.folder() + "TARVELO.GDB").toUtf8()); // exactly one line, no terminator
+    }
+    QCOMPARE(dm->SQLConnection1->isOpen(), connects);
+    if (connects) {
+        QCOMPARE(dm->SQLConnection1->param("Database"), db.businessPath());
+        QVERIFY(scripted().errors().isEmpty());
+    } else {
+        QCOMPARE(dm->SQLConnection1->param("Database"), QString("   ")); // used unchanged
+        QCOMPARE(scripted().errors().size(), 1);
+    }
+    QCOMPARE(dm->SQLConnection1->param("User_name"), QString("SYSDBA"));
+    QCOMPARE(dm->SQLConnection1->param("Password"), QString("dbpass123"));
+    QCOMPARE(dm->SQLConnection1->param("SQLDialect"), QString("3"));
+}
+
+void TestData::settingsDatabaseAlwaysBesideProgram()
+{
+    TestDatabase db(false);
+    QTemporaryDir other;
+    QFile::copy(TestDatabase::businessTemplate(), other.path() + "/LOJA.GDB");
+    QFile cfg(AppPaths::configFile());
+    cfg.open(QIODevice::WriteOnly);
+    cfg.write((other.path() + "/LOJA.GDB").toUtf8());
+    cfg.close();
+    QObject owner;
+    TDM *dm = Startup::run(&owner);
+    QCOMPARE(dm->SQLConnection1->param("Database"), other.path() + "/LOJA.GDB");
+    QCOMPARE(dm->SQLConnection2->param("Database"), db.folder() + "CONFIG.GDB");
+    QVERIFY(dm->SQLConnection1->isOpen() && dm->SQLConnection2->isOpen());
+}
+
+void TestData::cacheOpenRetriesConnection()
+{
+    TestDatabase db(false);
+    QFile::rename(db.businessPath(), db.folder() + "moved.GDB");
+    QObject owner;
+    TDM *dm = Startup::run(&owner);
+    QCOMPARE(scripted().errors().size(), 1);
+    QVERIFY2(scripted().errors().first().contains("não encontrado"), qPrintable(scripted().errors().first()));
+    QVERIFY(!dm->SQLConnection1->isOpen());
+    QVERIFY_THROWS_EXCEPTION(DataError, dm->TBGRUPO->open()); // still missing: its own failure
+    QFile::rename(db.folder() + "moved.GDB", db.businessPath());
+    dm->TBGRUPO->open();                                      // tries the connection again
+    QVERIFY(dm->TBGRUPO->isActive());
+    dm->TBCONFIG->open(); // the settings connection was set up although the first one failed
+    QCOMPARE(dm->TBCONFIG->recordCount(), 1);
+}
+
+void TestData::databaseHeldByAnotherProgram()
+{
+    TestDatabase db(false);
+    // Another program holds the file with the embedded engine.
+    QProcess holder;
+    holder.start("isql-fb", {"-q", db.businessPath(), "-user", "SYSDBA"});
+    QVERIFY(holder.waitForStarted());
+    holder.write("SELECT COUNT(*) FROM TGRUPO;\n");
+    QVERIFY(holder.waitForReadyRead(10000));
+    QObject owner;
+    Startup::run(&owner);
+    holder.write("QUIT;\n");
+    holder.closeWriteChannel();
+    holder.waitForFinished(10000);
+    QCOMPARE(scripted().errors().size(), 1);
+    QVERIFY2(scripted().errors().first().contains("já está aberto por outro programa"),
+             qPrintable(scripted().errors().first()));
 }
 
 TARVELO_TEST_MAIN(TestData)
