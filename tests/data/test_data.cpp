@@ -8,6 +8,7 @@
 #include "UDM.h"
 #include <QFile>
 #include <QProcess>
+#include <unistd.h>
 
 class TestData : public QObject {
     Q_OBJECT
@@ -36,6 +37,7 @@ private slots:
     void settingsDatabaseAlwaysBesideProgram();
     void cacheOpenRetriesConnection();
     void databaseHeldByAnotherProgram();
+    void normalUserAfterAnotherUser();
 };
 
 static QStringList column(TableCache *t, const char *name)
@@ -497,6 +499,27 @@ void TestData::databaseHeldByAnotherProgram()
     QCOMPARE(scripted().errors().size(), 1);
     QVERIFY2(scripted().errors().first().contains("já está aberto por outro programa"),
              qPrintable(scripted().errors().first()));
+}
+
+void TestData::normalUserAfterAnotherUser()
+{
+    if (::getuid() != 0)
+        QSKIP("needs root to switch to another user");
+    // This process (root) has already used the engine; now a normal user opens a copy.
+    TestDatabase db;
+    DM->TBUSUARIO->open();
+    QTemporaryDir dir("/tmp/tarvelo-user-XXXXXX");
+    const QString file = dir.path() + "/TARVELO.GDB";
+    QVERIFY(QFile::copy(TestDatabase::businessTemplate(), file));
+    QVERIFY(QProcess::execute("chown", {"-R", "nobody:nogroup", dir.path()}) == 0);
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("FIREBIRD_LOCK");
+    p.setProcessEnvironment(env);
+    p.start("setpriv", {"--reuid=nobody", "--regid=nogroup", "--clear-groups", OPEN_AS_USER, file});
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(QString::fromUtf8(p.readAll()).trimmed(), QString("OK"));
 }
 
 TARVELO_TEST_MAIN(TestData)
