@@ -251,7 +251,7 @@ struct CompareNode : Node {
     {
         const auto c = compareValues(a->eval(row), b->eval(row));
         if (!c)
-            return op == "<>" || op == "!=" ? false : false;
+            return false; // NULL or values of different kinds: no match, as in SQL
         if (op == "=") return *c == 0;
         if (op == "<>" || op == "!=") return *c != 0;
         if (op == "<") return *c < 0;
