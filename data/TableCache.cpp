@@ -295,6 +295,7 @@ void TableCache::checkBrowse(const char *operation) const
 static void leaveEditing(TableCache &cache)
 {
     if (cache.state() == DataSetState::Edit || cache.state() == DataSetState::Insert) {
+        emit cache.updatingRecord();
         if (cache.modified())
             cache.post();
         else
@@ -305,10 +306,8 @@ static void leaveEditing(TableCache &cache)
 void TableCache::moveCursor(int position)
 {
     const int count = recordCount();
-    const int before = m_cursor;
     m_cursor = count == 0 ? -1 : std::clamp(position, 0, count - 1);
-    if (m_cursor != before || true)
-        emit currentChanged();
+    emit currentChanged();
 }
 
 void TableCache::first()
@@ -660,6 +659,7 @@ void TableCache::post()
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
+    emit updatingRecord();
     for (const auto &f : m_fields)
         if (f->required() && m_edit[size_t(f->index())].isNull())
             throw DataError(QStringLiteral("O campo '%1' precisa ser preenchido.").arg(f->fieldName()));

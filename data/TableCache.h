@@ -134,6 +134,9 @@ signals:
     void currentChanged();            // the cursor moved, or the current row's values changed
     void fieldChanged(int column);    // a value of the row being edited changed
     void rowsChanged();               // rows loaded, filtered, sorted, inserted or deleted
+    // The row being edited is about to be posted or left: bound controls holding typed
+    // text write it into the row now (a slot may throw DataError to stop the post).
+    void updatingRecord();
 
 private:
     void load();
