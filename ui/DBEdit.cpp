@@ -1,0 +1,127 @@
+#include "DBEdit.h"
+#include "DataError.h"
+#include "DataSource.h"
+#include "Field.h"
+#include "TableCache.h"
+#include "UpperCase.h"
+#include <QKeyEvent>
+
+DBEdit::DBEdit(QWidget *parent) : MaskEdit(parent)
+{
+    UpperCase::apply(this, true);
+    connect(&m_link, &FieldLink::valueChanged, this, &DBEdit::showValue);
+    connect(&m_link, &FieldLink::updateRecord, this, &DBEdit::updateRecord);
+    connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
+}
+
+void DBEdit::setDataSource(DataSource *source, const QString &fieldName)
+{
+    m_dirty = false;
+    m_shapedFor.clear();
+    m_link.setDataSource(source, fieldName);
+}
+
+void DBEdit::setUpperCase(bool on)
+{
+    m_upperCase = on;
+    UpperCase::apply(this, on);
+}
+
+// Mask and maximum length come from the field, once the cache has its fields.
+void DBEdit::applyFieldShape()
+{
+    Field *f = m_link.field();
+    if (!f || m_shapedFor == f->name())
+        return;
+    m_shapedFor = f->name();
+    setEditMask(f->editMask());
+    if (f->editMask().isEmpty())
+        setMaxLength(f->dataType() == FieldType::String && f->size() > 0 ? f->size() : 32767);
+}
+
+void DBEdit::showValue()
+{
+    if (m_loading)
+        return;
+    Field *f = m_link.field();
+    m_dirty = false;
+    m_loading = true;
+    if (!f) {
+        MaskEdit::setText(QString());
+    } else {
+        applyFieldShape();
+        // While the user works in the edit it shows the plain value ("1234,5"), otherwise
+        // the display text ("R$ 1.234,50").
+        MaskEdit::setText(hasFocus() ? f->asString() : f->displayText());
+    }
+    m_loading = false;
+}
+
+void DBEdit::onTextEdited()
+{
+    if (m_loading)
+        return;
+    if (!m_link.field())
+        return;
+    if (!m_link.editing()) {
+        const QString typed = text();
+        const int cursor = cursorPosition();
+        m_loading = true;
+        try {
+            m_link.startEdit();
+        } catch (...) {
+            m_loading = false;
+            throw;
+        }
+        m_loading = false;
+        // Starting a new row in an empty cache reloads the controls; keep the typing.
+        if (text() != typed) {
+            m_loading = true;
+            MaskEdit::setText(typed);
+            setCursorPosition(cursor);
+            m_loading = false;
+        }
+    }
+    m_dirty = true;
+}
+
+void DBEdit::updateRecord()
+{
+    if (!m_dirty)
+        return;
+    Field *f = m_link.field();
+    if (!f) {
+        m_dirty = false;
+        return;
+    }
+    const QString typed = text();
+    f->setAsString(typed); // throws DataError for an invalid value; the text stays
+    m_dirty = false;
+    if (!hasFocus())
+        showValue();
+}
+
+void DBEdit::focusInEvent(QFocusEvent *e)
+{
+    MaskEdit::focusInEvent(e);
+    if (!m_dirty && m_link.field())
+        showValue();
+    emit focusEntered();
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *e)
+{
+    MaskEdit::focusOutEvent(e);
+    emit focusLeft();
+    if (m_dirty)
+        updateRecord();
+    else if (m_link.field())
+        showValue();
+}
+
+void DBEdit::keyPressEvent(QKeyEvent *e)
+{
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        updateRecord();
+    MaskEdit::keyPressEvent(e);
+}

@@ -1,0 +1,38 @@
+#include "DBImage.h"
+#include "DataSource.h"
+#include "Field.h"
+#include "TableCache.h"
+#include <QMouseEvent>
+#include <QPixmap>
+
+DBImage::DBImage(QWidget *parent) : QLabel(parent)
+{
+    setFrameShape(QFrame::Box);
+    setScaledContents(true); // stretched to the control
+    setMinimumSize(1, 1);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    connect(&m_link, &FieldLink::valueChanged, this, &DBImage::showValue);
+}
+
+void DBImage::setDataSource(DataSource *source, const QString &fieldName)
+{
+    m_link.setDataSource(source, fieldName);
+}
+
+void DBImage::showValue()
+{
+    Field *f = m_link.field();
+    const QByteArray bytes = f ? f->asBytes() : QByteArray();
+    m_image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    if (m_image.isNull())
+        clear();
+    else
+        setPixmap(QPixmap::fromImage(m_image));
+}
+
+void DBImage::mouseReleaseEvent(QMouseEvent *e)
+{
+    QLabel::mouseReleaseEvent(e);
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        emit clicked();
+}

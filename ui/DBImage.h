@@ -1,0 +1,32 @@
+#pragma once
+#include "FieldLink.h"
+#include <QImage>
+#include <QLabel>
+
+class DataSource;
+
+// Shows a binary column as a picture stretched to the control. Loading a picture is the
+// window's business (it sets the field); clicked() tells it the user clicked.
+class DBImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit DBImage(QWidget *parent = nullptr);
+
+    void setDataSource(DataSource *source, const QString &fieldName);
+    DataSource *dataSource() const { return m_link.dataSource(); }
+    Field *field() const { return m_link.field(); }
+
+    QImage image() const { return m_image; } // null when the column holds no picture
+
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent *e) override;
+
+private:
+    void showValue();
+
+    FieldLink m_link;
+    QImage m_image;
+};

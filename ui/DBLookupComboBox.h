@@ -1,0 +1,35 @@
+#pragma once
+#include "DataSource.h"
+#include "FieldLink.h"
+#include <QComboBox>
+#include <QPointer>
+
+class DataSource;
+
+// A drop-down list bound to one column (the key stored) that lists the rows of another
+// cache: it shows the list field of the row whose key equals the bound value, and
+// choosing an entry stores that row's key. Rows added to the list cache appear at once.
+class DBLookupComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit DBLookupComboBox(QWidget *parent = nullptr);
+
+    void setDataSource(DataSource *source, const QString &fieldName);
+    void setListSource(DataSource *list, const QString &keyField, const QString &listField);
+    DataSource *dataSource() const { return m_link.dataSource(); }
+    DataSource *listSource() const { return m_list; }
+
+    QVariant keyValue() const;    // key of the entry shown; null when none
+    QString displayedText() const { return currentText(); }
+
+private:
+    void rebuildList();
+    void showValue();
+    void onActivated(int index);
+
+    FieldLink m_link;
+    QPointer<DataSource> m_list;
+    QString m_keyField, m_listField;
+    QList<QMetaObject::Connection> m_listConnections;
+    bool m_loading = false;
+};

@@ -1,0 +1,51 @@
+#pragma once
+#include "DataSource.h"
+#include "TableCache.h"
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class DataSource;
+class Field;
+class TableCache;
+
+// What a bound control holds between the user's typing and the row: updateRecord()
+// writes pending typed text into the field (throws DataError for a value that is not
+// valid, keeping the text for correction).
+class BoundControl {
+public:
+    virtual ~BoundControl() = default;
+    virtual void updateRecord() = 0;
+};
+
+// The link of one control to one column of a data source's table cache. It relays the
+// cache's signals as "the shown value may have changed" and asks the control to write
+// its typed text before the row is posted or left.
+class FieldLink : public QObject {
+    Q_OBJECT
+public:
+    explicit FieldLink(QObject *parent = nullptr);
+
+    void setDataSource(DataSource *source, const QString &fieldName);
+    DataSource *dataSource() const { return m_source; }
+    QString fieldName() const { return m_fieldName; }
+    TableCache *dataSet() const;
+    // The field object, looked up on each call (a reopened cache may rebuild its
+    // fields); nullptr when the cache is closed or has no such column.
+    Field *field() const;
+    bool active() const;
+    bool editing() const; // the cache is in Edit or Insert state
+    // Puts the cache in edit mode when it is browsing (an empty cache starts a new row).
+    void startEdit();
+
+signals:
+    void valueChanged();  // cursor moved, state changed, or this column's value changed
+    void updateRecord();  // the row is about to be posted or left: write typed text now
+
+private:
+    void disconnectCache();
+    QPointer<DataSource> m_source;
+    QPointer<TableCache> m_cache;
+    QString m_fieldName;
+    QList<QMetaObject::Connection> m_connections;
+};
