@@ -1,0 +1,538 @@
+#include "RegisterWindow.h"
+#include "Command.h"
+#include "DBGrid.h"
+#include "DBNavigator.h"
+#include "DataError.h"
+#include "DataSource.h"
+#include "Dialogs.h"
+#include "FieldHighlight.h"
+#include "FieldKeys.h"
+#include "TableCache.h"
+#include "UDM.h"
+#include <QAction>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// Resources of a static library must be registered by hand, outside any namespace.
+static void initRegisterResources() { Q_INIT_RESOURCE(registers); }
+
+namespace {
+
+const char *const kCodigo = "CODIGO";
+
+} // namespace
+
+RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *source)
+    : QDialog(parent), m_cache(cache), m_source(source)
+{
+    initRegisterResources();
+    // Only the close box in the title bar.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    setWindowSize(424, 362, 12);
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName("PageControl1");
+    outer->addWidget(PageControl1);
+
+    TabSheet1 = new QWidget;
+    TabSheet1->setObjectName("TabSheet1");
+    TabSheet2 = new QWidget;
+    TabSheet2->setObjectName("TabSheet2");
+    PageControl1->addTab(TabSheet1, QStringLiteral("Cadastro"));
+    PageControl1->addTab(TabSheet2, QStringLiteral("Consulta"));
+
+    // Record tab: fields on the left, the button column on the right.
+    auto *record = new QHBoxLayout(TabSheet1);
+    record->setContentsMargins(8, 8, 8, 8);
+    record->setSpacing(8);
+    m_leftColumn = new QVBoxLayout;
+    m_leftColumn->setSpacing(8);
+    m_fieldsArea = new QWidget(TabSheet1);
+    m_fieldsArea->setObjectName("FieldsArea");
+    m_leftColumn->addWidget(m_fieldsArea);
+    m_leftColumn->addStretch(1);
+    record->addLayout(m_leftColumn, 1);
+
+    Panel1 = new QWidget(TabSheet1);
+    Panel1->setObjectName("Panel1");
+    m_panelLayout = new QVBoxLayout(Panel1);
+    m_panelLayout->setContentsMargins(0, 0, 0, 0);
+    m_panelLayout->setSpacing(2);
+    record->addWidget(Panel1, 0);
+
+    btnNovo = makeButton(QStringLiteral("Novo"), QStringLiteral("novo"));
+    btnNovo->setObjectName("btnNovo");
+    btnAlterar = makeButton(QStringLiteral("Alterar"), QStringLiteral("alterar"));
+    btnAlterar->setObjectName("btnAlterar");
+    btnSalvar = makeButton(QStringLiteral("Salvar"), QStringLiteral("salvar"));
+    btnSalvar->setObjectName("btnSalvar");
+    btnCancelar = makeButton(QStringLiteral("Cancelar"), QStringLiteral("cancelar"));
+    btnCancelar->setObjectName("btnCancelar");
+    btnExcluir = makeButton(QStringLiteral("Excluir"), QStringLiteral("excluir"));
+    btnExcluir->setObjectName("btnExcluir");
+    btnConsultar = makeButton(QStringLiteral("Consultar"), QStringLiteral("consultar"));
+    btnConsultar->setObjectName("btnConsultar");
+    btnSair = makeButton(QStringLiteral("Sair"), QStringLiteral("sair"));
+    btnSair->setObjectName("btnSair");
+
+    DBNavigator1 = new DBNavigator(Panel1);
+    DBNavigator1->setObjectName("DBNavigator1");
+    DBNavigator1->setDataSource(source);
+    m_panelLayout->addSpacing(6);
+    m_panelLayout->addWidget(DBNavigator1, 0, Qt::AlignHCenter);
+    m_panelLayout->addStretch(1);
+
+    buildLegend();
+    m_leftColumn->addWidget(GroupBox1);
+
+    // Focus target: a plain edit one pixel wide, out of the layouts.
+    Edit1 = new QLineEdit(TabSheet1);
+    Edit1->setObjectName("Edit1");
+    Edit1->setGeometry(0, 0, 1, 1);
+    Edit1->setFrame(false);
+    m_cancelTarget = Edit1;
+
+    // List tab: the grid fills it.
+    auto *list = new QVBoxLayout(TabSheet2);
+    list->setContentsMargins(4, 4, 4, 4);
+    DBGrid1 = new DBGrid(TabSheet2);
+    DBGrid1->setObjectName("DBGrid1");
+    DBGrid1->setDataSource(source);
+    list->addWidget(DBGrid1);
+    m_listFocus = DBGrid1;
+
+    connect(btnNovo, &QPushButton::clicked, this, [this] { btnNovoClick(); });
+    connect(btnAlterar, &QPushButton::clicked, this, [this] { btnAlterarClick(); });
+    connect(btnSalvar, &QPushButton::clicked, this, [this] { btnSalvarClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] { btnCancelarClick(); });
+    connect(btnExcluir, &QPushButton::clicked, this, [this] { btnExcluirClick(); });
+    connect(btnConsultar, &QPushButton::clicked, this, [this] { btnConsultarClick(); });
+    connect(btnSair, &QPushButton::clicked, this, [this] { btnSairClick(); });
+
+    Novo1 = addShortcutItem("Novo1", QStringLiteral("Novo"), QKeySequence(Qt::Key_F1), [this] { Novo1Click(); });
+    Alterar1 = addShortcutItem("Alterar1", QStringLiteral("Alterar"), QKeySequence(Qt::Key_F2), [this] { Alterar1Click(); });
+    Salvar1 = addShortcutItem("Salvar1", QStringLiteral("Salvar"), QKeySequence(Qt::Key_F5), [this] { Salvar1Click(); });
+    Cancelar1 = addShortcutItem("Cancelar1", QStringLiteral("Cancelar"), QKeySequence(Qt::Key_Escape), [this] { Cancelar1Click(); });
+    Excluir1 = addShortcutItem("Excluir1", QStringLiteral("Excluir"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), [this] { Excluir1Click(); });
+    Consultar1 = addShortcutItem("Consultar1", QStringLiteral("Consultar"), QKeySequence(Qt::Key_F8), [this] { Consultar1Click(); });
+    Sair1 = addShortcutItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_F4), [this] { Sair1Click(); });
+
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
+        if (index == 1)
+            TabSheet2Show();
+    });
+    connect(DBGrid1, &DBGrid::dblClick, this, [this] { DBGrid1DblClick(); });
+    connect(DBGrid1, &DBGrid::keyDown, this,
+            [this](int key, Qt::KeyboardModifiers modifiers) { DBGrid1KeyDown(key, modifiers); });
+}
+
+RegisterWindow::~RegisterWindow() = default;
+
+// ---------------------------------------------------------------- building
+
+QPushButton *RegisterWindow::makeButton(const QString &caption, const QString &icon)
+{
+    auto *b = new QPushButton(QIcon(QStringLiteral(":/registers/%1.png").arg(icon)), caption, Panel1);
+    b->setFocusPolicy(Qt::NoFocus); // the field being edited keeps the focus
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setFixedSize(115, m_buttonHeight);
+    b->setIconSize(QSize(16, 16));
+    b->setCursor(Qt::PointingHandCursor);
+    m_panelLayout->addWidget(b);
+    return b;
+}
+
+QAction *RegisterWindow::addShortcutItem(const char *name, const QString &caption, const QKeySequence &key,
+                                         std::function<void()> handler)
+{
+    auto *a = new QAction(caption, this);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setShortcut(key);
+    a->setShortcutContext(Qt::WindowShortcut);
+    a->setVisible(false);
+    addAction(a);
+    // Always enabled, so the key never falls through to a field or to the dialog (Esc
+    // would close it); the handler does nothing while its button is disabled.
+    connect(a, &QAction::triggered, this, std::move(handler));
+    return a;
+}
+
+void RegisterWindow::buildLegend()
+{
+    GroupBox1 = new QGroupBox(QStringLiteral("Teclas de Atalho"), TabSheet1);
+    GroupBox1->setObjectName("GroupBox1");
+    auto *lines = new QVBoxLayout(GroupBox1);
+    lines->setContentsMargins(10, 4, 10, 6);
+    lines->setSpacing(1);
+    for (const char *text : {"F1 para Novo", "F2 para Alterar", "F5 para Salvar", "ESC para Cancelar",
+                             "Shif+Del para Excluir", "F8 para Consultar", "F4 para Sair"})
+        lines->addWidget(new QLabel(QString::fromUtf8(text), GroupBox1));
+}
+
+void RegisterWindow::setWindowSize(int width, int height, int fontPixels)
+{
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(fontPixels);
+    setFont(f);
+    setFixedSize(width, height);
+}
+
+void RegisterWindow::setButtonHeight(int height)
+{
+    m_buttonHeight = height;
+    for (QPushButton *b : {btnNovo, btnAlterar, btnSalvar, btnCancelar, btnExcluir, btnConsultar, btnSair})
+        b->setFixedSize(115, height);
+}
+
+void RegisterWindow::moveLegendToPanel()
+{
+    if (!GroupBox1)
+        return;
+    m_leftColumn->removeWidget(GroupBox1);
+    GroupBox1->setParent(Panel1);
+    m_panelLayout->insertWidget(m_panelLayout->indexOf(DBNavigator1) + 1, GroupBox1);
+    GroupBox1->show();
+}
+
+void RegisterWindow::moveNavigatorBelowFields()
+{
+    m_panelLayout->removeWidget(DBNavigator1);
+    DBNavigator1->setParent(TabSheet1);
+    m_leftColumn->insertWidget(m_leftColumn->indexOf(m_fieldsArea) + 2, DBNavigator1, 0, Qt::AlignLeft);
+    DBNavigator1->show();
+}
+
+void RegisterWindow::removeLegend()
+{
+    if (!GroupBox1)
+        return;
+    delete GroupBox1;
+    GroupBox1 = nullptr;
+}
+
+void RegisterWindow::addField(QWidget *field, int features)
+{
+    m_fields << field;
+    if (features & Highlight)
+        FieldHighlight::install(field);
+    if (features & Keys)
+        FieldKeys::install(field);
+}
+
+void RegisterWindow::addCodeField(QWidget *field) { field->setEnabled(false); }
+
+void RegisterWindow::addListColumn(const QString &field, const QString &title) { DBGrid1->addColumn(field, title); }
+
+QPushButton *RegisterWindow::smallPictureButton(QWidget *parent, const QString &icon, const QString &hint)
+{
+    auto *b = new QPushButton(QIcon(QStringLiteral(":/registers/%1.png").arg(icon)), QString(), parent);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setFixedSize(26, 24);
+    b->setIconSize(QSize(16, 16));
+    b->setCursor(Qt::PointingHandCursor);
+    b->setToolTip(hint);
+    return b;
+}
+
+// ---------------------------------------------------------------- window events
+
+void RegisterWindow::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return; // restored from the task bar, not opened
+    if (QScreen *screen = this->screen()) // centred on the desktop
+        move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    FormShow();
+}
+
+void RegisterWindow::closeEvent(QCloseEvent *e)
+{
+    FormClose();
+    QDialog::closeEvent(e);
+}
+
+void RegisterWindow::keyPressEvent(QKeyEvent *e)
+{
+    // Esc is the Cancelar key only; it must never close the window by itself.
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- states
+
+bool RegisterWindow::editing() const { return m_editing; }
+
+void RegisterWindow::updateRowButtons()
+{
+    if (m_cache->recordCount() <= 0) {
+        btnAlterar->setEnabled(false);
+        btnExcluir->setEnabled(false);
+    }
+}
+
+void RegisterWindow::navegar()
+{
+    m_editing = false;
+    for (QWidget *w : m_fields)
+        w->setEnabled(false);
+    for (QPushButton *b : {btnNovo, btnAlterar, btnExcluir, btnConsultar, btnSair})
+        b->setEnabled(true);
+    btnSalvar->setEnabled(false);
+    btnCancelar->setEnabled(false);
+    updateRowButtons();
+    DBNavigator1->setEnabled(true);
+    if (m_listInEditing == ListInEditing::Hidden)
+        PageControl1->setTabVisible(1, true);
+    DBGrid1->setEnabled(true);
+}
+
+void RegisterWindow::editar()
+{
+    m_editing = true;
+    for (QWidget *w : m_fields)
+        w->setEnabled(true);
+    for (QPushButton *b : {btnNovo, btnAlterar, btnExcluir, btnConsultar, btnSair})
+        b->setEnabled(false);
+    btnSalvar->setEnabled(true);
+    btnCancelar->setEnabled(true);
+    DBNavigator1->setEnabled(false);
+    // The row being edited stays the current row: the list may be looked at, but no
+    // other row can be chosen in it until Save or Cancel.
+    DBGrid1->setEnabled(false);
+    PageControl1->setCurrentIndex(0);
+    if (m_listInEditing == ListInEditing::Hidden)
+        PageControl1->setTabVisible(1, false);
+    if (m_firstField)
+        m_firstField->setFocus();
+}
+
+// ---------------------------------------------------------------- handlers
+
+void RegisterWindow::FormShow()
+{
+    if (m_reopenOnShow)
+        m_cache->close();
+    m_cache->open();
+    if (!m_sortField.isEmpty())
+        DM->OrdenarDataSet(m_cache, m_sortField);
+    navegar();
+    if (PageControl1->currentIndex() == 1)
+        TabSheet2Show();
+}
+
+void RegisterWindow::FormClose()
+{
+    // Closing acts as Cancel: a pending edit is dropped and a placeholder row deleted.
+    if (btnCancelar->isEnabled() && !btnCancelar->isHidden())
+        btnCancelar->click();
+}
+
+int RegisterWindow::scanCode(bool reopen)
+{
+    if (reopen)
+        m_cache->close();
+    m_cache->open();
+    m_cache->first();
+    int candidate = 1;
+    Field *code = m_cache->fieldByName(kCodigo);
+    while (!m_cache->eof()) {
+        if (code->asInteger() >= candidate)
+            candidate = code->asInteger() + 1;
+        m_cache->next();
+    }
+    return candidate;
+}
+
+int RegisterWindow::queryCode(const QStringList &sql)
+{
+    Query QCodigo(DM->SQLConnection1, sql);
+    return QCodigo.scalar().toInt() + 1; // an empty table gives NULL, read as 0
+}
+
+int RegisterWindow::nextCode()
+{
+    switch (m_newCode) {
+    case NewCode::Scan: return scanCode(true);
+    case NewCode::ScanOpenOnly: return scanCode(false);
+    case NewCode::Query: return queryCode(m_codeQuery);
+    }
+    return 1;
+}
+
+bool RegisterWindow::codeTaken(int code)
+{
+    const QString table = m_cache->command() ? m_cache->command()->tableName() : QString();
+    if (table.isEmpty())
+        return false;
+    Query q(m_cache->command()->connection(),
+            {QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), QStringLiteral("WHERE CODIGO = :codigo")});
+    q.setParam(QStringLiteral("codigo"), code);
+    return q.scalar().toInt() > 0;
+}
+
+// Writes the placeholder row. False when the code was taken by another workstation in
+// the meantime (the database refused the key); any other refusal is reported.
+bool RegisterWindow::insertPlaceholder(int code)
+{
+    m_cache->insert();
+    m_cache->fieldByName(kCodigo)->setValue(code);
+    try {
+        fillPlaceholder();
+        m_cache->post();
+    } catch (...) {
+        m_cache->cancel();
+        throw;
+    }
+    try {
+        m_cache->applyUpdates();
+    } catch (const DataError &) {
+        if (codeTaken(code))
+            return false;
+        navegar();
+        throw;
+    }
+    return true;
+}
+
+void RegisterWindow::btnNovoClick()
+{
+    m_newRecord = true;
+    // Codes are computed here, so two workstations may propose the same one; the key
+    // then refuses the second row and the next code is tried.
+    int code = 0;
+    for (int attempt = 1;; ++attempt) {
+        code = std::max(nextCode(), code + 1);
+        if (insertPlaceholder(code))
+            break;
+        if (attempt == kCodeAttempts) {
+            navegar();
+            Dialogs::instance().information(
+                this, QStringLiteral("Não foi possível reservar um código para o novo registro: outra estação "
+                                     "está gravando registros ao mesmo tempo. Tente novamente."));
+            return;
+        }
+    }
+    if (!m_cache->locate(kCodigo, code))
+        return;
+    m_cache->edit();
+    startNewRow();
+    editar();
+}
+
+void RegisterWindow::btnAlterarClick()
+{
+    if (m_cache->recordCount() <= 0)
+        return;
+    m_newRecord = false;
+    m_cache->edit();
+    editar();
+}
+
+void RegisterWindow::applyChanges()
+{
+    try {
+        m_cache->applyUpdates();
+    } catch (const DataError &) {
+        // The cache was brought back to what the database holds.
+        navegar();
+        throw;
+    }
+}
+
+void RegisterWindow::btnSalvarClick()
+{
+    if (m_saveTarget)
+        m_saveTarget->setFocus();
+    m_cache->post();
+    applyChanges();
+    afterSave();
+    navegar();
+}
+
+void RegisterWindow::btnCancelarClick()
+{
+    // The field being edited loses the focus (and its highlight) before the row is touched.
+    m_cancelTarget->setFocus();
+    if (m_newRecord) {
+        const QVariant code = m_cache->fieldByName(kCodigo)->value();
+        m_cache->cancel();
+        if (m_cache->locate(kCodigo, code)) {
+            m_cache->remove();
+            applyChanges();
+        }
+    } else {
+        m_cache->cancel();
+    }
+    afterCancel();
+    navegar();
+}
+
+void RegisterWindow::btnExcluirClick()
+{
+    if (m_cache->recordCount() <= 0)
+        return;
+    if (!Dialogs::instance().question(this, QStringLiteral("Você realmente deseja excluir o registro?")))
+        return;
+    if (!deleteAllowed())
+        return;
+    m_cache->remove();
+    applyChanges();
+    afterDelete();
+    updateRowButtons();
+}
+
+void RegisterWindow::btnConsultarClick() { PageControl1->setCurrentIndex(1); }
+
+void RegisterWindow::btnSairClick() { close(); }
+
+// Each shortcut item clicks its button only while that button is enabled.
+static void clickIfEnabled(QPushButton *button)
+{
+    if (button->isEnabled())
+        button->click();
+}
+
+void RegisterWindow::Novo1Click() { clickIfEnabled(btnNovo); }
+void RegisterWindow::Alterar1Click() { clickIfEnabled(btnAlterar); }
+void RegisterWindow::Salvar1Click() { clickIfEnabled(btnSalvar); }
+void RegisterWindow::Cancelar1Click() { clickIfEnabled(btnCancelar); }
+void RegisterWindow::Excluir1Click() { clickIfEnabled(btnExcluir); }
+void RegisterWindow::Consultar1Click() { clickIfEnabled(btnConsultar); }
+void RegisterWindow::Sair1Click() { clickIfEnabled(btnSair); }
+
+void RegisterWindow::TabSheet2Show()
+{
+    if (m_listFocus && m_listFocus->isEnabled())
+        m_listFocus->setFocus();
+}
+
+void RegisterWindow::chooseFromList() { PageControl1->setCurrentIndex(0); }
+
+void RegisterWindow::DBGrid1DblClick()
+{
+    if (m_gridDoubleClickChooses && !m_editing)
+        chooseFromList();
+}
+
+void RegisterWindow::DBGrid1KeyDown(int key, Qt::KeyboardModifiers)
+{
+    if (m_gridEnterChooses && !m_editing && (key == Qt::Key_Return || key == Qt::Key_Enter))
+        chooseFromList();
+}

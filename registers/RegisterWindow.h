@@ -1,0 +1,167 @@
+#pragma once
+#include <QDialog>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+class DataSource;
+class DBGrid;
+class DBNavigator;
+class QAction;
+class QBoxLayout;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QVBoxLayout;
+class TableCache;
+
+// The register window every base record is kept with: a record tab "Cadastro" with the
+// fields and a column of buttons, a list tab "Consulta" with a grid over the same shared
+// cache, a browsing and an editing state, a placeholder row written at once by Novo and
+// deleted again by Cancelar, Salvar and Excluir applied at once, a delete guard, and
+// window-wide shortcut keys that act only while their button is enabled.
+//
+// A member builds its fields into fieldsArea(), registers them with addField(), fills in
+// the protected settings in its constructor and overrides the hooks where it differs.
+class RegisterWindow : public QDialog {
+    Q_OBJECT
+public:
+    ~RegisterWindow() override;
+
+    // The opener may select the list tab (index 1) before showing the window.
+    QTabWidget *PageControl1;
+    QWidget *TabSheet1; // "Cadastro"
+    QWidget *TabSheet2; // "Consulta"
+
+    QWidget *Panel1; // the button column on the right of the record tab
+    QPushButton *btnNovo, *btnAlterar, *btnSalvar, *btnCancelar, *btnExcluir, *btnConsultar, *btnSair;
+    DBNavigator *DBNavigator1;
+    QGroupBox *GroupBox1; // "Teclas de Atalho"; null when the member has no legend
+    QLineEdit *Edit1;     // 1 pixel wide focus target
+    DBGrid *DBGrid1;      // the list
+
+    // Invisible shortcut items, one per button.
+    QAction *Novo1, *Alterar1, *Salvar1, *Cancelar1, *Excluir1, *Consultar1, *Sair1;
+
+    bool newRecord() const { return m_newRecord; }
+    TableCache *cache() const { return m_cache; }
+    DataSource *dataSource() const { return m_source; }
+    bool editing() const;               // the window is in the editing state
+    QList<QWidget *> dataFields() const { return m_fields; }
+
+    // Handlers (the names the windows of this system use).
+    virtual void FormShow();
+    virtual void FormClose();
+    virtual void btnNovoClick();
+    virtual void btnAlterarClick();
+    virtual void btnSalvarClick();
+    virtual void btnCancelarClick();
+    virtual void btnExcluirClick();
+    virtual void btnConsultarClick();
+    virtual void btnSairClick();
+    // Shortcut items: each clicks its button only while that button is enabled.
+    void Novo1Click();
+    void Alterar1Click();
+    void Salvar1Click();
+    void Cancelar1Click();
+    void Excluir1Click();
+    void Consultar1Click();
+    void Sair1Click();
+    virtual void TabSheet2Show();
+    virtual void DBGrid1DblClick();
+    virtual void DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // Browsing state and editing state.
+    virtual void navegar();
+    virtual void editar();
+
+    // How many codes Novo tries when another workstation takes them first.
+    static constexpr int kCodeAttempts = 5;
+
+protected:
+    RegisterWindow(QWidget *parent, TableCache *cache, DataSource *source);
+
+    // ---- what members set in their constructors ----
+    enum class NewCode {
+        Scan,         // close and reopen the cache, highest CODIGO + 1
+        ScanOpenOnly, // the same over the rows the cache holds (opened if needed)
+        Query,        // m_codeQuery selects MAX(CODIGO); + 1
+    };
+    enum class ListInEditing {
+        Visible, // the list stays visible; its rows cannot be changed while editing
+        Hidden,  // the list tab is hidden while editing
+    };
+    enum FieldFeature { NoFeatures = 0, Highlight = 1, Keys = 2, HighlightAndKeys = 3 };
+
+    QString m_sortField;              // OrdenarDataSet on show; empty: not sorted
+    bool m_reopenOnShow = false;      // close and reopen the cache on show
+    NewCode m_newCode = NewCode::Scan;
+    QStringList m_codeQuery;          // for NewCode::Query
+    ListInEditing m_listInEditing = ListInEditing::Visible;
+    QWidget *m_firstField = nullptr;  // takes the focus on entering the editing state
+    QWidget *m_cancelTarget = nullptr; // takes the focus before Cancel (Edit1 by default)
+    QWidget *m_saveTarget = nullptr;   // takes the focus before Save; none by default
+    QWidget *m_listFocus = nullptr;    // takes the focus when the list tab is shown
+    bool m_gridEnterChooses = true;    // Enter in the grid chooses the row
+    bool m_gridDoubleClickChooses = true;
+
+    // ---- building ----
+    // The area left of the button column where the member lays out its fields.
+    QWidget *fieldsArea() const { return m_fieldsArea; }
+    // Registers a data field: enabled in the editing state, disabled in browsing.
+    void addField(QWidget *field, int features = HighlightAndKeys);
+    // The code field: always disabled.
+    void addCodeField(QWidget *field);
+    void setWindowSize(int width, int height, int fontPixels);
+    void setButtonHeight(int height);
+    void moveLegendToPanel();     // legend under the buttons instead of under the fields
+    void moveNavigatorBelowFields();
+    void removeLegend();
+    void addListColumn(const QString &field, const QString &title);
+    static QPushButton *smallPictureButton(QWidget *parent, const QString &icon, const QString &hint);
+    // One more invisible shortcut item, window-wide, always enabled.
+    QAction *addShortcutItem(const char *name, const QString &caption, const QKeySequence &key,
+                             std::function<void()> handler);
+
+    // ---- hooks ----
+    virtual int nextCode();            // the code Novo proposes
+    virtual void fillPlaceholder() {}  // values of the placeholder row besides CODIGO
+    virtual void startNewRow() {}      // the placeholder row is in edit mode
+    virtual bool deleteAllowed() { return true; } // the delete guard; shows its own message
+    virtual void chooseFromList();     // a row chosen in the list: record tab
+    virtual void afterSave() {}
+    virtual void afterCancel() {}
+    virtual void afterDelete() {}
+
+    // ---- helpers for members ----
+    int scanCode(bool reopen);
+    int queryCode(const QStringList &sql);
+    // Applies the cache's pending change; a refusal by the database reloads the cache, so
+    // the window follows it into the browsing state before the failure is shown.
+    void applyChanges();
+    void updateRowButtons();           // Alterar and Excluir only when there are rows
+
+    void showEvent(QShowEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    QPushButton *makeButton(const QString &caption, const QString &icon);
+    bool insertPlaceholder(int code);
+    bool codeTaken(int code);
+    void buildLegend();
+
+    TableCache *m_cache;
+    DataSource *m_source;
+    bool m_newRecord = false;
+    bool m_editing = false;
+    bool m_shown = false;
+    QList<QWidget *> m_fields;
+    QWidget *m_fieldsArea;
+    QVBoxLayout *m_leftColumn;
+    QVBoxLayout *m_panelLayout;
+    int m_buttonHeight = 35;
+};
