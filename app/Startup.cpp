@@ -1,4 +1,5 @@
 #include "Startup.h"
+#include "Accounts.h"
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "ConfigFile.h"
@@ -30,6 +31,8 @@ TDM *run(QObject *owner)
     DM = dm;
     try {
         dm->connectDatabases();
+        // No password may stay readable in the database, whatever file was opened.
+        Accounts::hashPlainPasswords(dm->SQLConnection1);
     } catch (const DataError &e) {
         report(e);
     }

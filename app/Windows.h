@@ -1,0 +1,38 @@
+#pragma once
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+// Small helpers the windows of the application core share.
+namespace Windows {
+
+// Centres a window on the screen it will appear on (its size must be final).
+inline void centreOnScreen(QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    w->move(area.center() - QPoint(w->width() / 2, w->height() / 2));
+}
+
+// White client area, as the login, password and About windows have.
+inline void whiteBackground(QWidget *w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Window, Qt::white);
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+// A title bar with the system menu and, when asked, the minimise button only.
+inline Qt::WindowFlags fixedWindowFlags(bool minimise)
+{
+    Qt::WindowFlags f = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                        | Qt::WindowCloseButtonHint;
+    if (minimise)
+        f |= Qt::WindowMinimizeButtonHint;
+    return f;
+}
+
+} // namespace Windows
