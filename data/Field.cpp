@@ -56,7 +56,7 @@ QVariant Field::parse(const QString &text) const
 {
     const QString t = text.trimmed();
     auto invalid = [&](const char *kind) {
-        return DataError(QStringLiteral("'%1' não é %2 válido para o campo %3.")
+        return DataError(QStringLiteral("'%1' não é %2 para o campo %3.")
                              .arg(text.trimmed(), QString::fromUtf8(kind), m_fieldName));
     };
     switch (m_type) {
@@ -75,7 +75,7 @@ QVariant Field::parse(const QString &text) const
         bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
         if (!ok || (m_type == FieldType::Integer && (n > INT32_MAX || n < INT32_MIN)))
-            throw invalid("um número inteiro");
+            throw invalid("um número inteiro válido");
         return m_type == FieldType::Integer ? QVariant(int(n)) : QVariant(n);
     }
     case FieldType::Float: {
@@ -84,7 +84,7 @@ QVariant Field::parse(const QString &text) const
         bool ok = false;
         const double d = Formats::parseNumber(t, &ok);
         if (!ok)
-            throw invalid("um número");
+            throw invalid("um número válido");
         return d;
     }
     case FieldType::Date: {
@@ -92,7 +92,7 @@ QVariant Field::parse(const QString &text) const
             return QVariant(QMetaType::fromType<QDate>());
         const QDate d = Formats::parseDate(t);
         if (!d.isValid())
-            throw invalid("uma data");
+            throw invalid("uma data válida");
         return d;
     }
     case FieldType::Time: {
@@ -100,7 +100,7 @@ QVariant Field::parse(const QString &text) const
             return QVariant(QMetaType::fromType<QTime>());
         const QTime tm = Formats::parseTime(t);
         if (!tm.isValid())
-            throw invalid("um horário");
+            throw invalid("um horário válido");
         return tm;
     }
     case FieldType::DateTime: {
@@ -108,7 +108,7 @@ QVariant Field::parse(const QString &text) const
             return QVariant(QMetaType::fromType<QDateTime>());
         const QDateTime dt = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (!dt.isValid())
-            throw invalid("uma data e hora");
+            throw invalid("uma data e hora válida");
         return dt;
     }
     }
