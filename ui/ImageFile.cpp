@@ -6,6 +6,47 @@
 #include <QImage>
 #include <QImageReader>
 
+namespace {
+
+quint32 le32(const QByteArray &b, int at)
+{
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
+        | quint32(uchar(b[at + 3])) << 24;
+}
+
+quint16 le16(const QByteArray &b, int at) { return quint16(uchar(b[at]) | uchar(b[at + 1]) << 8); }
+
+// An uncompressed bitmap must hold every row its header announces; the decoder would
+// otherwise return a picture made up from what is missing.
+bool pixelsComplete(const QByteArray &bytes)
+{
+    if (bytes.size() < 26)
+        return false;
+    const quint32 offset = le32(bytes, 10);
+    const quint32 header = le32(bytes, 14);
+    qint64 width, height;
+    int bpp;
+    quint32 compression = 0;
+    if (header == 12) { // OS/2 core header
+        width = le16(bytes, 18);
+        height = le16(bytes, 20);
+        bpp = le16(bytes, 24);
+    } else {
+        if (bytes.size() < 34)
+            return false;
+        width = qint32(le32(bytes, 18));
+        height = qint32(le32(bytes, 22));
+        bpp = le16(bytes, 28);
+        compression = le32(bytes, 30);
+    }
+    if (compression != 0 && compression != 3 && compression != 6)
+        return true; // run-length data: its length is not fixed by the header
+    const qint64 stride = ((qint64(bpp) * std::abs(width) + 31) / 32) * 4;
+    return qint64(offset) + stride * std::abs(height) <= bytes.size();
+}
+
+} // namespace
+
 namespace ImageFile {
 
 QByteArray readBitmapChecked(const QString &path)
@@ -41,7 +82,7 @@ QByteArray readBitmapChecked(const QString &path)
                             .arg(size.width())
                             .arg(size.height())
                             .arg(kMaxSide));
-    if (reader.read().isNull())
+    if (!pixelsComplete(bytes) || reader.read().isNull())
         throw DataError(notBitmap);
     return bytes;
 }

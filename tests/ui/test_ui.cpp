@@ -1,0 +1,845 @@
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBGridModel.h"
+#include "DBImage.h"
+#include "DBLookupComboBox.h"
+#include "DBMemo.h"
+#include "DBNavigator.h"
+#include "DBRadioGroup.h"
+#include "DataError.h"
+#include "FieldHighlight.h"
+#include "FieldKeys.h"
+#include "Formats.h"
+#include "ImageFile.h"
+#include "MaskEdit.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "UDM.h"
+#include "UpperCase.h"
+#include "WidgetTools.h"
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+// A window holding the controls under test, shown and active so focus events happen.
+class Host : public QWidget {
+public:
+    Host() : layout(new QVBoxLayout(this)) { resize(500, 400); }
+    template <class W> W *add(W *w)
+    {
+        layout->addWidget(w);
+        return w;
+    }
+    void start()
+    {
+        show();
+        activateWindow();
+        QApplication::setActiveWindow(this);
+        QVERIFY(QTest::qWaitForWindowActive(this));
+    }
+    // A Save button that never takes the focus, as in the register windows.
+    QPushButton *saveButton(TableCache *cache)
+    {
+        auto *b = add(new QPushButton(QStringLiteral("Salvar")));
+        b->setFocusPolicy(Qt::NoFocus);
+        QObject::connect(b, &QPushButton::clicked, cache, [cache] {
+            cache->post();
+            cache->applyUpdates(0);
+        });
+        return b;
+    }
+    QVBoxLayout *layout;
+};
+
+// Types text as key presses; accented letters too (QTest's own helper takes ASCII only).
+static void typeText(QWidget *w, const QString &text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(w, char(c.unicode()));
+            continue;
+        }
+        const auto key = Qt::Key(c.toUpper().unicode());
+        QTest::sendKeyEvent(QTest::Press, w, key, QString(c), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Release, w, key, QString(c), Qt::NoModifier);
+    }
+}
+
+class TestUi : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup()
+    {
+        scripted().clear();
+        QApplication::setPalette(QApplication::style()->standardPalette());
+    }
+
+    void typingStartsEditAndReachesDatabase();
+    void typedTextKeptWhenNavigatorLeavesRow();
+    void upperCase_data();
+    void upperCase();
+    void upperCaseOnPlainLineEdit();
+    void maxLengthFromField();
+    void invalidValueRefused_data();
+    void invalidValueRefused();
+    void editShowsEditTextWhileFocused();
+    void maskEmptyText();
+    void maskedDateStoredAndCleared();
+    void memoKeepsEnterAndLimits();
+    void lookupBothDirections();
+    void lookupShowsNewListRowAtOnce();
+    void radioGroup();
+    void gridFollowsCursorBothWays();
+    void gridLargeCache();
+    void highlightColours_data();
+    void highlightColours();
+    void fieldKeysSkipDisabled();
+    void fieldKeysInListsAndMemos();
+    void fieldKeysStopOnInvalidValue();
+    void imageFileChecks_data();
+    void imageFileChecks();
+    void imageShowsBlob();
+    void navigatorEnablesAtEnds();
+    void setEnabledHelper();
+};
+
+static void addGroups(TestDatabase &db, std::initializer_list<std::pair<int, const char *>> rows)
+{
+    for (auto [code, name] : rows)
+        db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (?, ?)", {code, QString::fromUtf8(name)});
+}
+
+void TestUi::typingStartsEditAndReachesDatabase()
+{
+    TestDatabase db;
+    addGroups(db, {{1, "FERRAMENTAS"}});
+    DM->TBGRUPO->open();
+    Host host;
+    auto *edit = host.add(new DBEdit);
+    edit->setDataSource(DM->DSGRUPO, "DESCRICAO");
+    host.add(new QLineEdit); // somewhere else to be
+    QPushButton *save = host.saveButton(DM->TBGRUPO);
+    host.start();
+    QCOMPARE(edit->text(), QString("FERRAMENTAS"));
+
+    edit->setFocus();
+    QCOMPARE(DM->TBGRUPO->state(), DataSetState::Browse);
+    edit->selectAll();
+    typeText(edit, "ferragens");
+    QCOMPARE(DM->TBGRUPO->state(), DataSetState::Edit); // the first typed change started editing
+    QCOMPARE(edit->text(), QString("FERRAGENS"));
+
+    // Saved by a button that never takes the focus: the edit still writes its text.
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(scripted().errors().isEmpty());
+    QVERIFY(edit->hasFocus());
+    QCOMPARE(DM->TBGRUPO->state(), DataSetState::Browse);
+    QCOMPARE(db.scalar("SELECT DESCRICAO FROM TGRUPO WHERE CODIGO = 1").toString(), QString("FERRAGENS"));
+}
+
+void TestUi::typedTextKeptWhenNavigatorLeavesRow()
+{
+    TestDatabase db;
+    addGroups(db, {{1, "A"}, {2, "B"}});
+    DM->TBGRUPO->open();
+    Host host;
+    auto *edit = host.add(new DBEdit);
+    edit->setDataSource(DM->DSGRUPO, "DESCRICAO");
+    auto *nav = host.add(new DBNavigator);
+    nav->setDataSource(DM->DSGRUPO);
+    host.start();
+    edit->setFocus();
+    edit->selectAll();
+    typeText(edit, "primeiro");
+    QTest::mouseClick(nav->button(DBNavigator::Next), Qt::LeftButton);
+    QVERIFY(scripted().errors().isEmpty());
+    QCOMPARE(DM->TBGRUPO->recNo(), 1);
+    QCOMPARE(edit->text(), QString("B"));
+    DM->TBGRUPO->applyUpdates(0);
+    QCOMPARE(db.scalar("SELECT DESCRICAO FROM TGRUPO WHERE CODIGO = 1").toString(), QString("PRIMEIRO"));
+}
+
+void TestUi::upperCase_data()
+{
+    QTest::addColumn<bool>("upper");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("accented") << true << QString::fromUtf8("ação elétrica") << QString::fromUtf8("AÇÃO ELÉTRICA");
+    QTest::newRow("off for e-mail") << false << QString::fromUtf8("joão@loja.com.br") << QString::fromUtf8("joão@loja.com.br");
+}
+
+void TestUi::upperCase()
+{
+    QFETCH(bool, upper);
+    QFETCH(QString, typed);
+    QFETCH(QString, stored);
+    TestDatabase db;
+    db.exec("INSERT INTO TEMPRESA (CODIGO) VALUES (1)");
+    DM->TBEMPRESA->open();
+    Host host;
+    auto *edit = host.add(new DBEdit);
+    edit->setDataSource(DM->DSEMPRESA, "EMAIL");
+    edit->setUpperCase(upper);
+    QPushButton *save = host.saveButton(DM->TBEMPRESA);
+    host.start();
+    edit->setFocus();
+    typeText(edit, typed);
+    QCOMPARE(edit->text(), stored);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(db.scalar("SELECT EMAIL FROM TEMPRESA").toString(), stored);
+}
+
+void TestUi::upperCaseOnPlainLineEdit()
+{
+    Host host;
+    auto *edit = host.add(new QLineEdit);
+    UpperCase::apply(edit);
+    host.start();
+    edit->setFocus();
+    typeText(edit, QString::fromUtf8("pão"));
+    QCOMPARE(edit->text(), QString::fromUtf8("PÃO"));
+    UpperCase::apply(edit, false);
+    QVERIFY(!UpperCase::isOn(edit));
+    typeText(edit, "x");
+    QCOMPARE(edit->text(), QString::fromUtf8("PÃOx"));
+}
+
+void TestUi::maxLengthFromField()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TEMPRESA (CODIGO) VALUES (1)");
+    DM->TBEMPRESA->open();
+    Host host;
+    auto *uf = host.add(new DBEdit);
+    uf->setDataSource(DM->DSEMPRESA, "UF");
+    QPushButton *save = host.saveButton(DM->TBEMPRESA);
+    host.start();
+    QCOMPARE(uf->maxLength(), 2);
+    uf->setFocus();
+    typeText(uf, "spx");
+    QCOMPARE(uf->text(), QString("SP"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(db.scalar("SELECT UF FROM TEMPRESA").toString(), QString("SP"));
+}
+
+void TestUi::invalidValueRefused_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("number") << "QUANTIDADE" << "12a" << QString::fromUtf8("'12A' não é um número válido para o campo QUANTIDADE.");
+    QTest::newRow("date") << "DATA" << "31022024" << QString::fromUtf8("'31/02/2024' não é uma data válida para o campo DATA.");
+    QTest::newRow("time") << "HORARIO" << "2599" << QString::fromUtf8("'25:99' não é um horário válido para o campo HORARIO.");
+}
+
+void TestUi::invalidValueRefused()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TestDatabase db;
+    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE, DATA, HORARIO, TIPO) "
+            "VALUES (1, 5, '2024-03-10', '10:30:00', 'ENTRADA')");
+    DM->TBMOVIMENTACAO->open();
+    Host host;
+    auto *edit = host.add(new DBEdit);
+    edit->setDataSource(DM->DSMOVIMENTACAO, column);
+    auto *other = host.add(new QLineEdit);
+    QPushButton *save = host.saveButton(DM->TBMOVIMENTACAO);
+    host.start();
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    edit->setCursorPosition(0);
+    typeText(edit, typed);
+    const QString shown = edit->text();
+
+    // Leaving the field reports the value and keeps the text for correction.
+    other->setFocus();
+    QCOMPARE(scripted().errors(), QStringList{message});
+    QCOMPARE(edit->text(), shown);
+    QVERIFY(edit->isDirty());
+
+    // Saving refuses as well; nothing reaches the row or the database.
+    scripted().clear();
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(scripted().errors(), QStringList{message});
+    QCOMPARE(DM->TBMOVIMENTACAO->state(), DataSetState::Edit);
+    QCOMPARE(edit->text(), shown);
+    DM->TBMOVIMENTACAO->cancel();
+    const auto row = db.rows("SELECT QUANTIDADE, DATA, HORARIO FROM TMOVIMENTACAO").value(0);
+    QCOMPARE(row.value(0).toDouble(), 5.0);
+    QCOMPARE(row.value(1).toDate(), QDate(2024, 3, 10));
+    QCOMPARE(row.value(2).toTime(), QTime(10, 30));
+}
+
+void TestUi::editShowsEditTextWhileFocused()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, PRECO_VENDA) VALUES (1, 'X', 1234.5)");
+    DM->TBPRODUTOS->open();
+    Host host;
+    auto *price = host.add(new DBEdit);
+    price->setDataSource(DM->DSPRODUTOS, "PRECO_VENDA");
+    auto *other = host.add(new QLineEdit);
+    QPushButton *save = host.saveButton(DM->TBPRODUTOS);
+    host.start();
+    other->setFocus();
+    QCOMPARE(price->text(), Formats::currency(1234.5));
+    price->setFocus();
+    QCOMPARE(price->text(), Formats::number(1234.5));
+    price->selectAll();
+    typeText(price, Formats::number(99.25));
+    other->setFocus();
+    QVERIFY(scripted().errors().isEmpty());
+    QCOMPARE(price->text(), Formats::currency(99.25));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(db.scalar("SELECT PRECO_VENDA FROM TPRODUTO").toDouble(), 99.25);
+}
+
+void TestUi::maskEmptyText()
+{
+    MaskEdit edit;
+    edit.setEditMask(Formats::kDateMask);
+    QCOMPARE(edit.text(), Formats::kEmptyDateText);
+    QVERIFY(edit.isEmptyText());
+    edit.setText("10/03/2024");
+    QCOMPARE(edit.text(), QString("10/03/2024"));
+    QVERIFY(!edit.isEmptyText());
+    edit.setText(Formats::kEmptyDateText);
+    QCOMPARE(edit.text(), Formats::kEmptyDateText);
+    QVERIFY(edit.isEmptyText());
+
+    edit.show();
+    edit.setFocus();
+    edit.setCursorPosition(0);
+    typeText(&edit, "0502");
+    QCOMPARE(edit.text(), QString("05/02/    "));
+
+    MaskEdit time;
+    time.setEditMask(Formats::kTimeMask);
+    QCOMPARE(time.text(), QString("  :  "));
+    QCOMPARE(MaskEdit::toInputMask(Formats::kDateMask), QString("00/00/9999;_"));
+    QCOMPARE(MaskEdit::toInputMask(Formats::kTimeMask), QString("09:99;_"));
+}
+
+void TestUi::maskedDateStoredAndCleared()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO) VALUES (1, 'SAIDA')");
+    DM->TBMOVIMENTACAO->open();
+    Host host;
+    auto *date = host.add(new DBEdit);
+    date->setDataSource(DM->DSMOVIMENTACAO, "DATA");
+    QPushButton *save = host.saveButton(DM->TBMOVIMENTACAO);
+    host.start();
+    QCOMPARE(date->editMask(), Formats::kDateMask);
+    QCOMPARE(date->text(), Formats::kEmptyDateText);
+    date->setFocus();
+    date->setCursorPosition(0);
+    typeText(date, "01022024");
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(db.scalar("SELECT DATA FROM TMOVIMENTACAO").toDate(), QDate(2024, 2, 1));
+
+    // Clearing every position stores no date.
+    date->selectAll();
+    QTest::keyClick(date, Qt::Key_Delete);
+    QCOMPARE(date->text(), Formats::kEmptyDateText);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(scripted().errors().isEmpty());
+    QVERIFY(db.scalar("SELECT DATA FROM TMOVIMENTACAO").isNull());
+}
+
+void TestUi::memoKeepsEnterAndLimits()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TPRODUTO (CODIGO) VALUES (1)");
+    DM->TBPRODUTOS->open();
+    Host host;
+    auto *memo = host.add(new DBMemo);
+    memo->setDataSource(DM->DSPRODUTOS, "OBS"); // 25 characters
+    FieldKeys::install(memo);                   // a memo keeps Enter anyway
+    host.add(new QLineEdit);
+    QPushButton *save = host.saveButton(DM->TBPRODUTOS);
+    host.start();
+    QCOMPARE(memo->maxLength(), 25);
+    memo->setFocus();
+    typeText(memo, QString::fromUtf8("linha um"));
+    QCOMPARE(DM->TBPRODUTOS->state(), DataSetState::Edit);
+    QTest::keyClick(memo, Qt::Key_Return);
+    QVERIFY(memo->hasFocus());
+    typeText(memo, QString::fromUtf8("maçã e um texto longo demais"));
+    QCOMPARE(memo->toPlainText().size(), 25);
+    QCOMPARE(memo->toPlainText(), QString::fromUtf8("LINHA UM\nMAÇÃ E UM TEXTO "));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(db.scalar("SELECT OBS FROM TPRODUTO").toString(), QString::fromUtf8("LINHA UM\nMAÇÃ E UM TEXTO "));
+}
+
+// Subgroup with a code edit and a group list on the same column.
+struct SubgroupForm {
+    Host host;
+    DBEdit *code;
+    DBLookupComboBox *list;
+    QPushButton *save;
+    SubgroupForm()
+    {
+        code = host.add(new DBEdit);
+        code->setDataSource(DM->DSSUBGRUPO, "GRUPO");
+        list = host.add(new DBLookupComboBox);
+        list->setDataSource(DM->DSSUBGRUPO, "GRUPO");
+        list->setListSource(DM->DSGRUPO, "CODIGO", "DESCRICAO");
+        save = host.saveButton(DM->TBSUBGRUPO);
+    }
+};
+
+void TestUi::lookupBothDirections()
+{
+    TestDatabase db;
+    addGroups(db, {{1, "FERRAMENTAS"}, {2, "ELETRICA"}});
+    db.exec("INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (1, 'MARTELOS', 1)");
+    DM->TBSUBGRUPO->open();
+    DM->TBGRUPO->open();
+    SubgroupForm f;
+    FieldKeys::install(f.code);
+    f.host.start();
+    QCOMPARE(f.list->count(), 2);
+    QCOMPARE(f.list->currentText(), QString("FERRAMENTAS"));
+
+    // Typing a code in the edit changes the entry the list shows.
+    f.code->setFocus();
+    f.code->selectAll();
+    typeText(f.code, "2");
+    QTest::keyClick(f.code, Qt::Key_Return);
+    QCOMPARE(f.list->currentText(), QString("ELETRICA"));
+    QVERIFY(f.list->hasFocus());
+
+    // A code that names no group leaves the list empty.
+    f.code->setFocus();
+    f.code->selectAll();
+    typeText(f.code, "9");
+    QTest::keyClick(f.code, Qt::Key_Return);
+    QCOMPARE(f.list->currentIndex(), -1);
+    QCOMPARE(f.list->currentText(), QString());
+
+    // Choosing in the list fills the code.
+    f.list->setFocus();
+    QTest::keyClick(f.list, Qt::Key_Down);
+    QCOMPARE(f.list->currentText(), QString("FERRAMENTAS"));
+    QCOMPARE(f.code->text(), QString("1"));
+    QTest::keyClick(f.list, Qt::Key_Down);
+    QCOMPARE(f.code->text(), QString("2"));
+    QTest::mouseClick(f.save, Qt::LeftButton);
+    QVERIFY(scripted().errors().isEmpty());
+    QCOMPARE(db.scalar("SELECT GRUPO FROM TSUBGRUPO").toInt(), 2);
+}
+
+void TestUi::lookupShowsNewListRowAtOnce()
+{
+    TestDatabase db;
+    addGroups(db, {{1, "FERRAMENTAS"}});
+    db.exec("INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (1, 'FIOS', 3)");
+    DM->TBSUBGRUPO->open();
+    DM->TBGRUPO->open();
+    DM->OrdenarDataSet(DM->TBGRUPO, "DESCRICAO");
+    SubgroupForm f;
+    f.host.start();
+    QCOMPARE(f.list->currentIndex(), -1); // group 3 does not exist yet
+
+    // Another window adds group 3 to the shared cache.
+    TableCache *groups = DM->TBGRUPO;
+    groups->insert();
+    groups->fieldByName("CODIGO")->setValue(3);
+    groups->fieldByName("DESCRICAO")->setValue("CABOS");
+    groups->post();
+    groups->applyUpdates(0);
+    QCOMPARE(f.list->count(), 2);
+    QCOMPARE(f.list->itemText(0), QString("CABOS")); // in the cache's order
+    QCOMPARE(f.list->currentText(), QString("CABOS"));
+    QCOMPARE(f.list->keyValue().toInt(), 3);
+}
+
+void TestUi::radioGroup()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('ANA', 'X', 'USUARIO')");
+    db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('BIA', 'X', NULL)");
+    DM->TBUSUARIO->open();
+    DM->OrdenarDataSet(DM->TBUSUARIO, "LOGIN");
+    Host host;
+    auto *group = host.add(new DBRadioGroup(QString::fromUtf8("Tipo de Usuário: ")));
+    group->setColumns(2);
+    group->setItems({"ADMINISTRADOR", "USUARIO"});
+    group->setValues({"ADMINISTRADOR", "USUARIO"});
+    group->setDataSource(DM->DSUSUARIO, "TIPO");
+    QPushButton *save = host.saveButton(DM->TBUSUARIO);
+    host.start();
+    QVERIFY(DM->TBUSUARIO->locate("LOGIN", "ANA")); // ANA, BIA, then the built-in MASTER
+    QCOMPARE(group->itemIndex(), 1);
+    QVERIFY(group->button(1)->isChecked());
+    DM->TBUSUARIO->next();
+    QCOMPARE(group->itemIndex(), -1); // no type: nothing checked
+    QVERIFY(!group->button(0)->isChecked() && !group->button(1)->isChecked());
+
+    QTest::mouseClick(group->button(0), Qt::LeftButton);
+    QCOMPARE(DM->TBUSUARIO->state(), DataSetState::Edit);
+    QCOMPARE(DM->TBUSUARIO->fieldByName("TIPO")->asString(), QString("ADMINISTRADOR"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QCOMPARE(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'BIA'").toString(), QString("ADMINISTRADOR"));
+    DM->TBUSUARIO->prior();
+    QCOMPARE(group->itemIndex(), 1);
+}
+
+void TestUi::gridFollowsCursorBothWays()
+{
+    TestDatabase db;
+    addGroups(db, {{1, "AREIA"}, {2, "BRITA"}, {3, "CAL"}, {4, "CIMENTO"}, {5, "TIJOLO"}});
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    t->setFilter("UPPER(DESCRICAO) LIKE UPPER('%t%')"); // BRITA, CIMENTO, TIJOLO
+    t->setFiltered(true);
+    Host host;
+    auto *grid = host.add(new DBGrid);
+    grid->setDataSource(DM->DSGRUPO);
+    grid->addColumn("CODIGO", QString::fromUtf8("CÓDIGO"));
+    grid->addColumn("DESCRICAO", QString::fromUtf8("DESCRIÇÃO"));
+    QSignalSpy dbl(grid, &DBGrid::dblClick);
+    QSignalSpy keys(grid, &DBGrid::keyDown);
+    host.start();
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QCOMPARE(grid->model()->headerData(1, Qt::Horizontal).toString(), QString::fromUtf8("DESCRIÇÃO"));
+    QCOMPARE(grid->selectedRow(), 0);
+
+    // Clicking a row moves the cache.
+    const QModelIndex third = grid->model()->index(2, 1);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+    QCOMPARE(t->recNo(), 2);
+    QCOMPARE(t->fieldByName("DESCRICAO")->asString(), QString("TIJOLO"));
+    QTest::keyClick(grid, Qt::Key_Up);
+    QCOMPARE(t->fieldByName("DESCRICAO")->asString(), QString("CIMENTO"));
+
+    // Moving the cache selects the row.
+    t->first();
+    QCOMPARE(grid->selectedRow(), 0);
+    QVERIFY(t->locate("CODIGO", 5));
+    QCOMPARE(grid->selectedRow(), 2);
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+
+    // Windows hear Enter and double-clicks.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(keys.size(), 2);
+    QCOMPARE(keys.last().at(0).toInt(), int(Qt::Key_Return));
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(third).center());
+    QCOMPARE(dbl.size(), 1);
+
+    // Filter off: all rows, the current row still selected.
+    t->setFiltered(false);
+    QCOMPARE(grid->model()->rowCount(), 5);
+    QCOMPARE(grid->selectedRow(), t->recNo());
+}
+
+void TestUi::gridLargeCache()
+{
+    TestDatabase db;
+    db.exec("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
+            "INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (:i, 'GRUPO ' || :i); i = i + 1; END END");
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    Host host;
+    auto *grid = host.add(new DBGrid);
+    grid->setDataSource(DM->DSGRUPO);
+    grid->addColumn("CODIGO");
+    grid->addColumn("DESCRICAO");
+    host.start();
+    QCOMPARE(grid->model()->rowCount(), 100000);
+    t->last();
+    QCOMPARE(grid->selectedRow(), 99999);
+    QVERIFY(grid->rowAt(grid->viewport()->height() / 2) > 99000); // scrolled to it
+    QTest::keyClick(grid, Qt::Key_Home, Qt::ControlModifier);
+    QCOMPARE(t->recNo(), 0);
+}
+
+void TestUi::highlightColours_data()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("standard scheme") << false;
+    QTest::newRow("dark scheme") << true;
+}
+
+void TestUi::highlightColours()
+{
+    QFETCH(bool, dark);
+    QPalette palette = QApplication::style()->standardPalette();
+    if (dark) {
+        palette.setColor(QPalette::Window, QColor(40, 40, 40));
+        palette.setColor(QPalette::Base, QColor(30, 30, 30));
+        palette.setColor(QPalette::Text, QColor(230, 230, 230));
+        palette.setColor(QPalette::ToolTipBase, QColor(60, 60, 60));
+    } else {
+        palette.setColor(QPalette::ToolTipBase, QColor(255, 255, 225));
+    }
+    QApplication::setPalette(palette);
+    const QColor yellow(255, 255, 225), white(255, 255, 255);
+    QCOMPARE(FieldHighlight::focusColor(), yellow);
+
+    Host host;
+    auto *a = host.add(new QLineEdit);
+    auto *b = host.add(new DBEdit);
+    auto *list = host.add(new QComboBox);
+    FieldHighlight::install(a);
+    FieldHighlight::install(b);
+    FieldHighlight::install(list);
+    QCOMPARE(a->palette().color(QPalette::Base), white);
+    host.start();
+    list->setFocus();
+    QCOMPARE(a->palette().color(QPalette::Base), white);
+    a->setFocus();
+    QCOMPARE(a->palette().color(QPalette::Base), yellow);
+    QCOMPARE(a->palette().color(QPalette::Text), QColor(Qt::black));
+    b->setFocus();
+    QCOMPARE(a->palette().color(QPalette::Base), white); // white, not the scheme's base colour
+    QCOMPARE(b->palette().color(QPalette::Base), yellow);
+    list->setFocus();
+    QCOMPARE(b->palette().color(QPalette::Base), white);
+    QCOMPARE(list->palette().color(QPalette::Button), yellow);
+}
+
+// Edits a, b (disabled), c, a list, a memo and a last edit, in tab order.
+struct KeysForm {
+    Host host;
+    QLineEdit *a, *b, *c, *last;
+    QComboBox *list;
+    DBMemo *memo;
+    KeysForm(int listOptions = FieldKeys::None)
+    {
+        a = host.add(new QLineEdit);
+        b = host.add(new QLineEdit);
+        c = host.add(new QLineEdit);
+        list = host.add(new QComboBox);
+        list->addItems({"UM", "DOIS", "TRES"});
+        memo = host.add(new DBMemo);
+        auto *button = host.add(new QPushButton("Salvar"));
+        button->setFocusPolicy(Qt::NoFocus);
+        last = host.add(new QLineEdit);
+        b->setEnabled(false);
+        for (QWidget *w : {static_cast<QWidget *>(a), static_cast<QWidget *>(b), static_cast<QWidget *>(c),
+                           static_cast<QWidget *>(last)})
+            FieldKeys::install(w);
+        FieldKeys::install(list, listOptions);
+    }
+};
+
+void TestUi::fieldKeysSkipDisabled()
+{
+    KeysForm f;
+    f.host.start();
+    f.a->setFocus();
+    QTest::keyClick(f.a, Qt::Key_Return);
+    QVERIFY(f.c->hasFocus()); // b is disabled
+    QTest::keyClick(f.c, Qt::Key_Up);
+    QVERIFY(f.a->hasFocus());
+    QTest::keyClick(f.a, Qt::Key_Down);
+    QVERIFY(f.c->hasFocus());
+    QTest::keyClick(f.c, Qt::Key_Enter, Qt::KeypadModifier);
+    QVERIFY(f.list->hasFocus());
+
+    f.b->setEnabled(true);
+    f.a->setFocus();
+    QTest::keyClick(f.a, Qt::Key_Down);
+    QVERIFY(f.b->hasFocus());
+    f.c->setVisible(false);
+    QTest::keyClick(f.b, Qt::Key_Down);
+    QVERIFY(f.list->hasFocus()); // hidden c skipped
+}
+
+void TestUi::fieldKeysInListsAndMemos()
+{
+    KeysForm f(FieldKeys::BackspaceMovesBack);
+    f.host.start();
+    f.list->setFocus();
+    QTest::keyClick(f.list, Qt::Key_Down); // keeps choosing
+    QVERIFY(f.list->hasFocus());
+    QCOMPARE(f.list->currentIndex(), 1);
+    QTest::keyClick(f.list, Qt::Key_Up);
+    QCOMPARE(f.list->currentIndex(), 0);
+    QTest::keyClick(f.list, Qt::Key_Backspace);
+    QVERIFY(f.c->hasFocus());
+    f.list->setFocus();
+    QTest::keyClick(f.list, Qt::Key_Return);
+    QVERIFY(f.memo->hasFocus());
+    QTest::keyClick(f.memo, Qt::Key_Return); // a new line, not the next field
+    QVERIFY(f.memo->hasFocus());
+    QCOMPARE(f.memo->toPlainText(), QString("\n"));
+    QTest::keyClick(f.memo, Qt::Key_Tab);
+    QVERIFY(f.last->hasFocus()); // the no-focus button is skipped
+    QTest::keyClick(f.last, Qt::Key_Up);
+    QVERIFY(f.memo->hasFocus());
+}
+
+void TestUi::fieldKeysStopOnInvalidValue()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TPRODUTO (CODIGO, ESTOQUE_MINIMO) VALUES (1, 2)");
+    DM->TBPRODUTOS->open();
+    Host host;
+    auto *min = host.add(new DBEdit);
+    min->setDataSource(DM->DSPRODUTOS, "ESTOQUE_MINIMO");
+    auto *next = host.add(new QLineEdit);
+    FieldKeys::install(min);
+    host.start();
+    min->setFocus();
+    min->selectAll();
+    typeText(min, "x");
+    QTest::keyClick(min, Qt::Key_Return);
+    QCOMPARE(scripted().errors().size(), 1);
+    QVERIFY(min->hasFocus()); // stays for correction
+    scripted().clear();
+    min->selectAll();
+    typeText(min, "7");
+    QTest::keyClick(min, Qt::Key_Return);
+    QVERIFY(scripted().errors().isEmpty());
+    QVERIFY(next->hasFocus());
+    QCOMPARE(DM->TBPRODUTOS->fieldByName("ESTOQUE_MINIMO")->asFloat(), 7.0);
+}
+
+void TestUi::imageFileChecks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("small bitmap") << "ok" << QString();
+    QTest::newRow("9 MiB") << "big" << QString::fromUtf8("grande demais");
+    QTest::newRow("text renamed") << "text" << QString::fromUtf8("não é uma imagem bitmap (BMP) válida");
+    QTest::newRow("png renamed") << "png" << QString::fromUtf8("não é uma imagem bitmap (BMP) válida");
+    QTest::newRow("broken bitmap") << "truncated" << QString::fromUtf8("não é uma imagem bitmap (BMP) válida");
+    QTest::newRow("5000 wide") << "wide" << QString::fromUtf8("mede 5000 x 10 pixels; o limite é de 4096 x 4096 pixels");
+    QTest::newRow("missing") << "missing" << QString::fromUtf8("Não foi possível ler o arquivo");
+}
+
+void TestUi::imageFileChecks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("logo.bmp");
+    auto image = [](int w, int h) {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(QColor(10, 120, 200));
+        return img;
+    };
+    if (kind == "ok" || kind == "truncated") {
+        QVERIFY(image(40, 20).save(path, "BMP"));
+        if (kind == "truncated") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(60)); // header only
+        }
+    } else if (kind == "big") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QByteArray bytes(9 * 1024 * 1024, 'x');
+        bytes.replace(0, 2, "BM");
+        f.write(bytes);
+    } else if (kind == "text") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("Este arquivo é um texto.\n");
+    } else if (kind == "png") {
+        QVERIFY(image(10, 10).save(path, "PNG"));
+    } else if (kind == "wide") {
+        QVERIFY(image(5000, 10).save(path, "BMP"));
+    }
+    if (message.isEmpty()) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(ImageFile::readBitmapChecked(path), f.readAll());
+        return;
+    }
+    try {
+        ImageFile::readBitmapChecked(path);
+        QFAIL("accepted");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().contains(message), qPrintable(e.message()));
+        QVERIFY(e.message().contains("logo.bmp"));
+    }
+}
+
+void TestUi::imageShowsBlob()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TEMPRESA (CODIGO) VALUES (1)");
+    DM->TBEMPRESA->open();
+    Host host;
+    auto *logo = host.add(new DBImage);
+    logo->setDataSource(DM->DSEMPRESA, "LOGO");
+    QSignalSpy clicks(logo, &DBImage::clicked);
+    host.start();
+    QVERIFY(logo->image().isNull());
+
+    QByteArray bmp;
+    QBuffer buffer(&bmp);
+    buffer.open(QIODevice::WriteOnly);
+    QImage(30, 15, QImage::Format_RGB32).save(&buffer, "BMP");
+    DM->TBEMPRESA->fieldByName("LOGO")->setValue(bmp);
+    QCOMPARE(logo->image().size(), QSize(30, 15));
+    QVERIFY(logo->hasScaledContents());
+    DM->TBEMPRESA->post();
+    DM->TBEMPRESA->applyUpdates(0);
+    QCOMPARE(db.scalar("SELECT LOGO FROM TEMPRESA").toByteArray(), bmp);
+    QTest::mouseClick(logo, Qt::LeftButton);
+    QCOMPARE(clicks.size(), 1);
+
+    DM->TBEMPRESA->close();
+    QVERIFY(logo->image().isNull());
+}
+
+void TestUi::navigatorEnablesAtEnds()
+{
+    TestDatabase db;
+    Host host;
+    auto *nav = host.add(new DBNavigator);
+    nav->setDataSource(DM->DSCENTRO);
+    host.start();
+    auto enabled = [nav] {
+        QString s;
+        for (auto b : {DBNavigator::First, DBNavigator::Prior, DBNavigator::Next, DBNavigator::Last})
+            s += nav->button(b)->isEnabled() ? '1' : '0';
+        return s;
+    };
+    QCOMPARE(enabled(), QString("0000")); // closed
+    DM->TBCENTRO->open();
+    QCOMPARE(enabled(), QString("0000")); // empty
+    DM->TBCENTRO->close();
+    db.exec("INSERT INTO CENTRO_CUSTO (CODIGO, DESCRICAO) VALUES (1, 'A')");
+    db.exec("INSERT INTO CENTRO_CUSTO (CODIGO, DESCRICAO) VALUES (2, 'B')");
+    db.exec("INSERT INTO CENTRO_CUSTO (CODIGO, DESCRICAO) VALUES (3, 'C')");
+    DM->TBCENTRO->open();
+    QCOMPARE(enabled(), QString("0011"));
+    QTest::mouseClick(nav->button(DBNavigator::Next), Qt::LeftButton);
+    QCOMPARE(DM->TBCENTRO->recNo(), 1);
+    QCOMPARE(enabled(), QString("1111"));
+    QTest::mouseClick(nav->button(DBNavigator::Last), Qt::LeftButton);
+    QCOMPARE(DM->TBCENTRO->recNo(), 2);
+    QCOMPARE(enabled(), QString("1100"));
+    QCOMPARE(nav->button(DBNavigator::First)->focusPolicy(), Qt::NoFocus);
+    nav->setEnabled(false);
+    QVERIFY(!nav->button(DBNavigator::First)->isEnabled() || !nav->isEnabled());
+}
+
+void TestUi::setEnabledHelper()
+{
+    QLineEdit a, b;
+    WidgetTools::setEnabled({&a, &b, nullptr}, false);
+    QVERIFY(!a.isEnabled() && !b.isEnabled());
+    WidgetTools::setEnabled(QList<QWidget *>{&a}, true);
+    QVERIFY(a.isEnabled() && !b.isEnabled());
+}
+
+TARVELO_TEST_MAIN(TestUi)
+#include "test_ui.moc"
