@@ -85,6 +85,13 @@ void DBEdit::onTextEdited()
     m_dirty = true;
 }
 
+void DBEdit::setText(const QString &text)
+{
+    MaskEdit::setText(text);
+    if (m_link.field() && m_link.editing())
+        m_dirty = true;
+}
+
 void DBEdit::updateRecord()
 {
     if (!m_dirty)
@@ -103,9 +110,10 @@ void DBEdit::updateRecord()
 
 void DBEdit::focusInEvent(QFocusEvent *e)
 {
-    MaskEdit::focusInEvent(e);
+    // The edit text first, so that entering by Tab or Enter selects all of it.
     if (!m_dirty && m_link.field())
         showValue();
+    MaskEdit::focusInEvent(e);
     emit focusEntered();
 }
 

@@ -23,6 +23,10 @@ public:
     void setUpperCase(bool on);
     bool upperCase() const { return m_upperCase; }
 
+    // Text put in by the window. While the row is being edited it counts as typed: it
+    // goes into the field at the latest when the row is posted. (Hides MaskEdit::setText.)
+    void setText(const QString &text);
+
     // True while the text holds typing not yet written into the field.
     bool isDirty() const { return m_dirty; }
     void updateRecord() override;

@@ -2,25 +2,95 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "TableCache.h"
+#include <QAbstractListModel>
 
-namespace {
+// The list cache's visible rows read in place: a large cache costs nothing per row, and
+// the list follows the cache's order, filter and new rows.
+class LookupListModel : public QAbstractListModel {
+public:
+    using QAbstractListModel::QAbstractListModel;
 
-bool sameKey(const QVariant &a, const QVariant &b)
-{
-    if (a.isNull() || b.isNull())
-        return false;
-    bool okA = false, okB = false;
-    const qlonglong x = a.toLongLong(&okA), y = b.toLongLong(&okB);
-    if (okA && okB)
-        return x == y;
-    return a.toString() == b.toString();
-}
+    void setSource(TableCache *cache, const QString &keyField, const QString &listField)
+    {
+        for (const auto &c : m_connections)
+            disconnect(c);
+        m_connections.clear();
+        m_cache = cache;
+        m_keyField = keyField.toUpper();
+        m_listField = listField.toUpper();
+        if (cache)
+            m_connections << connect(cache, &TableCache::rowsChanged, this, &LookupListModel::reload)
+                          << connect(cache, &TableCache::stateChanged, this, [this] {
+                                 // Open and close change the rows; entering or leaving edit does not.
+                                 if (m_rows != liveRows())
+                                     reload();
+                             });
+        reload();
+    }
 
-} // namespace
+    int liveRows() const { return m_cache && m_cache->isActive() ? m_cache->recordCount() : 0; }
 
-DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent)
+    void reload()
+    {
+        beginResetModel();
+        m_rows = liveRows();
+        Field *key = m_rows ? m_cache->findField(m_keyField) : nullptr;
+        Field *shown = m_rows ? m_cache->findField(m_listField) : nullptr;
+        m_keyColumn = key ? key->index() : -1;
+        m_listColumn = shown ? shown->index() : -1;
+        if (m_keyColumn < 0 || m_listColumn < 0)
+            m_rows = 0;
+        endResetModel();
+    }
+
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (!index.isValid() || index.row() >= m_rows || index.row() >= m_cache->recordCount())
+            return {};
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            return m_cache->displayTextAt(index.row(), m_listColumn);
+        if (role == Qt::UserRole)
+            return m_cache->valueAt(index.row(), m_keyColumn);
+        return {};
+    }
+
+    int find(const QVariant &key) const
+    {
+        if (key.isNull())
+            return -1;
+        bool numeric = false;
+        const qlonglong wanted = key.toLongLong(&numeric);
+        const QString wantedText = key.toString();
+        for (int row = 0; row < m_rows; ++row) {
+            const QVariant v = m_cache->valueAt(row, m_keyColumn);
+            if (v.isNull())
+                continue;
+            bool ok = false;
+            const qlonglong n = numeric ? v.toLongLong(&ok) : 0;
+            if (numeric && ok ? n == wanted : v.toString() == wantedText)
+                return row;
+        }
+        return -1;
+    }
+
+private:
+    QPointer<TableCache> m_cache;
+    QString m_keyField, m_listField;
+    int m_keyColumn = -1, m_listColumn = -1;
+    int m_rows = 0;
+    QList<QMetaObject::Connection> m_connections;
+};
+
+DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent), m_model(new LookupListModel(this))
 {
     setEditable(false);
+    // Measuring every entry for the width would read the whole list cache.
+    setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    setMinimumContentsLength(10);
+    setModel(m_model);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &DBLookupComboBox::listReloaded);
     connect(&m_link, &FieldLink::valueChanged, this, &DBLookupComboBox::showValue);
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::onActivated);
 }
@@ -32,60 +102,27 @@ void DBLookupComboBox::setDataSource(DataSource *source, const QString &fieldNam
 
 void DBLookupComboBox::setListSource(DataSource *list, const QString &keyField, const QString &listField)
 {
-    for (const auto &c : m_listConnections)
-        disconnect(c);
-    m_listConnections.clear();
     m_list = list;
-    m_keyField = keyField.toUpper();
-    m_listField = listField.toUpper();
-    if (TableCache *cache = list ? list->dataSet() : nullptr) {
-        m_listConnections << connect(cache, &TableCache::rowsChanged, this, &DBLookupComboBox::rebuildList)
-                          << connect(cache, &TableCache::stateChanged, this, [this, cache] {
-                                 // Open and close change the rows; entering or leaving edit does not.
-                                 if (!cache->isActive() || count() != cache->recordCount())
-                                     rebuildList();
-                             });
-    }
-    rebuildList();
+    m_model->setSource(list ? list->dataSet() : nullptr, keyField, listField);
 }
 
-void DBLookupComboBox::rebuildList()
-{
-    m_loading = true;
-    clear();
-    TableCache *cache = m_list ? m_list->dataSet() : nullptr;
-    if (cache && cache->isActive()) {
-        Field *key = cache->findField(m_keyField);
-        Field *shown = cache->findField(m_listField);
-        if (key && shown) {
-            const int n = cache->recordCount();
-            for (int row = 0; row < n; ++row)
-                addItem(cache->displayTextAt(row, shown->index()), cache->valueAt(row, key->index()));
-        }
-    }
-    m_loading = false;
-    showValue();
-}
+void DBLookupComboBox::listReloaded() { showValue(); }
 
 void DBLookupComboBox::showValue()
 {
     Field *f = m_link.field();
-    const QVariant value = f ? f->value() : QVariant();
-    int found = -1;
-    for (int i = 0; i < count() && !value.isNull(); ++i)
-        if (sameKey(itemData(i), value)) {
-            found = i;
-            break;
-        }
+    const int found = f ? m_model->find(f->value()) : -1;
     m_loading = true;
     setCurrentIndex(found);
     m_loading = false;
 }
 
-QVariant DBLookupComboBox::keyValue() const
+QVariant DBLookupComboBox::keyAt(int index) const
 {
-    return currentIndex() >= 0 ? itemData(currentIndex()) : QVariant();
+    return index >= 0 && index < count() ? m_model->data(m_model->index(index), Qt::UserRole) : QVariant();
 }
+
+QVariant DBLookupComboBox::keyValue() const { return keyAt(currentIndex()); }
 
 void DBLookupComboBox::onActivated(int index)
 {
@@ -94,7 +131,7 @@ void DBLookupComboBox::onActivated(int index)
     Field *f = m_link.field();
     if (!f)
         return;
-    const QVariant key = itemData(index);
+    const QVariant key = keyAt(index);
     try {
         f->setValue(key);
     } catch (...) {

@@ -6,6 +6,8 @@
 
 class DataSource;
 
+class LookupListModel;
+
 // A drop-down list bound to one column (the key stored) that lists the rows of another
 // cache: it shows the list field of the row whose key equals the bound value, and
 // choosing an entry stores that row's key. Rows added to the list cache appear at once.
@@ -20,16 +22,15 @@ public:
     DataSource *listSource() const { return m_list; }
 
     QVariant keyValue() const;    // key of the entry shown; null when none
-    QString displayedText() const { return currentText(); }
+    QVariant keyAt(int index) const;
 
 private:
-    void rebuildList();
+    void listReloaded();
     void showValue();
     void onActivated(int index);
 
     FieldLink m_link;
+    LookupListModel *m_model;
     QPointer<DataSource> m_list;
-    QString m_keyField, m_listField;
-    QList<QMetaObject::Connection> m_listConnections;
     bool m_loading = false;
 };

@@ -84,6 +84,7 @@ private slots:
 
     void typingStartsEditAndReachesDatabase();
     void typedTextKeptWhenNavigatorLeavesRow();
+    void textPutByWindowIsStored();
     void upperCase_data();
     void upperCase();
     void upperCaseOnPlainLineEdit();
@@ -165,6 +166,34 @@ void TestUi::typedTextKeptWhenNavigatorLeavesRow()
     QCOMPARE(edit->text(), QString("B"));
     DM->TBGRUPO->applyUpdates(0);
     QCOMPARE(db.scalar("SELECT DESCRICAO FROM TGRUPO WHERE CODIGO = 1").toString(), QString("PRIMEIRO"));
+}
+
+void TestUi::textPutByWindowIsStored()
+{
+    TestDatabase db;
+    DM->TBUSUARIO->open();
+    Host host;
+    auto *password = host.add(new DBEdit);
+    password->setDataSource(DM->DSUSUARIO, "SENHA");
+    password->setUpperCase(false);
+    password->setEchoMode(QLineEdit::Password);
+    auto *login = host.add(new DBEdit);
+    login->setDataSource(DM->DSUSUARIO, "LOGIN");
+    QPushButton *save = host.saveButton(DM->TBUSUARIO);
+    host.start();
+
+    // Browsing: the text is only shown; the next row change replaces it.
+    password->setText("perdido");
+    QVERIFY(!password->isDirty());
+
+    DM->TBUSUARIO->insert();
+    QCOMPARE(password->text(), QString());
+    password->setText("Segredo");
+    login->setFocus();
+    typeText(login, "novo");
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(scripted().errors().isEmpty());
+    QCOMPARE(db.scalar("SELECT SENHA FROM TUSUARIO WHERE LOGIN = 'NOVO'").toString(), QString("Segredo"));
 }
 
 void TestUi::upperCase_data()
