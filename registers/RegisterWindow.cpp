@@ -10,6 +10,7 @@
 #include "TableCache.h"
 #include "UDM.h"
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -132,12 +133,28 @@ RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *s
         if (index == 1)
             TabSheet2Show();
     });
+    qApp->installEventFilter(this);
     connect(DBGrid1, &DBGrid::dblClick, this, [this] { DBGrid1DblClick(); });
     connect(DBGrid1, &DBGrid::keyDown, this,
             [this](int key, Qt::KeyboardModifiers modifiers) { DBGrid1KeyDown(key, modifiers); });
 }
 
 RegisterWindow::~RegisterWindow() = default;
+
+// A line edit claims Shift+Del (cut) before any shortcut sees it; the window's own keys
+// must act wherever the focus is, so their override requests are not passed on.
+bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence pressed(key->keyCombination());
+        for (QAction *a : actions())
+            if (a->shortcut() == pressed)
+                return true; // not accepted: the shortcut item acts
+    }
+    return QDialog::eventFilter(watched, event);
+}
 
 // ---------------------------------------------------------------- building
 
@@ -161,7 +178,8 @@ QAction *RegisterWindow::addShortcutItem(const char *name, const QString &captio
     a->setObjectName(QString::fromLatin1(name));
     a->setShortcut(key);
     a->setShortcutContext(Qt::WindowShortcut);
-    a->setVisible(false);
+    // Added to the window and to no menu, so the user never sees it (an invisible action
+    // would lose its shortcut).
     addAction(a);
     // Always enabled, so the key never falls through to a field or to the dialog (Esc
     // would close it); the handler does nothing while its button is disabled.
