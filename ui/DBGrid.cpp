@@ -1,6 +1,8 @@
 #include "DBGrid.h"
 #include "DBGridModel.h"
+#include "DataError.h"
 #include "DataSource.h"
+#include "TarveloApplication.h"
 #include "TableCache.h"
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -85,11 +87,12 @@ void DBGrid::onCurrentRowChanged(const QModelIndex &current, const QModelIndex &
         return;
     try {
         c->setRecNo(current.row());
-    } catch (...) {
+    } catch (const DataError &e) {
         // The move was refused (a pending row could not be posted): the grid shows the
-        // cache's row again before the failure is reported.
-        followCache();
-        throw;
+        // cache's row again. Reported here rather than thrown through the view's own
+        // mouse and selection handling.
+        QMetaObject::invokeMethod(this, &DBGrid::followCache, Qt::QueuedConnection);
+        TarveloApplication::showFailure(e.message());
     }
 }
 

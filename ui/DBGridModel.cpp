@@ -12,14 +12,7 @@ void DBGridModel::setDataSet(TableCache *cache)
     m_cache = cache;
     if (cache) {
         m_connections << connect(cache, &TableCache::rowsChanged, this, &DBGridModel::reload)
-                      << connect(cache, &TableCache::stateChanged, this, [this] {
-                             // Opening and closing change the rows; the other state changes
-                             // only touch the current row.
-                             if (m_cache && m_rows != (m_cache->isActive() ? m_cache->recordCount() : 0))
-                                 reload();
-                             else
-                                 currentRowChanged();
-                         })
+                      << connect(cache, &TableCache::stateChanged, this, &DBGridModel::currentRowChanged)
                       << connect(cache, &TableCache::currentChanged, this, &DBGridModel::currentRowChanged)
                       << connect(cache, &TableCache::fieldChanged, this, [this](int) { currentRowChanged(); });
     }

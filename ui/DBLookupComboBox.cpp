@@ -19,12 +19,7 @@ public:
         m_keyField = keyField.toUpper();
         m_listField = listField.toUpper();
         if (cache)
-            m_connections << connect(cache, &TableCache::rowsChanged, this, &LookupListModel::reload)
-                          << connect(cache, &TableCache::stateChanged, this, [this] {
-                                 // Open and close change the rows; entering or leaving edit does not.
-                                 if (m_rows != liveRows())
-                                     reload();
-                             });
+            m_connections << connect(cache, &TableCache::rowsChanged, this, &LookupListModel::reload);
         reload();
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QObject>
+#include <initializer_list>
 
 class QWidget;
 
@@ -12,6 +13,11 @@ class FieldHighlight : public QObject {
 public:
     // Installs the highlight on a widget (a line edit, memo or list); the widget starts white.
     static void install(QWidget *widget);
+    static void install(std::initializer_list<QWidget *> widgets)
+    {
+        for (QWidget *w : widgets)
+            install(w);
+    }
     static void remove(QWidget *widget);
     static bool isInstalled(const QWidget *widget);
 

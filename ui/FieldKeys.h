@@ -1,5 +1,6 @@
 #pragma once
 #include <QObject>
+#include <initializer_list>
 
 class QWidget;
 
@@ -13,6 +14,11 @@ public:
     enum Option { None = 0, BackspaceMovesBack = 1 };
 
     static void install(QWidget *widget, int options = None);
+    static void install(std::initializer_list<QWidget *> widgets, int options = None)
+    {
+        for (QWidget *w : widgets)
+            install(w, options);
+    }
     static void remove(QWidget *widget);
 
     // Moves the focus from a widget to the next/previous control that can take it;

@@ -99,6 +99,7 @@ private slots:
     void lookupShowsNewListRowAtOnce();
     void radioGroup();
     void gridFollowsCursorBothWays();
+    void gridMoveRefusedKeepsCacheRow();
     void gridLargeCache();
     void highlightColours_data();
     void highlightColours();
@@ -574,6 +575,34 @@ void TestUi::gridFollowsCursorBothWays()
     QCOMPARE(grid->selectedRow(), t->recNo());
 }
 
+void TestUi::gridMoveRefusedKeepsCacheRow()
+{
+    TestDatabase db;
+    DM->TBUSUARIO->open();
+    db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('ANA', 'X', 'USUARIO')");
+    DM->TBUSUARIO->refresh();
+    DM->OrdenarDataSet(DM->TBUSUARIO, "LOGIN"); // ANA, MASTER
+    DM->TBUSUARIO->first();
+    Host host;
+    auto *grid = host.add(new DBGrid);
+    grid->setDataSource(DM->DSUSUARIO);
+    grid->addColumn("LOGIN", "Login");
+    host.start();
+    QCOMPARE(grid->selectedRow(), 0);
+
+    // A new account without login cannot be posted, so the grid cannot leave it.
+    DM->TBUSUARIO->insert();
+    DM->TBUSUARIO->fieldByName("SENHA")->setValue("X");
+    const QModelIndex second = grid->model()->index(1, 0);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(second).center());
+    QCoreApplication::processEvents(); // the grid goes back to the cache's row once the click is over
+    QCOMPARE(scripted().errors(), QStringList{"O campo 'LOGIN' precisa ser preenchido."});
+    QCOMPARE(DM->TBUSUARIO->state(), DataSetState::Insert);
+    QCOMPARE(grid->selectedRow(), DM->TBUSUARIO->recNo());
+    QCOMPARE(grid->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(grid->selectionModel()->selectedRows().value(0).row(), DM->TBUSUARIO->recNo());
+}
+
 void TestUi::gridLargeCache()
 {
     TestDatabase db;
@@ -658,9 +687,7 @@ struct KeysForm {
         button->setFocusPolicy(Qt::NoFocus);
         last = host.add(new QLineEdit);
         b->setEnabled(false);
-        for (QWidget *w : {static_cast<QWidget *>(a), static_cast<QWidget *>(b), static_cast<QWidget *>(c),
-                           static_cast<QWidget *>(last)})
-            FieldKeys::install(w);
+        FieldKeys::install({a, b, c, last});
         FieldKeys::install(list, listOptions);
     }
 };
