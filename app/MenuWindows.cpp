@@ -1,6 +1,11 @@
 #include "MenuWindows.h"
+#include "UCentroCusto.h"
+#include "UEmpresa.h"
+#include "UGrupo.h"
 #include "UMenu.h"
 #include "USobre.h"
+#include "USubGrupo.h"
+#include "UUsuarios.h"
 
 namespace MenuWindows {
 
@@ -18,7 +23,12 @@ void add(const char *className)
 
 void registerDefaults()
 {
+    add<TFGrupo>("TFGrupo");
+    add<TFSubGrupo>("TFSubGrupo");
+    add<TFEmpresa>("TFEmpresa");
+    add<TFCentroCusto>("TFCentroCusto");
     add<TFSobre>("TFSobre");
+    add<TFUsuarios>("TFUsuarios");
 }
 
 } // namespace MenuWindows

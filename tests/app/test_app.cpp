@@ -1,8 +1,1080 @@
+#include "Accounts.h"
+#include "AppSettings.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBRadioGroup.h"
+#include "LinkLabel.h"
+#include "PasswordHash.h"
+#include "Session.h"
+#include "TestDatabase.h"
 #include "TestMain.h"
+#include "UDM.h"
+#include "ULogin.h"
+#include "UMenu.h"
+#include "USobre.h"
+#include "UTrocarSenha.h"
+#include "UUsuarios.h"
+#include <QAction>
+#include <QDate>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QToolButton>
+#include <memory>
+
+// Stand-ins for windows other parts of the program provide; each has its own class name
+// so the scripted dialogs can tell them apart.
+class FakeFiltro : public QDialog {
+    Q_OBJECT
+public:
+    explicit FakeFiltro(QWidget *owner) : QDialog(owner)
+    {
+        auto *relatorio = new QObject(this);
+        relatorio->setObjectName(QStringLiteral("RGRelatorio"));
+        relatorio->setProperty("itemIndex", 2);
+        auto *filtro = new QObject(this);
+        filtro->setObjectName(QStringLiteral("RGFiltro"));
+        filtro->setProperty("itemIndex", 7);
+    }
+};
+
+class FakeGraficos : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+};
+
+class FakeMovimento : public QDialog {
+    Q_OBJECT
+public:
+    using QDialog::QDialog;
+};
+
 class TestApp : public QObject {
     Q_OBJECT
+
+private:
+    static QString senhaDe(TestDatabase &db, const QString &login)
+    {
+        return db.scalar("SELECT SENHA FROM TUSUARIO WHERE LOGIN = ?", {login}).toString();
+    }
+    static int contaUsuarios(TestDatabase &db, const QString &login)
+    {
+        return db.scalar("SELECT COUNT(*) FROM TUSUARIO WHERE LOGIN = ?", {login}).toInt();
+    }
+    static void addUser(TestDatabase &db, const QString &login, const QString &senha, const QVariant &tipo)
+    {
+        db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES (?, ?, ?)",
+                {login, PasswordHash::hash(senha), tipo.isNull() ? QVariant(QMetaType::fromType<QString>()) : tipo});
+    }
+    static void activate(QWidget *w)
+    {
+        w->show();
+        QApplication::setActiveWindow(w);
+        QVERIFY(QTest::qWaitForWindowActive(w));
+    }
+    static void setBackup(const QVariant &automatico, const QVariant &intervalo)
+    {
+        TableCache *cfg = DM->TBCONFIG;
+        cfg->open();
+        cfg->edit();
+        cfg->fieldByName("BACKUP_AUTOMATICO")->setValue(automatico);
+        cfg->fieldByName("INTERVALO_BACKUP")->setValue(intervalo);
+        cfg->post();
+        cfg->applyUpdates(0);
+        cfg->close();
+    }
+
 private slots:
-    void nothing() {}
+    void init()
+    {
+        scripted().clear();
+        scripted().modalScripts.clear();
+        scripted().modalWindows.clear();
+        while (!scripted().answers.empty())
+            scripted().answers.pop();
+        Session::instance().reset();
+    }
+
+    void cleanup()
+    {
+        for (const char *name : {"TFProdutos", "TFEntrada", "TFSaida", "TFFiltroMovimentacoes", "TFGraficos"})
+            TFMenu::setWindowFactory(QString::fromLatin1(name), nullptr);
+    }
+
+    // ------------------------------------------------------------ passwords at rest
+
+    void startHashesEveryPlainPassword()
+    {
+        TestDatabase db;
+        // An old database: accounts written before hashing, one without any password.
+        db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('ANA', 'SEGREDO', 'USUARIO')");
+        db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('BETO', NULL, 'USUARIO')");
+        QCOMPARE(senhaDe(db, "MASTER"), QString("KOVBRN"));
+
+        TFLogin login; // its creation runs the start-up
+
+        const auto rows = db.rows("SELECT LOGIN, SENHA FROM TUSUARIO");
+        QCOMPARE(rows.size(), 3);
+        for (const QVariantList &r : rows) {
+            QVERIFY2(r[1].toString().startsWith("$argon2id$v=19$m=19456,t=2,p=1$"), qPrintable(r[1].toString()));
+        }
+        QVERIFY(PasswordHash::verify("KOVBRN", senhaDe(db, "MASTER")));
+        QVERIFY(PasswordHash::verify("SEGREDO", senhaDe(db, "ANA")));
+        QVERIFY(PasswordHash::verify("", senhaDe(db, "BETO")));
+        QVERIFY(!PasswordHash::verify("kovbrn", senhaDe(db, "MASTER")));
+        QVERIFY(scripted().errors().isEmpty());
+    }
+
+    void hashesAreSaltedAndNeverPlain()
+    {
+        const QString a = PasswordHash::hash("ABC"), b = PasswordHash::hash("ABC");
+        QVERIFY(a != b);
+        QVERIFY(PasswordHash::isHash(a) && !PasswordHash::isHash("ABC"));
+        QVERIFY(!a.contains("ABC"));
+        // Plain text that happens to look like nothing special is never taken as a hash.
+        QVERIFY(!PasswordHash::verify("ABC", "ABC"));
+    }
+
+    // ------------------------------------------------------------ login window
+
+    void loginHintFollowsMaster_data()
+    {
+        QTest::addColumn<bool>("renameMaster");
+        QTest::addColumn<QString>("setting");
+        QTest::newRow("default") << false << QString();
+        QTest::newRow("own setting") << false << QString("Abc123");
+        QTest::newRow("no MASTER") << true << QString();
+    }
+
+    void loginHintFollowsMaster()
+    {
+        QFETCH(bool, renameMaster);
+        QFETCH(QString, setting);
+        TestDatabase db;
+        if (renameMaster)
+            db.exec("UPDATE TUSUARIO SET LOGIN = 'CHEFE' WHERE LOGIN = 'MASTER'");
+        if (!setting.isEmpty()) {
+            AppSettings::ensureFile();
+            AppSettings::setValue(AppSettings::kMasterInitialPassword, setting);
+        }
+        const QString initial = setting.isEmpty() ? QString("KOVBRN") : setting;
+        TFLogin login;
+        login.show();
+        QCOMPARE(login.windowTitle(), QString("Login"));
+        QCOMPARE(login.Label4->isVisible(), !renameMaster);
+        QCOMPARE(login.Label5->isVisible(), !renameMaster);
+        QCOMPARE(login.Bevel1->isVisible(), !renameMaster);
+        QCOMPARE(login.Label4->text(), QString("Usuário: master"));
+        QCOMPARE(login.Label5->text(), "  Senha: " + initial.toLower());
+        QCOMPARE(login.Edit1->text(), renameMaster ? QString() : QString("MASTER"));
+        QCOMPARE(login.Edit2->text(), renameMaster ? QString() : initial);
+        QCOMPARE(login.Edit2->echoMode(), QLineEdit::Password);
+        login.hide();
+    }
+
+    void loginSucceedsUpperCased_data()
+    {
+        QTest::addColumn<QString>("typedLogin");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::addColumn<bool>("byEnter");
+        QTest::newRow("lower case") << "master" << "kovbrn" << false;
+        QTest::newRow("mixed case, Enter") << "Master" << "KovBrn" << true;
+        QTest::newRow("upper case") << "MASTER" << "KOVBRN" << false;
+    }
+
+    void loginSucceedsUpperCased()
+    {
+        QFETCH(QString, typedLogin);
+        QFETCH(QString, typedPassword);
+        QFETCH(bool, byEnter);
+        TestDatabase db;
+        TFLogin login;
+        login.show();
+        bool loginHiddenWhenMenuShown = false;
+        scripted().modalScripts["TFMenu"] = [&](QWidget *) { loginHiddenWhenMenuShown = !login.isVisible(); };
+        login.Edit1->setText(typedLogin);
+        login.Edit2->setText(typedPassword);
+        if (byEnter)
+            QTest::keyClick(login.Edit2, Qt::Key_Return);
+        else
+            QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+
+        QCOMPARE(scripted().modalWindows, QStringList{"TFMenu"});
+        QVERIFY(loginHiddenWhenMenuShown);
+        QVERIFY(!login.isVisible());
+        // The current login keeps the case it was typed in.
+        QCOMPARE(Session::instance().currentLogin, typedLogin);
+        QVERIFY(scripted().texts().isEmpty());
+    }
+
+    void loginFailsAndEmptiesBoth_data()
+    {
+        QTest::addColumn<QString>("typedLogin");
+        QTest::addColumn<QString>("typedPassword");
+        QTest::newRow("wrong password") << "master" << "kovbrx";
+        QTest::newRow("unknown login") << "ninguem" << "kovbrn";
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("stored hash typed as password") << "master" << "$argon2id$";
+    }
+
+    void loginFailsAndEmptiesBoth()
+    {
+        QFETCH(QString, typedLogin);
+        QFETCH(QString, typedPassword);
+        TestDatabase db;
+        TFLogin login;
+        activate(&login);
+        login.Edit1->setText(typedLogin);
+        login.Edit2->setText(typedPassword);
+        login.Edit2->setFocus();
+        QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+
+        QCOMPARE(scripted().texts(), QStringList{"Usuário ou Senha não Conferem !"});
+        QVERIFY(login.Edit1->text().isEmpty());
+        QVERIFY(login.Edit2->text().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), login.Edit1);
+        QVERIFY(login.isVisible());
+        QVERIFY(scripted().modalWindows.isEmpty());
+        QVERIFY(Session::instance().currentLogin.isEmpty());
+        login.hide();
+    }
+
+    // A row still in plain text met after start-up (a backup restored meanwhile) is
+    // checked as plain text and hashed by the successful login.
+    void loginRehashesPlainRow()
+    {
+        TestDatabase db;
+        TFLogin login;
+        db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('ANA', 'SEGREDO', 'USUARIO')");
+        DM->TBUSUARIO->close();
+        login.Edit1->setText("ana");
+        login.Edit2->setText("segredo");
+        QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+        QCOMPARE(scripted().modalWindows, QStringList{"TFMenu"});
+        QVERIFY(PasswordHash::verify("SEGREDO", senhaDe(db, "ANA")));
+    }
+
+    void loginKeys()
+    {
+        TestDatabase db;
+        TFLogin login;
+        activate(&login);
+        login.Edit1->setFocus();
+        QTest::keyClick(login.Edit1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), login.Edit2);
+        QTest::keyClick(login.Edit2, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), login.Edit1);
+        QTest::keyClick(login.Edit1, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), login.Edit2);
+        QVERIFY(scripted().modalWindows.isEmpty()); // moving never logs in
+        // Down in the password box logs in, like Enter.
+        QTest::keyClick(login.Edit2, Qt::Key_Down);
+        QCOMPARE(scripted().modalWindows, QStringList{"TFMenu"});
+    }
+
+    void escEndsTheProgram_data()
+    {
+        QTest::addColumn<bool>("inPassword");
+        QTest::newRow("login box") << false;
+        QTest::newRow("password box") << true;
+    }
+
+    void escEndsTheProgram()
+    {
+        QFETCH(bool, inPassword);
+        TestDatabase db;
+        TFLogin login;
+        QSignalSpy end(&login, &TFLogin::programEndRequested);
+        activate(&login);
+        QTest::keyClick(inPassword ? login.Edit2 : login.Edit1, Qt::Key_Escape);
+        QVERIFY(!login.isVisible());
+        QCOMPARE(end.count(), 1);
+        QVERIFY(scripted().modalWindows.isEmpty());
+    }
+
+    void linkOpensPasswordChange()
+    {
+        TestDatabase db;
+        TFLogin login;
+        login.show();
+        QString caption;
+        scripted().modalScripts["TFTrocarSenha"] = [&](QWidget *w) { caption = w->windowTitle(); };
+        QCOMPARE(login.Label6->text(), QString("Alterar Ususário ou Senha"));
+        QTest::mouseClick(login.Label6, Qt::LeftButton);
+        QCOMPARE(scripted().modalWindows, QStringList{"TFTrocarSenha"});
+        QCOMPARE(caption, QString("Trocar Usuário e Senha"));
+        QVERIFY(login.isVisible());
+        login.hide();
+    }
+
+    // ------------------------------------------------------------ password change
+
+    void passwordChangeRenamesAndHashes()
+    {
+        TestDatabase db;
+        Accounts::hashPlainPasswords(DM->SQLConnection1);
+        TFTrocarSenha w;
+        w.Edit1->setText("master");
+        w.Edit2->setText("kovbrn");
+        w.Edit3->setText("chefe");
+        w.Edit4->setText("Nova1");
+        w.Edit5->setText("Nova1");
+        w.show();
+        QTest::keyClick(w.Edit5, Qt::Key_Return);
+
+        QCOMPARE(scripted().texts(), QStringList{"Alterações Realizadas com Sucesso !"});
+        QVERIFY(!w.isVisible());
+        QCOMPARE(contaUsuarios(db, "MASTER"), 0);
+        QCOMPARE(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'CHEFE'").toString(), QString("ADMINISTRADOR"));
+        QVERIFY(PasswordHash::verify("NOVA1", senhaDe(db, "CHEFE")));
+
+        // The login window's hint is gone from then on, and the new pair works.
+        TFLogin login;
+        login.show();
+        QVERIFY(!login.Bevel1->isVisible());
+        login.Edit1->setText("Chefe");
+        login.Edit2->setText("nova1");
+        QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+        QCOMPARE(scripted().modalWindows, QStringList{"TFMenu"});
+    }
+
+    void passwordChangeRefusals_data()
+    {
+        QTest::addColumn<QString>("oldPassword");
+        QTest::addColumn<QString>("newLogin");
+        QTest::addColumn<QString>("new1");
+        QTest::addColumn<QString>("new2");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("newBoxesEmptied");
+        QTest::newRow("old pair wrong") << "errada" << "chefe" << "a" << "a"
+                                        << "Usuário e/ou Senhas Digitados Errados !" << false;
+        QTest::newRow("differ only in case") << "kovbrn" << "chefe" << "nova" << "NOVA"
+                                             << "Nova Senha digitada não confere com o campo de conferimento !" << true;
+        QTest::newRow("too long") << "kovbrn" << "chefe" << "abcdefghijk" << "abcdefghijk"
+                                  << "A senha pode ter no máximo 10 caracteres." << false;
+        QTest::newRow("login of another account") << "kovbrn" << "ana" << "nova" << "nova"
+                                                  << "Já existe um usuário com o login \"ANA\". Escolha outro." << false;
+    }
+
+    void passwordChangeRefusals()
+    {
+        QFETCH(QString, oldPassword);
+        QFETCH(QString, newLogin);
+        QFETCH(QString, new1);
+        QFETCH(QString, new2);
+        QFETCH(QString, message);
+        QFETCH(bool, newBoxesEmptied);
+        TestDatabase db;
+        Accounts::hashPlainPasswords(DM->SQLConnection1);
+        addUser(db, "ANA", "X", "USUARIO");
+        const QString before = senhaDe(db, "MASTER");
+        TFTrocarSenha w;
+        activate(&w);
+        w.Edit1->setText("master");
+        w.Edit2->setText(oldPassword);
+        w.Edit3->setText(newLogin);
+        w.Edit4->setText(new1);
+        w.Edit5->setText(new2);
+        QTest::mouseClick(w.btnEntrar, Qt::LeftButton);
+
+        QCOMPARE(scripted().texts(), QStringList{message});
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.Edit1->text(), QString("master"));
+        QCOMPARE(w.Edit2->text(), oldPassword);
+        QCOMPARE(w.Edit3->text(), newLogin);
+        QCOMPARE(w.Edit4->text(), newBoxesEmptied ? QString() : new1);
+        QCOMPARE(w.Edit5->text(), newBoxesEmptied ? QString() : new2);
+        if (newBoxesEmptied)
+            QCOMPARE(QApplication::focusWidget(), w.Edit4);
+        QCOMPARE(senhaDe(db, "MASTER"), before);
+        QCOMPARE(contaUsuarios(db, "CHEFE"), 0);
+        w.hide();
+    }
+
+    void passwordChangeKeepsLoginWhenRetyped()
+    {
+        TestDatabase db;
+        TFTrocarSenha w;
+        w.Edit1->setText("master");
+        w.Edit2->setText("kovbrn"); // still plain in this database: checked as such
+        w.Edit3->setText("Master");
+        w.Edit4->setText("outra");
+        w.Edit5->setText("outra");
+        w.show();
+        QTest::keyClick(w.Edit1, Qt::Key_F5);
+        QCOMPARE(scripted().last(), QString("Alterações Realizadas com Sucesso !"));
+        QVERIFY(PasswordHash::verify("OUTRA", senhaDe(db, "MASTER")));
+    }
+
+    // An empty new login is refused by the cache; a corrected second try then works
+    // instead of tripping over the row the first try left in editing.
+    void passwordChangeEmptyLoginThenRetry()
+    {
+        TestDatabase db;
+        TFTrocarSenha w;
+        w.show();
+        w.Edit1->setText("master");
+        w.Edit2->setText("kovbrn");
+        w.Edit4->setText("nova");
+        w.Edit5->setText("nova");
+        QTest::mouseClick(w.btnEntrar, Qt::LeftButton);
+        QCOMPARE(scripted().errors().size(), 1);
+        QVERIFY(scripted().errors().first().contains("LOGIN"));
+        QCOMPARE(DM->TBUSUARIO->state(), DataSetState::Edit);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TUSUARIO").toInt(), 1);
+        QCOMPARE(contaUsuarios(db, "MASTER"), 1);
+
+        scripted().clear();
+        w.Edit3->setText("chefe");
+        QTest::mouseClick(w.btnEntrar, Qt::LeftButton);
+        QCOMPARE(scripted().texts(), QStringList{"Alterações Realizadas com Sucesso !"});
+        QVERIFY(PasswordHash::verify("NOVA", senhaDe(db, "CHEFE")));
+    }
+
+    void passwordChangeKeys()
+    {
+        TestDatabase db;
+        TFTrocarSenha w;
+        activate(&w);
+        w.Edit1->setFocus();
+        QTest::keyClick(w.Edit1, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w.Edit2);
+        QTest::keyClick(w.Edit2, Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), w.Edit3);
+        QTest::keyClick(w.Edit3, Qt::Key_Up);
+        QCOMPARE(QApplication::focusWidget(), w.Edit2);
+        QVERIFY(scripted().texts().isEmpty());
+        QTest::keyClick(w.Edit3, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(contaUsuarios(db, "MASTER"), 1);
+    }
+
+    // ------------------------------------------------------------ main window
+
+    void menuCaptionHasOneBlank_data()
+    {
+        QTest::addColumn<QString>("versao");
+        QTest::newRow("delivered") << "1.0.0";
+        QTest::newRow("other") << "2.10b";
+    }
+
+    void menuCaptionHasOneBlank()
+    {
+        QFETCH(QString, versao);
+        TestDatabase db;
+        db.exec("UPDATE TVERSAO SET VERSAO = ?", {versao});
+        TFMenu menu;
+        QCOMPARE(menu.windowTitle(), QString("Tarvelo"));
+        menu.show();
+        QCOMPARE(menu.windowTitle(), "Tarvelo " + versao);
+        QVERIFY(menu.windowState() & Qt::WindowMaximized);
+        QCOMPARE(menu.txtData->text(), QDate::currentDate().toString("dd/MM/yyyy"));
+        QVERIFY(!menu.txtHorario->text().isEmpty() && menu.txtHorario->text() != "Horário");
+        QVERIFY(menu.Timer1->isActive());
+        QCOMPARE(menu.Timer1->interval(), 1000);
+        QVERIFY(DM->TBEMPRESA->isActive());
+        menu.hide();
+    }
+
+    void backupTimer_data()
+    {
+        QTest::addColumn<QVariant>("automatico");
+        QTest::addColumn<QVariant>("intervalo");
+        QTest::addColumn<int>("expected"); // 0: not running
+        QTest::newRow("SIM 30") << QVariant("SIM") << QVariant(30) << 1800000;
+        QTest::newRow("SIM 1") << QVariant("SIM") << QVariant(1) << 60000;
+        QTest::newRow("sim lower case") << QVariant("sim") << QVariant(30) << 0;
+        QTest::newRow("NAO") << QVariant("NAO") << QVariant(30) << 0;
+        QTest::newRow("SIM 0 minutes") << QVariant("SIM") << QVariant(0) << 0;
+        QTest::newRow("SIM no interval") << QVariant("SIM") << QVariant(QMetaType::fromType<int>()) << 0;
+        QTest::newRow("empty") << QVariant(QMetaType::fromType<QString>()) << QVariant(30) << 0;
+    }
+
+    void backupTimer()
+    {
+        QFETCH(QVariant, automatico);
+        QFETCH(QVariant, intervalo);
+        QFETCH(int, expected);
+        TestDatabase db;
+        setBackup(automatico, intervalo);
+        TFMenu menu;
+        menu.show();
+        QCOMPARE(menu.TimerBackup->isActive(), expected > 0);
+        if (expected > 0)
+            QCOMPARE(menu.TimerBackup->interval(), expected);
+        menu.hide();
+    }
+
+    void menuTree_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("key");
+        auto row = [](const char *n, const char *m, const char *c, const char *k) {
+            QTest::newRow(n) << QString(n) << QString::fromUtf8(m) << QString::fromUtf8(c) << QString(k);
+        };
+        row("Produtos1", "Cadastros", "Produtos", "F1");
+        row("Grupos1", "Cadastros", "Grupos", "F2");
+        row("Subgrupos1", "Cadastros", "Subgrupos", "F3");
+        row("Fornecedores1", "Cadastros", "Fornecedores", "F5");
+        row("Contatos1", "Cadastros", "Clientes", "F6");
+        row("Empresa1", "Cadastros", "Empresa", "F7");
+        row("CentrodeCustos1", "Cadastros", "Centro de Custos", "F8");
+        row("EntradadeProdutos1", "Movimentações", "Entrada de Produtos", "Ctrl+E");
+        row("SadadeProdutos1", "Movimentações", "Saída de Produtos", "Ctrl+S");
+        row("ConsultadeEntradas1", "Movimentações", "Consulta de Entradas", "Ctrl+N");
+        row("ConsultadeSadas1", "Movimentações", "Consulta de Saídas", "Ctrl+A");
+        row("RelatriodeMovimentaes1", "Relatórios", "Relatório de Movimentações", "Shift+M");
+        row("RelatriodeEstoqueSimples1", "Relatórios", "Relatório de Estoque Simples", "");
+        row("RelatriodeEstoque1", "Relatórios", "Relatório de Estoque Detalhado", "Shift+Q");
+        row("GrficosdeMovimentaeseEstoque1", "Relatórios", "Gráficos de Movimentações e Estoque", "");
+        row("RelatriodeEntradas1", "Relatórios", "Relatório de Entradas", "Shift+E");
+        row("RelatriodeSadas1", "Relatórios", "Relatório de Saídas", "Shift+S");
+        row("RelatriodeClientes1", "Relatórios", "Relatório de Clientes", "Shift+C");
+        row("RelatriodeFornecedores1", "Relatórios", "Relatório de Fornecedores", "Shift+F");
+        row("RelatriodeProdutos2", "Relatórios", "Relatório de Produtos", "Shift+P");
+        row("RelatriodeGrupos2", "Relatórios", "Relatório de Grupos", "Shift+G");
+        row("RelatriodeSubgrupos1", "Relatórios", "Relatório de Subgrupos", "Shift+U");
+        row("RelatriodeCentrodeCustos1", "Relatórios", "Relatório de Centro de Custos", "Shift+N");
+        row("Sobre1", "Sistema", "Sobre", "");
+        row("Usurios1", "Sistema", "Usuários", "");
+        row("BancodeDados1", "Configurações", "Banco de Dados", "");
+        row("RealizarRestaurarBackup1", "Configurações", "Realizar/Restaurar Backup", "");
+    }
+
+    void menuTree()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, menu);
+        QFETCH(QString, caption);
+        QFETCH(QString, key);
+        TestDatabase db;
+        TFMenu w;
+        auto *action = w.findChild<QAction *>(name);
+        QVERIFY(action);
+        QCOMPARE(action->text().section('\t', 0, 0), caption);
+        QCOMPARE(action->shortcut().toString(), key);
+        QVERIFY(!action->icon().isNull());
+        QVERIFY(action->isVisible());
+        QMenu *owner = nullptr;
+        for (QAction *top : w.MainMenu1->actions())
+            if (top->menu() && top->menu()->actions().contains(action))
+                owner = top->menu();
+        QVERIFY(owner);
+        QCOMPARE(owner->title(), menu);
+    }
+
+    void menuBarOrderAndExit()
+    {
+        TestDatabase db;
+        TFMenu w;
+        QStringList bar;
+        for (QAction *a : w.MainMenu1->actions())
+            bar << a->text();
+        QCOMPARE(bar, (QStringList{"Cadastros", "Movimentações", "Relatórios", "Sistema", "Configurações", "Sair"}));
+        QCOMPARE(w.Relatrios1->actions().count(), 16); // 12 entries and 4 separators
+        QSignalSpy end(&w, &TFMenu::programEndRequested);
+        w.show();
+        w.Sair1->trigger();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(end.count(), 1);
+    }
+
+    void shiftMBelongsToMovementReport()
+    {
+        TestDatabase db;
+        TFMenu::setWindowFactory("TFFiltroMovimentacoes", [](QWidget *o) { return new FakeFiltro(o); });
+        TFMenu::setWindowFactory("TFGraficos", [](QWidget *o) { return new FakeGraficos(o); });
+        TFMenu w;
+        QList<QAction *> holders;
+        for (QAction *a : w.findChildren<QAction *>())
+            if (a->shortcuts().contains(QKeySequence(Qt::SHIFT | Qt::Key_M)))
+                holders << a;
+        QCOMPARE(holders.size(), 1);
+        QCOMPARE(holders.first(), w.RelatriodeMovimentaes1);
+        // The charts entry still shows the key in its menu line.
+        QVERIFY(w.GrficosdeMovimentaeseEstoque1->text().endsWith("\tShift+M"));
+
+        QString title;
+        scripted().modalScripts["FakeFiltro"] = [&](QWidget *f) { title = f->windowTitle(); };
+        activate(&w);
+        QTest::keyClick(&w, Qt::Key_M, Qt::ShiftModifier);
+        QCOMPARE(scripted().modalWindows, QStringList{"FakeFiltro"});
+        QCOMPARE(title, QString("Relatório de Movimentações no Estoque"));
+        w.hide();
+    }
+
+    void listReportsPreset_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("relatorio");
+        QTest::addColumn<int>("filtro");
+        QTest::newRow("movimentações") << "RelatriodeMovimentaes1" << "Relatório de Movimentações no Estoque" << 2 << 7;
+        QTest::newRow("entradas") << "RelatriodeEntradas1" << "Relatório de Entradas" << 0 << 7;
+        QTest::newRow("saídas") << "RelatriodeSadas1" << "Relatório de Saídas" << 1 << 7;
+        QTest::newRow("clientes") << "RelatriodeClientes1" << "Relatório de Clientes" << 1 << 4;
+        QTest::newRow("fornecedores") << "RelatriodeFornecedores1" << "Relatório de Fornecedores" << 0 << 3;
+        QTest::newRow("produtos") << "RelatriodeProdutos2" << "Relatório de Produtos" << 2 << 0;
+        QTest::newRow("grupos") << "RelatriodeGrupos2" << "Relatório de Grupos" << 2 << 1;
+        QTest::newRow("subgrupos") << "RelatriodeSubgrupos1" << "Relatório de Subgrupos" << 2 << 2;
+    }
+
+    void listReportsPreset()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, title);
+        QFETCH(int, relatorio);
+        QFETCH(int, filtro);
+        TestDatabase db;
+        TFMenu::setWindowFactory("TFFiltroMovimentacoes", [](QWidget *o) { return new FakeFiltro(o); });
+        TFMenu w;
+        QString seenTitle;
+        int seenRelatorio = -1, seenFiltro = -1;
+        scripted().modalScripts["FakeFiltro"] = [&](QWidget *f) {
+            seenTitle = f->windowTitle();
+            seenRelatorio = f->findChild<QObject *>("RGRelatorio")->property("itemIndex").toInt();
+            seenFiltro = f->findChild<QObject *>("RGFiltro")->property("itemIndex").toInt();
+        };
+        QAction *a = w.findChild<QAction *>(entry);
+        QVERIFY(a->isEnabled());
+        a->trigger();
+        QCOMPARE(seenTitle, title);
+        QCOMPARE(seenRelatorio, relatorio);
+        QCOMPARE(seenFiltro, filtro);
+    }
+
+    void toolBarButtons()
+    {
+        TestDatabase db;
+        TFMenu w;
+        const QList<QToolButton *> buttons = {w.btnProdutos, w.btnContato,  w.btnFornecedores,    w.btnEntradas,
+                                              w.btnSaidas,   w.btnRelatorioEstoque, w.btnAtualizar};
+        const QStringList captions = {"Produtos",          "Clientes",          "Fornecedores",      "Entrada de Produtos",
+                                      "Saída de Produtos", "Relatório Estoque", "Baixar Atualização"};
+        w.show();
+        int lastX = -1;
+        for (int i = 0; i < buttons.size(); ++i) {
+            QToolButton *b = buttons[i];
+            QCOMPARE(b->text(), captions[i]);
+            QCOMPARE(b->size(), QSize(110, 85));
+            QVERIFY(b->autoRaise());
+            QCOMPARE(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            QCOMPARE(b->cursor().shape(), Qt::PointingHandCursor);
+            QVERIFY(!b->icon().isNull());
+            QVERIFY(b->x() > lastX);
+            lastX = b->x();
+        }
+        // Windows not built yet leave their entries visible and disabled.
+        QVERIFY(!w.btnProdutos->isEnabled() && w.btnProdutos->isVisible());
+        QVERIFY(!w.Produtos1->isEnabled());
+        QVERIFY(!w.btnAtualizar->isEnabled());
+        QVERIFY(w.Grupos1->isEnabled() && w.Subgrupos1->isEnabled() && w.Empresa1->isEnabled()
+                && w.CentrodeCustos1->isEnabled());
+        QVERIFY(w.Sobre1->isEnabled() && w.Usurios1->isEnabled());
+        w.hide();
+    }
+
+    void registersResetPickFlags()
+    {
+        TestDatabase db;
+        TFMenu::setWindowFactory("TFProdutos", [](QWidget *o) { return new FakeMovimento(o); });
+        TFMenu w;
+        bool pick = true, productPick = true;
+        scripted().modalScripts["FakeMovimento"] = [&](QWidget *) {
+            pick = Session::instance().pickMode;
+            productPick = Session::instance().productPick;
+        };
+        Session::instance().pickMode = Session::instance().productPick = true;
+        QVERIFY(w.btnProdutos->isEnabled());
+        QTest::mouseClick(w.btnProdutos, Qt::LeftButton);
+        QCOMPARE(scripted().modalWindows, QStringList{"FakeMovimento"});
+        QVERIFY(!pick && !productPick);
+
+        Session::instance().pickMode = true;
+        scripted().modalScripts["TFGrupo"] = [&](QWidget *) { pick = Session::instance().pickMode; };
+        w.Grupos1->trigger();
+        QCOMPARE(scripted().modalWindows.last(), QString("TFGrupo"));
+        QVERIFY(!pick);
+    }
+
+    void movementEntriesFilterBeforeOpening()
+    {
+        TestDatabase db;
+        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO) VALUES (1, 1, 'ENTRADA')");
+        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO) VALUES (2, 1, 'SAIDA')");
+        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO) VALUES (3, 1, 'ENTRADA')");
+        TFMenu::setWindowFactory("TFEntrada", [](QWidget *o) { return new FakeMovimento(o); });
+        TFMenu::setWindowFactory("TFSaida", [](QWidget *o) { return new FakeMovimento(o); });
+        TFMenu w;
+        TableCache *mov = DM->TBMOVIMENTACAO;
+        mov->open();
+        mov->setFilter("TIPO = 'OUTRO'");
+        mov->setFiltered(true);
+        QString filter;
+        QStringList tipos;
+        scripted().modalScripts["FakeMovimento"] = [&](QWidget *) {
+            filter = mov->filter();
+            tipos.clear();
+            for (mov->first(); !mov->eof(); mov->next())
+                tipos << mov->fieldByName("TIPO")->asString();
+            QVERIFY(mov->filtered());
+        };
+        QTest::mouseClick(w.btnEntradas, Qt::LeftButton);
+        QCOMPARE(filter, QString("TIPO = 'ENTRADA'"));
+        QCOMPARE(tipos, (QStringList{"ENTRADA", "ENTRADA"}));
+        // Closing the window leaves the filter as it is.
+        QCOMPARE(mov->filter(), QString("TIPO = 'ENTRADA'"));
+        QVERIFY(mov->filtered());
+
+        w.SadadeProdutos1->trigger();
+        QCOMPARE(filter, QString("TIPO = 'SAIDA'"));
+        QCOMPARE(tipos, QStringList{"SAIDA"});
+    }
+
+    void aboutWindow()
+    {
+        TestDatabase db;
+        TFMenu w;
+        QStringList lines;
+        QString caption;
+        bool versaoAberta = false;
+        scripted().modalScripts["TFSobre"] = [&](QWidget *win) {
+            auto *s = static_cast<TFSobre *>(win);
+            caption = s->windowTitle();
+            for (QLabel *l : {s->Label1, s->Label2, s->Label3, s->Label4, s->Label5})
+                lines << l->text();
+            versaoAberta = DM->TBVERSAO->isActive();
+            QTest::mouseClick(s->btnFechar, Qt::LeftButton);
+            QVERIFY(!s->isVisible());
+        };
+        DM->TBVERSAO->close();
+        w.Sobre1->trigger();
+        QCOMPARE(scripted().modalWindows, QStringList{"TFSobre"});
+        QCOMPARE(caption, QString("Tarvelo"));
+        QCOMPARE(lines, (QStringList{"Tarvelo foi desenvolvido em 2010, para a organiza- ",
+                                     "ção e controle de estoques, ele permite  o controle  das",
+                                     "movimentações de estoque e a geração de  diversos re-",
+                                     "latórios, contendo importantes informações sobre os da-",
+                                     "dos no sistema."}));
+        QVERIFY(versaoAberta);
+    }
+
+    void usersGate_data()
+    {
+        QTest::addColumn<QString>("currentLogin");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("opens");
+        const QString refusal =
+            "Você não possui previlégios de administrador do sistema, portanto não pode acessar esta área!";
+        QTest::newRow("administrator, typed in lower case") << "master" << QString() << true;
+        QTest::newRow("USUARIO") << "Ana" << refusal << false;
+        QTest::newRow("type never chosen") << "semtipo" << refusal << false;
+        QTest::newRow("login vanished") << "fantasma" << QString() << false;
+    }
+
+    void usersGate()
+    {
+        QFETCH(QString, currentLogin);
+        QFETCH(QString, message);
+        QFETCH(bool, opens);
+        TestDatabase db;
+        addUser(db, "ANA", "X", "USUARIO");
+        addUser(db, "SEMTIPO", "X", QVariant());
+        Session::instance().currentLogin = currentLogin;
+        TFMenu w;
+        w.Usurios1->trigger();
+        QCOMPARE(scripted().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(scripted().modalWindows, opens ? QStringList{"TFUsuarios"} : QStringList());
+    }
+
+    // ------------------------------------------------------------ user accounts
+
+    void usersWindowClosesForNonAdministrators_data()
+    {
+        QTest::addColumn<QString>("currentLogin");
+        QTest::newRow("USUARIO") << "ana";
+        QTest::newRow("vanished") << "fantasma";
+    }
+
+    void usersWindowClosesForNonAdministrators()
+    {
+        QFETCH(QString, currentLogin);
+        TestDatabase db;
+        addUser(db, "ANA", "X", "USUARIO");
+        Session::instance().currentLogin = currentLogin;
+        TFUsuarios w;
+        w.show();
+        QCoreApplication::processEvents();
+        QVERIFY(!w.isVisible());
+    }
+
+    void usersBrowsingState()
+    {
+        TestDatabase db;
+        Accounts::hashPlainPasswords(DM->SQLConnection1);
+        addUser(db, "ANA", "X", "USUARIO");
+        Session::instance().currentLogin = "Master";
+        TFUsuarios w;
+        w.show();
+        QVERIFY(w.isVisible());
+        QCOMPARE(w.windowTitle(), QString("Cadastro de Usuários do Sistema"));
+        QCOMPARE(DM->TBUSUARIO->fieldByName("LOGIN")->asString(), QString("MASTER"));
+        QCOMPARE(w.DBEdit1->text(), QString("MASTER"));
+        QVERIFY(!w.editing());
+        QVERIFY(w.DBEdit1->isEnabled());
+        QVERIFY(!w.DBEdit2->isEnabled() && !w.Edit1->isEnabled() && !w.DBRadioGroup1->isEnabled());
+        QVERIFY(w.btnNovo->isEnabled() && w.btnAlterar->isEnabled() && w.btnExcluir->isEnabled()
+                && w.btnSair->isEnabled());
+        QVERIFY(!w.btnSalvar->isEnabled() && !w.btnCancelar->isEnabled());
+        QCOMPARE(w.DBGrid1->model()->columnCount(), 2);
+        QCOMPARE(w.DBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("Login"));
+        QCOMPARE(w.DBGrid1->model()->headerData(1, Qt::Horizontal).toString(), QString("Tipo de Usuário"));
+        // No box shows a password or its hash, on any row.
+        for (int row = 0; row < 2; ++row) {
+            DM->TBUSUARIO->setRecNo(row);
+            QVERIFY(w.DBEdit2->text().isEmpty());
+            for (QLineEdit *e : w.findChildren<QLineEdit *>())
+                QVERIFY2(!e->text().startsWith("$argon2"), qPrintable(e->objectName()));
+        }
+        w.close();
+    }
+
+    void usersNewAccountAndRepeatBox()
+    {
+        TestDatabase db;
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        w.show();
+        QTest::mouseClick(w.btnNovo, Qt::LeftButton);
+        QVERIFY(w.editing());
+        QVERIFY(w.DBEdit2->text().isEmpty());
+        QVERIFY(!w.btnSair->isEnabled() && w.btnSalvar->isEnabled());
+        QTest::keyClicks(w.DBEdit1, "ana");
+        w.DBEdit2->setText("Abc1");
+        w.Edit1->setText("Abc1");
+        w.DBRadioGroup1->button(1)->click();
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+
+        QVERIFY(scripted().texts().isEmpty());
+        QVERIFY(!w.editing());
+        QCOMPARE(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'ANA'").toString(), QString("USUARIO"));
+        QVERIFY(PasswordHash::verify("ABC1", senhaDe(db, "ANA")));
+        QVERIFY(w.DBEdit2->text().isEmpty());
+        QCOMPARE(w.Edit1->text(), QString("Abc1")); // never cleared by the window
+
+        // The next account starts with the repeat box's text in the password box.
+        QTest::mouseClick(w.btnNovo, Qt::LeftButton);
+        QCOMPARE(w.DBEdit2->text(), QString("Abc1"));
+        QTest::keyClicks(w.DBEdit1, "beto");
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QVERIFY(PasswordHash::verify("ABC1", senhaDe(db, "BETO")));
+        // Its type was never chosen: stored empty.
+        QVERIFY(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'BETO'").isNull());
+        w.close();
+    }
+
+    void usersEmptyPasswordIsStoredHashed()
+    {
+        TestDatabase db;
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        w.show();
+        QTest::mouseClick(w.btnNovo, Qt::LeftButton);
+        QTest::keyClicks(w.DBEdit1, "vazio");
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        const QString stored = senhaDe(db, "VAZIO");
+        QVERIFY(PasswordHash::isHash(stored));
+        QVERIFY(PasswordHash::verify("", stored));
+        w.close();
+    }
+
+    void usersSaveRefusals_data()
+    {
+        QTest::addColumn<QString>("login");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("repeat");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("stillEditing");
+        QTest::newRow("differ only in case") << "nova" << "abc" << "ABC" << "Senhas não conferem!" << false;
+        QTest::newRow("too long") << "nova" << "abcdefghijk" << "abcdefghijk"
+                                  << "A senha pode ter no máximo 10 caracteres." << true;
+        QTest::newRow("existing login") << "Master" << "abc" << "abc"
+                                        << "Já existe um usuário com o login \"MASTER\". Escolha outro." << true;
+    }
+
+    void usersSaveRefusals()
+    {
+        QFETCH(QString, login);
+        QFETCH(QString, password);
+        QFETCH(QString, repeat);
+        QFETCH(QString, message);
+        QFETCH(bool, stillEditing);
+        TestDatabase db;
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        w.show();
+        QTest::mouseClick(w.btnNovo, Qt::LeftButton);
+        QTest::keyClicks(w.DBEdit1, login);
+        w.DBEdit2->setText(password);
+        w.Edit1->setText(repeat);
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QCOMPARE(scripted().texts(), QStringList{message});
+        QCOMPARE(w.editing(), stillEditing);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TUSUARIO").toInt(), 1);
+        if (stillEditing) {
+            QCOMPARE(w.DBEdit1->text(), login.toUpper());
+            QCOMPARE(w.DBEdit2->text(), password);
+            QTest::mouseClick(w.btnCancelar, Qt::LeftButton);
+        } else {
+            QCOMPARE(DM->TBUSUARIO->state(), DataSetState::Browse);
+            QCOMPARE(DM->TBUSUARIO->recordCount(), 1);
+        }
+        QVERIFY(!w.editing());
+        w.close();
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TUSUARIO").toInt(), 1);
+    }
+
+    void usersEmptyLoginRefusedByCache()
+    {
+        TestDatabase db;
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        w.show();
+        QTest::mouseClick(w.btnNovo, Qt::LeftButton);
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QCOMPARE(scripted().errors().size(), 1);
+        QVERIFY(w.editing());
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TUSUARIO").toInt(), 1);
+        // The user fixes it and saves.
+        scripted().clear();
+        QTest::keyClicks(w.DBEdit1, "ana");
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QVERIFY(scripted().texts().isEmpty());
+        QCOMPARE(contaUsuarios(db, "ANA"), 1);
+        w.close();
+    }
+
+    void usersChangeAccount()
+    {
+        TestDatabase db;
+        addUser(db, "ANA", "VELHA", "USUARIO");
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        w.show();
+        QVERIFY(DM->TBUSUARIO->locate("LOGIN", "ANA"));
+        w.Edit1->setText("x"); // typed earlier in this window; Alterar carries it over
+        QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+        QCOMPARE(w.DBEdit2->text(), QString("x"));
+        w.DBEdit2->setText("nova");
+        w.Edit1->setText("nova");
+        w.DBEdit1->selectAll();
+        QTest::keyClicks(w.DBEdit1, "aninha");
+        w.DBRadioGroup1->button(0)->click();
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QVERIFY(scripted().texts().isEmpty());
+        QCOMPARE(contaUsuarios(db, "ANA"), 0);
+        QCOMPARE(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'ANINHA'").toString(), QString("ADMINISTRADOR"));
+        QVERIFY(PasswordHash::verify("NOVA", senhaDe(db, "ANINHA")));
+        w.close();
+    }
+
+    void usersLastAdministratorProtected()
+    {
+        TestDatabase db;
+        addUser(db, "ANA", "X", "USUARIO");
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        w.show();
+        const QString last = "Este é o último administrador do sistema e não pode ser excluído, senão ninguém mais "
+                             "poderá cadastrar usuários.";
+
+        // Delete: refused before any question.
+        QVERIFY(DM->TBUSUARIO->locate("LOGIN", "MASTER"));
+        scripted().answers.push(true);
+        QTest::mouseClick(w.btnExcluir, Qt::LeftButton);
+        QCOMPARE(scripted().texts(), QStringList{last});
+        QCOMPARE(contaUsuarios(db, "MASTER"), 1);
+
+        // Turned into USUARIO: refused, still editing, nothing written.
+        scripted().clear();
+        QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+        w.DBRadioGroup1->button(1)->click();
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QCOMPARE(scripted().texts().size(), 1);
+        QVERIFY(scripted().texts().first().startsWith("Este é o último administrador do sistema"));
+        QVERIFY(w.editing());
+        QTest::mouseClick(w.btnCancelar, Qt::LeftButton);
+        QCOMPARE(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'MASTER'").toString(), QString("ADMINISTRADOR"));
+
+        // With a second administrator both are allowed.
+        db.exec("UPDATE TUSUARIO SET TIPO = 'ADMINISTRADOR' WHERE LOGIN = 'ANA'");
+        scripted().clear();
+        QVERIFY(DM->TBUSUARIO->locate("LOGIN", "MASTER"));
+        QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+        w.DBRadioGroup1->button(1)->click();
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QVERIFY(scripted().texts().isEmpty());
+        QCOMPARE(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'MASTER'").toString(), QString("USUARIO"));
+        QVERIFY(DM->TBUSUARIO->locate("LOGIN", "MASTER"));
+        scripted().answers.push(true);
+        QTest::mouseClick(w.btnExcluir, Qt::LeftButton);
+        QCOMPARE(scripted().texts(), QStringList{"Você realmente deseja excluir o usuário?"});
+        QCOMPARE(contaUsuarios(db, "MASTER"), 0);
+        w.close();
+    }
+
+    void usersDeleteAsks_data()
+    {
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Yes") << true;
+        QTest::newRow("No") << false;
+    }
+
+    void usersDeleteAsks()
+    {
+        QFETCH(bool, yes);
+        TestDatabase db;
+        addUser(db, "ANA", "X", "USUARIO");
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        w.show();
+        QVERIFY(DM->TBUSUARIO->locate("LOGIN", "ANA"));
+        scripted().answers.push(yes);
+        QTest::mouseClick(w.btnExcluir, Qt::LeftButton);
+        QCOMPARE(scripted().shown.size(), size_t(1));
+        QCOMPARE(scripted().shown[0].kind, ScriptedDialogs::Shown::Question);
+        QCOMPARE(scripted().shown[0].text, QString("Você realmente deseja excluir o usuário?"));
+        QCOMPARE(contaUsuarios(db, "ANA"), yes ? 0 : 1);
+        QVERIFY(!w.editing());
+        w.close();
+    }
+
+    void usersWindowLeftOnlyWhenBrowsing()
+    {
+        TestDatabase db;
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        w.show();
+        QTest::mouseClick(w.btnNovo, Qt::LeftButton);
+        w.close();
+        QVERIFY(w.isVisible());
+        QTest::keyClick(&w, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+        QTest::mouseClick(w.btnCancelar, Qt::LeftButton);
+        QTest::mouseClick(w.btnSair, Qt::LeftButton);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TUSUARIO").toInt(), 1);
+    }
 };
+
 TARVELO_TEST_MAIN(TestApp)
 #include "test_app.moc"
