@@ -111,15 +111,18 @@ void DBEdit::updateRecord()
 void DBEdit::focusInEvent(QFocusEvent *e)
 {
     // The edit text first, so that entering by Tab or Enter selects all of it.
-    if (!m_dirty && m_link.field())
+    if (!m_dirty && m_link.field() && !isFocusKeptInWindow(e))
         showValue();
     MaskEdit::focusInEvent(e);
-    emit focusEntered();
+    if (!isFocusKeptInWindow(e))
+        emit focusEntered();
 }
 
 void DBEdit::focusOutEvent(QFocusEvent *e)
 {
     MaskEdit::focusOutEvent(e);
+    if (isFocusKeptInWindow(e))
+        return; // an error box or a menu, not the user leaving the field
     emit focusLeft();
     if (m_dirty)
         updateRecord();

@@ -128,12 +128,15 @@ void DBMemo::insertFromMimeData(const QMimeData *source)
 void DBMemo::focusInEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusInEvent(e);
-    emit focusEntered();
+    if (!isFocusKeptInWindow(e))
+        emit focusEntered();
 }
 
 void DBMemo::focusOutEvent(QFocusEvent *e)
 {
     QPlainTextEdit::focusOutEvent(e);
+    if (isFocusKeptInWindow(e))
+        return;
     emit focusLeft();
     updateRecord();
 }

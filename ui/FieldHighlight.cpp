@@ -1,4 +1,6 @@
 #include "FieldHighlight.h"
+#include "FieldLink.h"
+#include <QFocusEvent>
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
@@ -71,7 +73,7 @@ bool FieldHighlight::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn)
         paint(static_cast<QWidget *>(watched), focusColor());
-    else if (event->type() == QEvent::FocusOut)
-        paint(static_cast<QWidget *>(watched), leaveColor());
+    else if (event->type() == QEvent::FocusOut && !isFocusKeptInWindow(static_cast<QFocusEvent *>(event)))
+        paint(static_cast<QWidget *>(watched), leaveColor()); // another window or a menu: the field stays entered
     return false;
 }

@@ -1,6 +1,12 @@
 #include "FieldLink.h"
 #include "DataSource.h"
 #include "TableCache.h"
+#include <QFocusEvent>
+
+bool isFocusKeptInWindow(const QFocusEvent *e)
+{
+    return e->reason() == Qt::ActiveWindowFocusReason || e->reason() == Qt::PopupFocusReason;
+}
 
 FieldLink::FieldLink(QObject *parent) : QObject(parent) {}
 

@@ -18,6 +18,12 @@ public:
     virtual void updateRecord() = 0;
 };
 
+class QFocusEvent;
+
+// True when a focus change leaves the control the focused one of its window: another
+// window or a popup took the keyboard for a while. Such a change is no leaving of the field.
+bool isFocusKeptInWindow(const QFocusEvent *e);
+
 // The link of one control to one column of a data source's table cache. It relays the
 // cache's signals as "the shown value may have changed" and asks the control to write
 // its typed text before the row is posted or left.

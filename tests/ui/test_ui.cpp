@@ -298,6 +298,15 @@ void TestUi::invalidValueRefused()
     QCOMPARE(edit->text(), shown);
     QVERIFY(edit->isDirty());
 
+    // An error box or another window taking the keyboard is no leaving of the field:
+    // no second report.
+    scripted().clear();
+    edit->setFocus();
+    QFocusEvent away(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(edit, &away);
+    QVERIFY(scripted().errors().isEmpty());
+    QVERIFY(edit->isDirty());
+
     // Saving refuses as well; nothing reaches the row or the database.
     scripted().clear();
     QTest::mouseClick(save, Qt::LeftButton);
