@@ -191,6 +191,17 @@ void BulkWriter::execute(const QString &sql)
     commit();
 }
 
+void BulkWriter::setIndexesActive(const char *table, bool active)
+{
+    execute(QStringLiteral(
+                "EXECUTE BLOCK AS DECLARE n VARCHAR(63); BEGIN "
+                "FOR SELECT TRIM(i.RDB$INDEX_NAME) FROM RDB$INDICES i "
+                "WHERE i.RDB$RELATION_NAME = '%1' AND COALESCE(i.RDB$SYSTEM_FLAG, 0) = 0 "
+                "AND NOT EXISTS (SELECT 1 FROM RDB$RELATION_CONSTRAINTS c WHERE c.RDB$INDEX_NAME = i.RDB$INDEX_NAME) "
+                "INTO :n DO EXECUTE STATEMENT 'ALTER INDEX ' || n || ' %2'; END")
+                .arg(QLatin1String(table), active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+}
+
 void BulkWriter::finish()
 {
     isc_detach_database(m_status, &m_db);

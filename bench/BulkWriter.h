@@ -21,6 +21,9 @@ public:
     void end();
     // Runs one statement in its own transaction (DDL, index maintenance).
     void execute(const QString &sql);
+    // Switches the indexes of a table that no constraint needs off (before loading it)
+    // or on again (rebuilt in one sorted pass, faster than growing them row by row).
+    void setIndexesActive(const char *table, bool active);
     // Detaches; forced writes are back on for the finished file.
     void finish();
 

@@ -178,8 +178,14 @@ public:
             costCentres();
         });
         timed("products (in memory)", [&] { planProducts(); });
+        m_w.setIndexesActive("TMOVIMENTACAO", false);
+        m_w.setIndexesActive("TPRODUTO", false);
         timed("movements", [&] { movements(); });
         timed("products", [&] { products(); });
+        timed("indexes", [&] {
+            m_w.setIndexesActive("TMOVIMENTACAO", true);
+            m_w.setIndexesActive("TPRODUTO", true);
+        });
     }
 
 private:
@@ -454,7 +460,7 @@ void generate(const ShopSize &size, const QString &folder, const std::function<v
         QElapsedTimer t;
         t.start();
         writer.finish();
-        log(QStringLiteral("  indexes and commit: %1 s").arg(t.elapsed() / 1000.0, 0, 'f', 1));
+        log(QStringLiteral("  closing: %1 s").arg(t.elapsed() / 1000.0, 0, 'f', 1));
     }
     QFile::remove(target);
     if (!QFile::rename(work, target))

@@ -1,1 +1,253 @@
-int main(){return 0;}
+// tarvelo_bench [--data DIR] [--runs N]: measures the data layer on a generated shop
+// against bare references taken in the same run, and prints the ratios. It reports; it
+// does not judge: the exit code is 0 whatever the numbers.
+#include "AppPaths.h"
+#include "DataError.h"
+#include "FilterExpression.h"
+#include "FirebirdEnvironment.h"
+#include "ShopGenerator.h"
+#include "UDM.h"
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <malloc.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+volatile qint64 g_sink; // keeps the reference's reads from being optimised away
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double seconds(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+size_t residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? size_t(parts[1].toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
+
+QString fmt(double v)
+{
+    return v >= 100 ? QString::number(v, 'f', 1) : QString::number(v, 'g', 4);
+}
+
+void report(const QString &name, double ours, double reference, double target, const char *unit = "s")
+{
+    const double ratio = reference > 0 ? ours / reference : 0;
+    std::printf("%s: ours %s %s, reference %s %s, ratio %.2f (target <= %g)%s\n", qPrintable(name), qPrintable(fmt(ours)),
+                unit, qPrintable(fmt(reference)), unit, ratio, target, ratio > target ? "  MISSED" : "");
+    std::fflush(stdout);
+}
+
+// The reference: the same SELECT read forward-only through Qt's driver, every value of
+// every row taken once.
+qint64 bareFetch(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    if (!q.exec(sql))
+        throw DataError(q.lastError().text());
+    const int columns = q.record().count();
+    qint64 rows = 0, nulls = 0;
+    while (q.next()) {
+        for (int c = 0; c < columns; ++c)
+            nulls += q.value(c).isNull();
+        ++rows;
+    }
+    g_sink = nulls;
+    return rows;
+}
+
+void benchOpen(TableCache *cache, TableCommand *command, const QSqlDatabase &db, int runs)
+{
+    const QString sql = command->sql();
+    std::vector<double> ours, reference;
+    qint64 rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        // Alternate which goes first, so neither always meets the warmer cache.
+        auto ref = [&] { reference.push_back(seconds([&] { rows = bareFetch(db, sql); })); };
+        auto own = [&] {
+            cache->close();
+            ours.push_back(seconds([&] { cache->open(); }));
+        };
+        if (i % 2) {
+            own();
+            ref();
+        } else {
+            ref();
+            own();
+        }
+    }
+    if (cache->recordCount() != rows)
+        std::printf("warning: %s holds %d rows, the query read %lld\n", qPrintable(cache->objectName()),
+                    cache->recordCount(), rows);
+    report(QStringLiteral("open %1 (%2 rows, median of %3)").arg(cache->objectName()).arg(rows).arg(runs), median(ours),
+           median(reference), 1.3);
+}
+
+void benchFilter(TableCache *products, const QString &needle, const char *kind, int runs)
+{
+    const int column = products->fieldByName(QStringLiteral("DESCRICAO"))->index();
+    products->setFiltered(false);
+    products->setFilter(QString());
+    QStringList texts;
+    texts.reserve(products->recordCount());
+    for (int i = 0; i < products->recordCount(); ++i)
+        texts << products->valueAt(i, column).toString();
+
+    const QString expression = QStringLiteral("UPPER(DESCRICAO) LIKE UPPER(%1)")
+                                   .arg(FilterExpression::quoted(u'%' + needle + u'%'));
+    std::vector<double> ours, reference;
+    int found = 0, expected = 0;
+    for (int i = 0; i < runs; ++i) {
+        auto ref = [&] {
+            reference.push_back(seconds([&] {
+                int n = 0;
+                for (const QString &s : texts)
+                    n += s.contains(needle, Qt::CaseInsensitive);
+                expected = n;
+            }));
+        };
+        auto own = [&] {
+            products->setFiltered(false);
+            products->setFilter(QString());
+            ours.push_back(seconds([&] {
+                products->setFilter(expression);
+                products->setFiltered(true);
+                found = products->recordCount();
+            }));
+        };
+        if (i % 2) {
+            own();
+            ref();
+        } else {
+            ref();
+            own();
+        }
+    }
+    products->setFiltered(false);
+    products->setFilter(QString());
+    if (found != expected)
+        std::printf("warning: the filter found %d rows, the substring scan %d\n", found, expected);
+    report(QStringLiteral("filter TBPRODUTOS '%1' (%2, %3 of %4 rows)").arg(needle, QLatin1String(kind)).arg(found).arg(texts.size()),
+           median(ours), median(reference), 2.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser cli;
+    cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
+    cli.addHelpOption();
+    cli.addOption({QStringLiteral("data"), QStringLiteral("Folder with TARVELO.GDB (the large shop is generated there when absent)."),
+                   QStringLiteral("dir"), QStringLiteral(TARVELO_BENCH_DATA)});
+    cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
+                   QStringLiteral("5")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory or filter."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
+    cli.process(app);
+    const QString only = cli.value(QStringLiteral("only"));
+    auto part = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
+    const QString folder = cli.value(QStringLiteral("data"));
+    const int runs = std::max(1, cli.value(QStringLiteral("runs")).toInt());
+
+    FirebirdEnvironment::prepareLockFolder();
+    try {
+        if (!QFile::exists(ShopGenerator::databasePath(folder))) {
+            std::printf("No shop in %s: generating the large one first.\n", qPrintable(folder));
+            ShopGenerator::generate(ShopSize::large(), folder, [](const QString &line) {
+                std::printf("%s\n", qPrintable(line));
+                std::fflush(stdout);
+            });
+        }
+
+        // The program's own way in: the executable's folder holds the databases.
+        AppPaths::setExeFolder(folder);
+        TDM dm;
+        DM = &dm;
+        try {
+            dm.connectDatabases();
+        } catch (const DataError &) {
+            if (!dm.SQLConnection1->isOpen()) // the settings database is not needed here
+                throw;
+        }
+        const QSqlDatabase db = dm.SQLConnection1->database();
+        std::printf("Shop: %s\n", qPrintable(ShopGenerator::databasePath(folder)));
+
+        // Warm-up: the engine's page cache and the file system cache.
+        if (part("open"))
+            for (TableCommand *c : {dm.SQLPRODUTOS, dm.SQLMOVIMENTACAO})
+                bareFetch(db, c->sql());
+
+        // a. opening the two big caches
+        if (part("open")) {
+            benchOpen(dm.TBPRODUTOS, dm.SQLPRODUTOS, db, runs);
+            benchOpen(dm.TBMOVIMENTACAO, dm.SQLMOVIMENTACAO, db, runs);
+        }
+
+        // b. memory the open caches hold against the raw bytes of their values
+        if (part("memory")) {
+        dm.TBPRODUTOS->open();
+        dm.TBMOVIMENTACAO->open();
+        size_t held = 0, raw = 0;
+        for (TableCache *c : {dm.TBPRODUTOS, dm.TBMOVIMENTACAO}) {
+            report(QStringLiteral("memory %1").arg(c->objectName()), double(c->memoryBytes()) / 1e6,
+                   double(c->rawValueBytes()) / 1e6, 2.0, "MB");
+            held += c->memoryBytes();
+            raw += c->rawValueBytes();
+        }
+        report(QStringLiteral("memory both caches"), double(held) / 1e6, double(raw) / 1e6, 2.0, "MB");
+        dm.TBPRODUTOS->close();
+        dm.TBMOVIMENTACAO->close();
+        malloc_trim(0);
+        const size_t before = residentBytes();
+        dm.TBPRODUTOS->open();
+        dm.TBMOVIMENTACAO->open();
+        const size_t after = residentBytes();
+        std::printf("info: process RSS grew by %.1f MB opening both caches (they hold %.1f MB)\n",
+                    double(after - before) / 1e6, double(held) / 1e6);
+        dm.TBMOVIMENTACAO->close();
+        }
+
+        // c. product-description filter against a plain substring scan
+        dm.TBPRODUTOS->open();
+        const struct { const char *needle, *kind; } needles[] = {
+            {"PARAFUSO", "ASCII, few"},      {"LED", "ASCII, some"},        {"A", "ASCII, most"},
+            {"ÁGUA", "accented, few"},       {"ÇÃO", "accented, many"},     {"são jorge", "lower-case accented"},
+            {"XYZ", "ASCII, none"},
+        };
+        if (cli.isSet(QStringLiteral("needle")))
+            benchFilter(dm.TBPRODUTOS, cli.value(QStringLiteral("needle")), "given", runs);
+        else if (part("filter"))
+            for (const auto &n : needles)
+                benchFilter(dm.TBPRODUTOS, QString::fromUtf8(n.needle), n.kind, runs);
+    } catch (const DataError &e) {
+        std::printf("benchmark stopped: %s\n", qPrintable(e.message()));
+    }
+    DM = nullptr;
+    return 0;
+}
