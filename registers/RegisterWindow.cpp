@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -110,6 +111,7 @@ RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *s
     DBGrid1 = new DBGrid(TabSheet2);
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setDataSource(source);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     list->addWidget(DBGrid1);
     m_listFocus = DBGrid1;
 
@@ -224,12 +226,10 @@ void RegisterWindow::moveLegendToPanel()
     GroupBox1->show();
 }
 
-void RegisterWindow::moveNavigatorBelowFields()
+DBNavigator *RegisterWindow::takeNavigator()
 {
     m_panelLayout->removeWidget(DBNavigator1);
-    DBNavigator1->setParent(TabSheet1);
-    m_leftColumn->insertWidget(m_leftColumn->indexOf(m_fieldsArea) + 2, DBNavigator1, 0, Qt::AlignLeft);
-    DBNavigator1->show();
+    return DBNavigator1;
 }
 
 void RegisterWindow::removeLegend()
@@ -251,7 +251,10 @@ void RegisterWindow::addField(QWidget *field, int features)
 
 void RegisterWindow::addCodeField(QWidget *field) { field->setEnabled(false); }
 
-void RegisterWindow::addListColumn(const QString &field, const QString &title) { DBGrid1->addColumn(field, title); }
+void RegisterWindow::addListColumn(const QString &field, const QString &title, int width)
+{
+    DBGrid1->addColumn(field, title, width);
+}
 
 QPushButton *RegisterWindow::smallPictureButton(QWidget *parent, const QString &icon, const QString &hint)
 {

@@ -118,9 +118,9 @@ protected:
     void setWindowSize(int width, int height, int fontPixels);
     void setButtonHeight(int height);
     void moveLegendToPanel();     // legend under the buttons instead of under the fields
-    void moveNavigatorBelowFields();
+    DBNavigator *takeNavigator();  // out of the button column, for the member to place
     void removeLegend();
-    void addListColumn(const QString &field, const QString &title);
+    void addListColumn(const QString &field, const QString &title, int width = -1); // the last column fills the grid
     static QPushButton *smallPictureButton(QWidget *parent, const QString &icon, const QString &hint);
     // One more invisible shortcut item, window-wide, always enabled.
     QAction *addShortcutItem(const char *name, const QString &caption, const QKeySequence &key,

@@ -43,6 +43,6 @@ TFCentroCusto::TFCentroCusto(QWidget *parent) : RegisterWindow(parent, DM->TBCEN
     m_listFocus = nullptr;       // no handler for showing the list
     m_gridEnterChooses = false;  // only a double-click chooses
 
-    addListColumn(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"));
+    addListColumn(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), 70);
     addListColumn(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRICAO"));
 }

@@ -1,12 +1,15 @@
 #include "UEmpresa.h"
 #include "DBEdit.h"
 #include "DBImage.h"
+#include "DBNavigator.h"
 #include "DataError.h"
 #include "Dialogs.h"
 #include "ImageFile.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 
@@ -15,46 +18,39 @@ TFEmpresa::TFEmpresa(QWidget *parent) : RegisterWindow(parent, DM->TBEMPRESA, DM
     setWindowTitle(QStringLiteral("Cadastro de Empresa"));
     setWindowSize(672, 564, 13);
     moveLegendToPanel();
-    moveNavigatorBelowFields();
 
-    auto *form = new QGridLayout(fieldsArea());
+    auto *column = new QVBoxLayout(fieldsArea());
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(2);
+    auto *form = new QGridLayout;
+    column->addLayout(form);
     form->setContentsMargins(0, 0, 0, 0);
     form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(2);
-    int row = 0;
-    // One labelled edit per line; narrow fields share a line.
-    auto edit = [&](const char *name, const QString &caption, const char *column, int gridRow, int gridColumn,
-                    int span, int width = -1) {
+    form->setVerticalSpacing(4);
+    // Columns: city (stretches), state, phone 1, phone 2; the other fields span them.
+    auto edit = [&](const char *name, const QString &caption, const char *column, int row, int col, int span,
+                    int width = -1) {
         auto *label = new QLabel(caption, fieldsArea());
         auto *e = new DBEdit(fieldsArea());
         e->setObjectName(QString::fromLatin1(name));
         e->setDataSource(DM->DSEMPRESA, QString::fromLatin1(column));
         if (width > 0)
             e->setFixedWidth(width);
-        form->addWidget(label, gridRow, gridColumn, 1, span);
-        form->addWidget(e, gridRow + 1, gridColumn, 1, span, width > 0 ? Qt::AlignLeft : Qt::Alignment());
+        form->addWidget(label, row, col, 1, span);
+        form->addWidget(e, row + 1, col, 1, span, width > 0 ? Qt::AlignLeft : Qt::Alignment());
         return e;
     };
-    DBEdit1 = edit("DBEdit1", QStringLiteral("CÓDIGO"), "CODIGO", row, 0, 2, 80);
-    row += 2;
-    DBEdit2 = edit("DBEdit2", QStringLiteral("RAZÃO SOCIAL"), "RAZAO_SOCIAL", row, 0, 2);
-    row += 2;
-    DBEdit3 = edit("DBEdit3", QStringLiteral("NOME FANTASIA"), "NOME_FANTASIA", row, 0, 2);
-    row += 2;
-    DBEdit4 = edit("DBEdit4", QStringLiteral("CNPJ"), "CNPJ", row, 0, 2, 160);
-    row += 2;
-    DBEdit5 = edit("DBEdit5", QStringLiteral("ENDERECO"), "ENDERECO", row, 0, 2);
-    row += 2;
-    DBEdit6 = edit("DBEdit6", QStringLiteral("CIDADE"), "CIDADE", row, 0, 1);
-    DBEdit12 = edit("DBEdit12", QStringLiteral("UF"), "UF", row, 1, 1, 40);
-    row += 2;
-    DBEdit8 = edit("DBEdit8", QStringLiteral("TELEFONE 1"), "TELEFONE1", row, 0, 1, 130);
-    DBEdit9 = edit("DBEdit9", QStringLiteral("TELEFONE 2"), "TELEFONE2", row, 1, 1, 130);
-    row += 2;
-    DBEdit10 = edit("DBEdit10", QStringLiteral("EMAIL"), "EMAIL", row, 0, 2);
-    row += 2;
-    DBEdit11 = edit("DBEdit11", QStringLiteral("SITE"), "SITE", row, 0, 2);
-    row += 2;
+    DBEdit1 = edit("DBEdit1", QStringLiteral("CÓDIGO"), "CODIGO", 0, 0, 1, 80);
+    DBEdit2 = edit("DBEdit2", QStringLiteral("RAZÃO SOCIAL"), "RAZAO_SOCIAL", 2, 0, 4);
+    DBEdit3 = edit("DBEdit3", QStringLiteral("NOME FANTASIA"), "NOME_FANTASIA", 4, 0, 3);
+    DBEdit4 = edit("DBEdit4", QStringLiteral("CNPJ"), "CNPJ", 4, 3, 1, 140);
+    DBEdit5 = edit("DBEdit5", QStringLiteral("ENDERECO"), "ENDERECO", 6, 0, 4);
+    DBEdit6 = edit("DBEdit6", QStringLiteral("CIDADE"), "CIDADE", 8, 0, 1);
+    DBEdit12 = edit("DBEdit12", QStringLiteral("UF"), "UF", 8, 1, 1, 36);
+    DBEdit8 = edit("DBEdit8", QStringLiteral("TELEFONE 1"), "TELEFONE1", 8, 2, 1, 110);
+    DBEdit9 = edit("DBEdit9", QStringLiteral("TELEFONE 2"), "TELEFONE2", 8, 3, 1, 140);
+    DBEdit10 = edit("DBEdit10", QStringLiteral("EMAIL"), "EMAIL", 10, 0, 2);
+    DBEdit11 = edit("DBEdit11", QStringLiteral("SITE"), "SITE", 10, 2, 2);
     DBEdit10->setUpperCase(false);
     DBEdit11->setUpperCase(false);
 
@@ -62,11 +58,18 @@ TFEmpresa::TFEmpresa(QWidget *parent) : RegisterWindow(parent, DM->TBEMPRESA, DM
     DBImage1 = new DBImage(fieldsArea());
     DBImage1->setObjectName("DBImage1");
     DBImage1->setDataSource(DM->DSEMPRESA, QStringLiteral("LOGO"));
-    DBImage1->setFixedSize(150, 100);
+    DBImage1->setFixedSize(200, 110);
     DBImage1->setFrameShape(QFrame::Box);
     DBImage1->setCursor(Qt::PointingHandCursor);
-    form->addWidget(LabelLogo, row, 0, 1, 2);
-    form->addWidget(DBImage1, row + 1, 0, 1, 2, Qt::AlignLeft);
+    column->addSpacing(4);
+    column->addWidget(LabelLogo);
+    auto *logoRow = new QHBoxLayout;
+    logoRow->addWidget(DBImage1);
+    logoRow->addStretch(1);
+    DBNavigator *navigator = takeNavigator();
+    navigator->setParent(fieldsArea());
+    logoRow->addWidget(navigator, 0, Qt::AlignBottom);
+    column->addLayout(logoRow);
     form->setColumnStretch(0, 1);
 
     addCodeField(DBEdit1);
@@ -92,9 +95,9 @@ TFEmpresa::TFEmpresa(QWidget *parent) : RegisterWindow(parent, DM->TBEMPRESA, DM
     m_listFocus = nullptr;
     m_gridEnterChooses = false;
 
-    addListColumn(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"));
-    addListColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("RAZÃO SOCIAL"));
-    addListColumn(QStringLiteral("NOME_FANTASIA"), QStringLiteral("NOME FANTASIA"));
+    addListColumn(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), 60);
+    addListColumn(QStringLiteral("RAZAO_SOCIAL"), QStringLiteral("RAZÃO SOCIAL"), 250);
+    addListColumn(QStringLiteral("NOME_FANTASIA"), QStringLiteral("NOME FANTASIA"), 170);
     addListColumn(QStringLiteral("CNPJ"), QStringLiteral("CNPJ"));
 
     Foto1 = addShortcutItem("Foto1", QStringLiteral("Logo"), QKeySequence(Qt::Key_F9), [this] { Foto1Click(); });

@@ -42,7 +42,7 @@ TFGrupo::TFGrupo(QWidget *parent)
     m_newCode = NewCode::Scan;
     m_listInEditing = ListInEditing::Visible;
 
-    addListColumn(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"));
+    addListColumn(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 70);
     addListColumn(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"));
 }
 

@@ -80,7 +80,7 @@ TFSubGrupo::TFSubGrupo(QWidget *parent)
 
     DBGrid2 = DBGrid1;
     DBGrid2->setObjectName("DBGrid2");
-    addListColumn(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"));
+    addListColumn(QStringLiteral("CODIGO"), QStringLiteral("CÓDIGO"), 70);
     addListColumn(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"));
 
     connect(btnGrupo, &QPushButton::clicked, this, [this] { btnGrupoClick(); });
