@@ -25,7 +25,10 @@
 #include <QVBoxLayout>
 
 // Resources of a static library must be registered by hand, outside any namespace.
-static void initRegisterResources() { Q_INIT_RESOURCE(registers); }
+static void initRegisterResources()
+{
+    Q_INIT_RESOURCE(registers);
+}
 
 namespace {
 
@@ -106,13 +109,13 @@ RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *s
     m_cancelTarget = Edit1;
 
     // List tab: the grid fills it.
-    auto *list = new QVBoxLayout(TabSheet2);
-    list->setContentsMargins(4, 4, 4, 4);
+    m_listLayout = new QVBoxLayout(TabSheet2);
+    m_listLayout->setContentsMargins(4, 4, 4, 4);
     DBGrid1 = new DBGrid(TabSheet2);
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setDataSource(source);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    list->addWidget(DBGrid1);
+    m_listLayout->addWidget(DBGrid1);
     m_listFocus = DBGrid1;
 
     connect(btnNovo, &QPushButton::clicked, this, [this] { btnNovoClick(); });
@@ -124,11 +127,16 @@ RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *s
     connect(btnSair, &QPushButton::clicked, this, [this] { btnSairClick(); });
 
     Novo1 = addShortcutItem("Novo1", QStringLiteral("Novo"), QKeySequence(Qt::Key_F1), [this] { Novo1Click(); });
-    Alterar1 = addShortcutItem("Alterar1", QStringLiteral("Alterar"), QKeySequence(Qt::Key_F2), [this] { Alterar1Click(); });
-    Salvar1 = addShortcutItem("Salvar1", QStringLiteral("Salvar"), QKeySequence(Qt::Key_F5), [this] { Salvar1Click(); });
-    Cancelar1 = addShortcutItem("Cancelar1", QStringLiteral("Cancelar"), QKeySequence(Qt::Key_Escape), [this] { Cancelar1Click(); });
-    Excluir1 = addShortcutItem("Excluir1", QStringLiteral("Excluir"), QKeySequence(Qt::SHIFT | Qt::Key_Delete), [this] { Excluir1Click(); });
-    Consultar1 = addShortcutItem("Consultar1", QStringLiteral("Consultar"), QKeySequence(Qt::Key_F8), [this] { Consultar1Click(); });
+    Alterar1 =
+        addShortcutItem("Alterar1", QStringLiteral("Alterar"), QKeySequence(Qt::Key_F2), [this] { Alterar1Click(); });
+    Salvar1 =
+        addShortcutItem("Salvar1", QStringLiteral("Salvar"), QKeySequence(Qt::Key_F5), [this] { Salvar1Click(); });
+    Cancelar1 = addShortcutItem("Cancelar1", QStringLiteral("Cancelar"), QKeySequence(Qt::Key_Escape),
+                                [this] { Cancelar1Click(); });
+    Excluir1 = addShortcutItem("Excluir1", QStringLiteral("Excluir"), QKeySequence(Qt::SHIFT | Qt::Key_Delete),
+                               [this] { Excluir1Click(); });
+    Consultar1 = addShortcutItem("Consultar1", QStringLiteral("Consultar"), QKeySequence(Qt::Key_F8),
+                                 [this] { Consultar1Click(); });
     Sair1 = addShortcutItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_F4), [this] { Sair1Click(); });
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
@@ -147,8 +155,8 @@ RegisterWindow::~RegisterWindow() = default;
 // must act wherever the focus is, so their override requests are not passed on.
 bool RegisterWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType()
-        && static_cast<QWidget *>(watched)->window() == this) {
+    if (event->type() == QEvent::ShortcutOverride && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QKeySequence pressed(key->keyCombination());
         for (QAction *a : actions())
@@ -249,7 +257,10 @@ void RegisterWindow::addField(QWidget *field, int features)
         FieldKeys::install(field);
 }
 
-void RegisterWindow::addCodeField(QWidget *field) { field->setEnabled(false); }
+void RegisterWindow::addCodeField(QWidget *field)
+{
+    field->setEnabled(false);
+}
 
 void RegisterWindow::addListColumn(const QString &field, const QString &title, int width)
 {
@@ -274,7 +285,7 @@ void RegisterWindow::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
     if (e->spontaneous())
-        return; // restored from the task bar, not opened
+        return;                           // restored from the task bar, not opened
     if (QScreen *screen = this->screen()) // centred on the desktop
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     FormShow();
@@ -298,7 +309,10 @@ void RegisterWindow::keyPressEvent(QKeyEvent *e)
 
 // ---------------------------------------------------------------- states
 
-bool RegisterWindow::editing() const { return m_editing; }
+bool RegisterWindow::editing() const
+{
+    return m_editing;
+}
 
 void RegisterWindow::updateRowButtons()
 {
@@ -390,9 +404,12 @@ int RegisterWindow::queryCode(const QStringList &sql)
 int RegisterWindow::nextCode()
 {
     switch (m_newCode) {
-    case NewCode::Scan: return scanCode(true);
-    case NewCode::ScanOpenOnly: return scanCode(false);
-    case NewCode::Query: return queryCode(m_codeQuery);
+    case NewCode::Scan:
+        return scanCode(true);
+    case NewCode::ScanOpenOnly:
+        return scanCode(false);
+    case NewCode::Query:
+        return queryCode(m_codeQuery);
     }
     return 1;
 }
@@ -481,6 +498,8 @@ void RegisterWindow::btnSalvarClick()
 {
     if (m_saveTarget)
         m_saveTarget->setFocus();
+    if (!beforeSave())
+        return;
     m_cache->post();
     applyChanges();
     afterSave();
@@ -519,9 +538,15 @@ void RegisterWindow::btnExcluirClick()
     updateRowButtons();
 }
 
-void RegisterWindow::btnConsultarClick() { PageControl1->setCurrentIndex(1); }
+void RegisterWindow::btnConsultarClick()
+{
+    PageControl1->setCurrentIndex(1);
+}
 
-void RegisterWindow::btnSairClick() { close(); }
+void RegisterWindow::btnSairClick()
+{
+    close();
+}
 
 // Each shortcut item clicks its button only while that button is enabled.
 static void clickIfEnabled(QPushButton *button)
@@ -530,13 +555,34 @@ static void clickIfEnabled(QPushButton *button)
         button->click();
 }
 
-void RegisterWindow::Novo1Click() { clickIfEnabled(btnNovo); }
-void RegisterWindow::Alterar1Click() { clickIfEnabled(btnAlterar); }
-void RegisterWindow::Salvar1Click() { clickIfEnabled(btnSalvar); }
-void RegisterWindow::Cancelar1Click() { clickIfEnabled(btnCancelar); }
-void RegisterWindow::Excluir1Click() { clickIfEnabled(btnExcluir); }
-void RegisterWindow::Consultar1Click() { clickIfEnabled(btnConsultar); }
-void RegisterWindow::Sair1Click() { clickIfEnabled(btnSair); }
+void RegisterWindow::Novo1Click()
+{
+    clickIfEnabled(btnNovo);
+}
+void RegisterWindow::Alterar1Click()
+{
+    clickIfEnabled(btnAlterar);
+}
+void RegisterWindow::Salvar1Click()
+{
+    clickIfEnabled(btnSalvar);
+}
+void RegisterWindow::Cancelar1Click()
+{
+    clickIfEnabled(btnCancelar);
+}
+void RegisterWindow::Excluir1Click()
+{
+    clickIfEnabled(btnExcluir);
+}
+void RegisterWindow::Consultar1Click()
+{
+    clickIfEnabled(btnConsultar);
+}
+void RegisterWindow::Sair1Click()
+{
+    clickIfEnabled(btnSair);
+}
 
 void RegisterWindow::TabSheet2Show()
 {
@@ -544,7 +590,10 @@ void RegisterWindow::TabSheet2Show()
         m_listFocus->setFocus();
 }
 
-void RegisterWindow::chooseFromList() { PageControl1->setCurrentIndex(0); }
+void RegisterWindow::chooseFromList()
+{
+    PageControl1->setCurrentIndex(0);
+}
 
 void RegisterWindow::DBGrid1DblClick()
 {

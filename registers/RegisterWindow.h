@@ -49,7 +49,7 @@ public:
     bool newRecord() const { return m_newRecord; }
     TableCache *cache() const { return m_cache; }
     DataSource *dataSource() const { return m_source; }
-    bool editing() const;               // the window is in the editing state
+    bool editing() const; // the window is in the editing state
     QList<QWidget *> dataFields() const { return m_fields; }
 
     // Handlers (the names the windows of this system use).
@@ -96,12 +96,12 @@ protected:
     };
     enum FieldFeature { NoFeatures = 0, Highlight = 1, Keys = 2, HighlightAndKeys = 3 };
 
-    QString m_sortField;              // OrdenarDataSet on show; empty: not sorted
-    bool m_reopenOnShow = false;      // close and reopen the cache on show
+    QString m_sortField;         // OrdenarDataSet on show; empty: not sorted
+    bool m_reopenOnShow = false; // close and reopen the cache on show
     NewCode m_newCode = NewCode::Scan;
-    QStringList m_codeQuery;          // for NewCode::Query
+    QStringList m_codeQuery; // for NewCode::Query
     ListInEditing m_listInEditing = ListInEditing::Visible;
-    QWidget *m_firstField = nullptr;  // takes the focus on entering the editing state
+    QWidget *m_firstField = nullptr;   // takes the focus on entering the editing state
     QWidget *m_cancelTarget = nullptr; // takes the focus before Cancel (Edit1 by default)
     QWidget *m_saveTarget = nullptr;   // takes the focus before Save; none by default
     QWidget *m_listFocus = nullptr;    // takes the focus when the list tab is shown
@@ -111,6 +111,8 @@ protected:
     // ---- building ----
     // The area left of the button column where the member lays out its fields.
     QWidget *fieldsArea() const { return m_fieldsArea; }
+    // The list tab's layout, holding the grid; a search box goes in above it.
+    QVBoxLayout *listLayout() const { return m_listLayout; }
     // Registers a data field: enabled in the editing state, disabled in browsing.
     void addField(QWidget *field, int features = HighlightAndKeys);
     // The code field: always disabled.
@@ -118,7 +120,7 @@ protected:
     void setWindowSize(int width, int height, int fontPixels);
     void setButtonHeight(int height);
     void moveLegendToPanel();     // legend under the buttons instead of under the fields
-    DBNavigator *takeNavigator();  // out of the button column, for the member to place
+    DBNavigator *takeNavigator(); // out of the button column, for the member to place
     void removeLegend();
     void addListColumn(const QString &field, const QString &title, int width = -1); // the last column fills the grid
     static QPushButton *smallPictureButton(QWidget *parent, const QString &icon, const QString &hint);
@@ -127,11 +129,12 @@ protected:
                              std::function<void()> handler);
 
     // ---- hooks ----
-    virtual int nextCode();            // the code Novo proposes
-    virtual void fillPlaceholder() {}  // values of the placeholder row besides CODIGO
-    virtual void startNewRow() {}      // the placeholder row is in edit mode
+    virtual int nextCode();                       // the code Novo proposes
+    virtual void fillPlaceholder() {}             // values of the placeholder row besides CODIGO
+    virtual void startNewRow() {}                 // the placeholder row is in edit mode
+    virtual bool beforeSave() { return true; }    // checks before posting; false keeps editing
     virtual bool deleteAllowed() { return true; } // the delete guard; shows its own message
-    virtual void chooseFromList();     // a row chosen in the list: record tab
+    virtual void chooseFromList();                // a row chosen in the list: record tab
     virtual void afterSave() {}
     virtual void afterCancel() {}
     virtual void afterDelete() {}
@@ -142,7 +145,7 @@ protected:
     // Applies the cache's pending change; a refusal by the database reloads the cache, so
     // the window follows it into the browsing state before the failure is shown.
     void applyChanges();
-    void updateRowButtons();           // Alterar and Excluir only when there are rows
+    void updateRowButtons(); // Alterar and Excluir only when there are rows
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -164,5 +167,6 @@ private:
     QWidget *m_fieldsArea;
     QVBoxLayout *m_leftColumn;
     QVBoxLayout *m_panelLayout;
+    QVBoxLayout *m_listLayout;
     int m_buttonHeight = 35;
 };

@@ -40,8 +40,8 @@ TFCentroCusto::TFCentroCusto(QWidget *parent) : RegisterWindow(parent, DM->TBCEN
     m_newCode = NewCode::Query;
     m_codeQuery = {QStringLiteral("select max(codigo) from CENTRO_CUSTO")};
     m_listInEditing = ListInEditing::Hidden;
-    m_listFocus = nullptr;       // no handler for showing the list
-    m_gridEnterChooses = false;  // only a double-click chooses
+    m_listFocus = nullptr;      // no handler for showing the list
+    m_gridEnterChooses = false; // only a double-click chooses
 
     addListColumn(QStringLiteral("CODIGO"), QStringLiteral("CODIGO"), 70);
     addListColumn(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRICAO"));

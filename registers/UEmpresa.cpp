@@ -9,9 +9,9 @@
 #include "UDM.h"
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 TFEmpresa::TFEmpresa(QWidget *parent) : RegisterWindow(parent, DM->TBEMPRESA, DM->DSEMPRESA)
 {
@@ -108,7 +108,8 @@ void TFEmpresa::DBImage1Click()
 {
     if (!btnSalvar->isEnabled())
         return; // only while a company is being edited
-    const QString path = Dialogs::instance().openFileName(this, QStringLiteral("Abrir"), QStringLiteral("Bitmaps (*.bmp)"));
+    const QString path =
+        Dialogs::instance().openFileName(this, QStringLiteral("Abrir"), QStringLiteral("Bitmaps (*.bmp)"));
     if (path.isEmpty())
         return;
     QByteArray bytes;
@@ -122,4 +123,7 @@ void TFEmpresa::DBImage1Click()
     cache()->fieldByName(QStringLiteral("LOGO"))->setValue(bytes);
 }
 
-void TFEmpresa::Foto1Click() { DBImage1Click(); }
+void TFEmpresa::Foto1Click()
+{
+    DBImage1Click();
+}

@@ -8,9 +8,8 @@
 
 TFGrupo::TFGrupo(QWidget *parent)
     : RegisterWindow(parent, DM->TBGRUPO, DM->DSGRUPO),
-      QSubgrupoGrupo(QStringLiteral("TBSubgrupoGrupo"),
-                     {QStringLiteral("SELECT TSUBGRUPO.* FROM TSUBGRUPO"),
-                      QStringLiteral("WHERE TSUBGRUPO.GRUPO = :grupo")}),
+      QSubgrupoGrupo(QStringLiteral("TBSubgrupoGrupo"), {QStringLiteral("SELECT TSUBGRUPO.* FROM TSUBGRUPO"),
+                                                         QStringLiteral("WHERE TSUBGRUPO.GRUPO = :grupo")}),
       QProdutoGrupo(QStringLiteral("TBProdutoGrupo"),
                     {QStringLiteral("SELECT TPRODUTO.CODIGO, TPRODUTO.GRUPO FROM TPRODUTO"),
                      QStringLiteral("WHERE TPRODUTO.GRUPO = :grupo")})
@@ -51,12 +50,14 @@ bool TFGrupo::deleteAllowed()
     const QVariant grupo = cache()->fieldByName(QStringLiteral("CODIGO"))->value();
     if (QSubgrupoGrupo.count(QStringLiteral("grupo"), grupo) > 0) {
         Dialogs::instance().information(
-            this, QStringLiteral("Não é possível excluir este grupo porque ele está associado a subgrupos cadastrados!"));
+            this,
+            QStringLiteral("Não é possível excluir este grupo porque ele está associado a subgrupos cadastrados!"));
         return false;
     }
     if (QProdutoGrupo.count(QStringLiteral("grupo"), grupo) > 0) {
         Dialogs::instance().information(
-            this, QStringLiteral("Não é possível excluir este grupo porque ele está associado a produtos cadastrados!"));
+            this,
+            QStringLiteral("Não é possível excluir este grupo porque ele está associado a produtos cadastrados!"));
         return false;
     }
     return true;

@@ -17,9 +17,9 @@ public:
     explicit TFSubGrupo(QWidget *parent = nullptr);
 
     QLabel *Label1, *Label2, *Label3;
-    DBEdit *DBEdit1; // CODIGO
-    DBEdit *DBEdit2; // DESCRICAO
-    DBEdit *DBEdit3; // GRUPO, the group's code
+    DBEdit *DBEdit1;                     // CODIGO
+    DBEdit *DBEdit2;                     // DESCRICAO
+    DBEdit *DBEdit3;                     // GRUPO, the group's code
     DBLookupComboBox *DBLookupComboBox1; // GRUPO, by the group's description
     QPushButton *btnGrupo;
     QLineEdit *Edit2; // focus target of Cancel

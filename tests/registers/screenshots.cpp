@@ -65,7 +65,7 @@ void fill(TestDatabase &db)
     for (const char *g : {"FERRAGENS", "TINTAS", "ELÉTRICA", "HIDRÁULICA", "MADEIRAS", "FERRAMENTAS"})
         db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (?, ?)", {code++, QString::fromUtf8(g)});
     code = 1;
-    const QList<QPair<const char *, int>> subs{{"PARAFUSOS", 1}, {"PREGOS", 1},     {"ACRÍLICA", 2},
+    const QList<QPair<const char *, int>> subs{{"PARAFUSOS", 1}, {"PREGOS", 1},       {"ACRÍLICA", 2},
                                                {"ESMALTE", 2},   {"FIOS E CABOS", 3}, {"TUBOS PVC", 4}};
     for (const auto &s : subs)
         db.exec("INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (?, ?, ?)",

@@ -79,7 +79,10 @@ void typeText(const QString &text)
     }
 }
 
-void click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
+void click(QWidget *button)
+{
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 void insertRow(TestDatabase &db, const Member &m, int code, const QString &text)
 {
@@ -96,19 +99,22 @@ QVariant textOf(TestDatabase &db, const Member &m, int code)
     return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE CODIGO = ?").arg(m.textColumn, m.table), {code});
 }
 
-int currentCode(RegisterWindow *w) { return w->cache()->fieldByName("CODIGO")->asInteger(); }
+int currentCode(RegisterWindow *w)
+{
+    return w->cache()->fieldByName("CODIGO")->asInteger();
+}
 
 bool browsing(RegisterWindow *w)
 {
-    return !w->editing() && w->btnNovo->isEnabled() && w->btnConsultar->isEnabled() && w->btnSair->isEnabled()
-        && !w->btnSalvar->isEnabled() && !w->btnCancelar->isEnabled();
+    return !w->editing() && w->btnNovo->isEnabled() && w->btnConsultar->isEnabled() && w->btnSair->isEnabled() &&
+           !w->btnSalvar->isEnabled() && !w->btnCancelar->isEnabled();
 }
 
 bool editingState(RegisterWindow *w)
 {
-    return w->editing() && !w->btnNovo->isEnabled() && !w->btnAlterar->isEnabled() && !w->btnExcluir->isEnabled()
-        && !w->btnConsultar->isEnabled() && !w->btnSair->isEnabled() && w->btnSalvar->isEnabled()
-        && w->btnCancelar->isEnabled();
+    return w->editing() && !w->btnNovo->isEnabled() && !w->btnAlterar->isEnabled() && !w->btnExcluir->isEnabled() &&
+           !w->btnConsultar->isEnabled() && !w->btnSair->isEnabled() && w->btnSalvar->isEnabled() &&
+           w->btnCancelar->isEnabled();
 }
 
 void addWindowColumn()
@@ -140,8 +146,7 @@ QByteArray fileBytes(const QString &path)
 
 // A groups or cost-centre window beside which another workstation takes each proposed
 // code just before this one writes its placeholder row.
-template <class Window>
-class Racing : public Window {
+template <class Window> class Racing : public Window {
 public:
     Racing(TestDatabase &db, Member member, int races) : m_db(db), m_member(std::move(member)), m_races(races) {}
     int proposals = 0;
@@ -172,22 +177,50 @@ private slots:
     void init();
 
     // The pattern, on every register of this folder.
-    void emptyTableOffersOnlyNovo_data() { addWindowColumn(); eachWindow(); }
+    void emptyTableOffersOnlyNovo_data()
+    {
+        addWindowColumn();
+        eachWindow();
+    }
     void emptyTableOffersOnlyNovo();
-    void novoTakesHighestCodePlusOne_data() { addWindowColumn(); eachWindow(); }
+    void novoTakesHighestCodePlusOne_data()
+    {
+        addWindowColumn();
+        eachWindow();
+    }
     void novoTakesHighestCodePlusOne();
     void novoThenCancelDeletesPlaceholder_data();
     void novoThenCancelDeletesPlaceholder();
-    void alterarThenCancelRestoresValues_data() { addWindowColumn(); eachWindow(); }
+    void alterarThenCancelRestoresValues_data()
+    {
+        addWindowColumn();
+        eachWindow();
+    }
     void alterarThenCancelRestoresValues();
-    void typedTextIsSaved_data() { addWindowColumn(); eachWindow(); }
+    void typedTextIsSaved_data()
+    {
+        addWindowColumn();
+        eachWindow();
+    }
     void typedTextIsSaved();
-    void untouchedPlaceholderIsKeptBySave_data() { addWindowColumn(); eachWindow(); }
+    void untouchedPlaceholderIsKeptBySave_data()
+    {
+        addWindowColumn();
+        eachWindow();
+    }
     void untouchedPlaceholderIsKeptBySave();
-    void deletingLastRowDisablesAlterarAndExcluir_data() { addWindowColumn(); eachWindow(); }
+    void deletingLastRowDisablesAlterarAndExcluir_data()
+    {
+        addWindowColumn();
+        eachWindow();
+    }
     void deletingLastRowDisablesAlterarAndExcluir();
     void deleteAnsweredNoKeepsRow();
-    void disabledShortcutsDoNothing_data() { addWindowColumn(); eachWindow(); }
+    void disabledShortcutsDoNothing_data()
+    {
+        addWindowColumn();
+        eachWindow();
+    }
     void disabledShortcutsDoNothing();
     void escNeverClosesWindow();
     void layoutCaptionsAndLegend_data();
@@ -471,10 +504,14 @@ void TestRegisters::layoutCaptionsAndLegend_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("fontPixels");
     QTest::addColumn<bool>("legend");
-    QTest::newRow("grupo") << "TFGrupo" << "Cadastro de Grupos" << QSize(424, 362) << 12 << true;
-    QTest::newRow("subgrupo") << "TFSubGrupo" << "Cadastro de Subgrupos" << QSize(424, 362) << 12 << true;
-    QTest::newRow("centro") << "TFCentroCusto" << "Cadastro de Centro de Custo" << QSize(508, 376) << 13 << false;
-    QTest::newRow("empresa") << "TFEmpresa" << "Cadastro de Empresa" << QSize(672, 564) << 13 << true;
+    QTest::newRow("grupo") << "TFGrupo"
+                           << "Cadastro de Grupos" << QSize(424, 362) << 12 << true;
+    QTest::newRow("subgrupo") << "TFSubGrupo"
+                              << "Cadastro de Subgrupos" << QSize(424, 362) << 12 << true;
+    QTest::newRow("centro") << "TFCentroCusto"
+                            << "Cadastro de Centro de Custo" << QSize(508, 376) << 13 << false;
+    QTest::newRow("empresa") << "TFEmpresa"
+                             << "Cadastro de Empresa" << QSize(672, 564) << 13 << true;
 }
 
 void TestRegisters::layoutCaptionsAndLegend()
@@ -863,8 +900,7 @@ void TestRegisters::subgroupGroupCodeAndListInStep()
     w.DBEdit3->selectAll();
     typeText("2");
     press(&w, Qt::Key_F5);
-    QCOMPARE(db.rows("SELECT CODIGO, DESCRICAO, GRUPO FROM TSUBGRUPO"),
-             (QList<QVariantList>{{1, "PARAFUSOS", 2}}));
+    QCOMPARE(db.rows("SELECT CODIGO, DESCRICAO, GRUPO FROM TSUBGRUPO"), (QList<QVariantList>{{1, "PARAFUSOS", 2}}));
 }
 
 void TestRegisters::groupAddedThroughGroupsWindowIsInListAtOnce()
@@ -1030,12 +1066,18 @@ void TestRegisters::badLogoFilesAreRefused_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("not a bitmap") << "text" << "não é uma imagem bitmap";
-    QTest::newRow("broken bitmap") << "truncated" << "não é uma imagem bitmap";
-    QTest::newRow("larger than 8 MiB") << "large" << "grande demais";
-    QTest::newRow("wider than 4096") << "wide" << "4097 x 1";
-    QTest::newRow("taller than 4096") << "tall" << "1 x 4097";
-    QTest::newRow("missing file") << "missing" << "Não foi possível ler";
+    QTest::newRow("not a bitmap") << "text"
+                                  << "não é uma imagem bitmap";
+    QTest::newRow("broken bitmap") << "truncated"
+                                   << "não é uma imagem bitmap";
+    QTest::newRow("larger than 8 MiB") << "large"
+                                       << "grande demais";
+    QTest::newRow("wider than 4096") << "wide"
+                                     << "4097 x 1";
+    QTest::newRow("taller than 4096") << "tall"
+                                      << "1 x 4097";
+    QTest::newRow("missing file") << "missing"
+                                  << "Não foi possível ler";
 }
 
 void TestRegisters::badLogoFilesAreRefused()
