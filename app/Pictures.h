@@ -8,4 +8,8 @@
 namespace Pictures {
 QPixmap pixmap(const QString &name);
 QIcon icon(const QString &name);
+
+// The program's emblem, drawn rather than stored so it stays sharp at any size: a stack
+// of cardboard boxes in a square of `side` pixels.
+QPixmap emblem(int side);
 } // namespace Pictures

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLinearGradient>
@@ -71,13 +73,10 @@ protected:
     }
 };
 
-// The background picture: a soft gradient with the program's emblem, faded, in the middle.
+// The background picture: a soft gradient with the program's emblem and name, faded.
 class Background : public QWidget {
 public:
-    explicit Background(QWidget *parent) : QWidget(parent), m_picture(Pictures::pixmap(QStringLiteral("fundo.png")))
-    {
-        setObjectName(QStringLiteral("Image1"));
-    }
+    explicit Background(QWidget *parent) : QWidget(parent) { setObjectName(QStringLiteral("Image1")); }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -87,25 +86,27 @@ protected:
         g.setColorAt(0, QColor(0xf4, 0xf7, 0xfb));
         g.setColorAt(1, QColor(0xc9, 0xd6, 0xe6));
         p.fillRect(rect(), g);
-        const int side = std::min({width(), height(), 360}) * 9 / 10;
-        if (side <= 0 || m_picture.isNull())
+        const int side = std::min({width() * 2 / 3, height() * 2 / 3, 320});
+        if (side < 40)
             return;
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.setOpacity(0.18);
-        const QRect target((width() - side) / 2, (height() - side) / 2, side, side);
-        p.drawPixmap(target, m_picture);
-        p.setOpacity(0.35);
+        if (m_emblem.width() != side)
+            m_emblem = Pictures::emblem(side);
+        const int textHeight = side / 4;
+        const int top = (height() - side - textHeight) / 2;
+        p.setOpacity(0.30);
+        p.drawPixmap((width() - side) / 2, top, m_emblem);
+        p.setOpacity(0.45);
         QFont f(QStringLiteral("Arial"));
-        f.setPixelSize(std::max(12, side / 6));
+        f.setPixelSize(side / 6);
         f.setBold(true);
         p.setFont(f);
         p.setPen(QColor(0x2c, 0x3e, 0x57));
-        p.drawText(QRect(0, target.bottom() + 8, width(), side / 4), Qt::AlignHCenter | Qt::AlignTop,
+        p.drawText(QRect(0, top + side + side / 20, width(), textHeight), Qt::AlignHCenter | Qt::AlignTop,
                    QStringLiteral("Tarvelo"));
     }
 
 private:
-    QPixmap m_picture;
+    QPixmap m_emblem;
 };
 
 QLabel *statusText(const QString &name, const QString &text, QWidget *panel)
@@ -165,6 +166,9 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
     connect(TimerBackup, &QTimer::timeout, this, &TFMenu::TimerBackupTimer);
 
     setMinimumSize(800, 500);
+    // The whole screen also where no window manager honours the maximised state.
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->availableGeometry());
     setWindowState(Qt::WindowMaximized);
 }
 

@@ -16,8 +16,7 @@ TFSobre::TFSobre(QWidget *parent) : QDialog(parent, Windows::fixedWindowFlags(fa
 
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(Pictures::pixmap(QStringLiteral("produtos.png")).scaled(96, 96, Qt::KeepAspectRatio,
-                                                                              Qt::SmoothTransformation));
+    Image1->setPixmap(Pictures::emblem(96));
     Image1->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     // One sentence over five lines, broken (and spaced) exactly as it has always read.
