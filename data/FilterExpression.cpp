@@ -293,8 +293,46 @@ bool isAscii(QByteArrayView b)
     return true;
 }
 
+enum class Scan { Found, NotFound, Unsure };
+
+// Looks for an upper-case needle in the upper case of UTF-8 text, upper-casing as it goes
+// so that an early match ends the work. It maps the characters whose upper case stays one
+// Latin-1 character (every Portuguese letter); on any other character (µ, ß, ÿ, beyond
+// Latin-1) before a match it answers Unsure and the caller takes the general path.
+Scan upperContains(QByteArrayView text, QByteArrayView needle)
+{
+    const qsizetype m = needle.size(), n = text.size();
+    if (m == 0)
+        return Scan::Found;
+    uchar buf[512];
+    if (n > qsizetype(sizeof buf))
+        return Scan::Unsure;
+    const auto *t = reinterpret_cast<const uchar *>(text.data());
+    const uchar last = uchar(needle[m - 1]);
+    qsizetype o = 0;
+    for (qsizetype i = 0; i < n;) {
+        const uchar c = t[i];
+        if (c < 0x80) {
+            buf[o++] = (c >= 'a' && c <= 'z') ? uchar(c - 32) : c;
+            ++i;
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < n) {
+            const uchar d = t[i + 1];
+            if ((c == 0xC2 && d == 0xB5) || (c == 0xC3 && (d == 0x9F || d == 0xBF)))
+                return Scan::Unsure;
+            buf[o++] = c;
+            buf[o++] = (c == 0xC3 && d >= 0xA0 && d != 0xB7) ? uchar(d - 0x20) : d; // à..þ but ÷
+            i += 2;
+        } else {
+            return Scan::Unsure;
+        }
+        if (o >= m && buf[o - 1] == last && std::memcmp(buf + o - m, needle.data(), size_t(m)) == 0)
+            return Scan::Found;
+    }
+    return Scan::NotFound;
+}
+
 // LIKE on a text column (or UPPER of one) with a constant pattern: works on the stored
-// UTF-8 bytes directly when both are ASCII, which is the common case.
+// UTF-8 bytes directly for ASCII patterns and for "%text%" (the search boxes' form).
 struct ColumnLikeNode : Node {
     const RowLayout &layout;
     int col;
@@ -302,11 +340,17 @@ struct ColumnLikeNode : Node {
     QString pattern;         // already upper-cased when `upper`
     QByteArray asciiPattern; // set when the pattern is ASCII
     QByteArray contains;     // set when the pattern is %literal% without other wildcards
+    QByteArray containsUtf8; // the same for any literal, in UTF-8
     bool negate = false;
 
     ColumnLikeNode(const RowLayout &l, int c, bool up, QString pat) : layout(l), col(c), upper(up), pattern(std::move(pat))
     {
         const QByteArray utf8 = pattern.toUtf8();
+        if (utf8.size() >= 2 && utf8.startsWith('%') && utf8.endsWith('%')) {
+            const QByteArray inner = utf8.mid(1, utf8.size() - 2);
+            if (!inner.contains('%') && !inner.contains('_'))
+                containsUtf8 = inner.isNull() ? QByteArray("") : inner;
+        }
         if (isAscii(utf8)) {
             asciiPattern = utf8;
             if (utf8.size() >= 2 && utf8.startsWith('%') && utf8.endsWith('%')) {
@@ -322,7 +366,15 @@ struct ColumnLikeNode : Node {
         if (layout.isNull(row, col))
             return false;
         const QByteArrayView b = layout.bytes(row, col);
-        if (!asciiPattern.isNull() && isAscii(b)) {
+        if (!containsUtf8.isNull()) {
+            // UTF-8 never matches inside a character, so a byte search is exact.
+            if (!upper)
+                return containsUtf8.isEmpty()
+                    || memmem(b.data(), size_t(b.size()), containsUtf8.constData(), size_t(containsUtf8.size())) != nullptr;
+            const Scan s = upperContains(b, containsUtf8);
+            if (s != Scan::Unsure)
+                return s == Scan::Found;
+        } else if (!asciiPattern.isNull() && isAscii(b)) {
             char buf[512];
             QByteArray heap;
             char *t = buf;
