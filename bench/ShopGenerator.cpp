@@ -398,7 +398,10 @@ private:
             int sub = noun;
             if (per > nouns && r.chance(0.12))
                 sub = nouns + r.below(per - nouns);
-            QString text = f.nouns[noun] + u' ' + pick(r, f.qualifiers) + u' ' + pick(r, f.measures);
+            QString qualifier = pick(r, f.qualifiers);
+            if (f.nouns[noun].contains(qualifier)) // no "FITA ADESIVA ADESIVA"
+                qualifier = f.qualifiers[(f.qualifiers.indexOf(qualifier) + 1) % f.qualifiers.size()];
+            QString text = f.nouns[noun] + u' ' + qualifier + u' ' + pick(r, f.measures);
             if (r.chance(0.55))
                 text += u' ' + pick(r, brands());
             if (sub >= nouns && ext[(sub - nouns) % ext.size()].startsWith(QLatin1String("KITS")))
