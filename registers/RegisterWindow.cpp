@@ -508,17 +508,15 @@ void RegisterWindow::btnSalvarClick()
 
 void RegisterWindow::btnCancelarClick()
 {
-    // The field being edited loses the focus (and its highlight) before the row is touched.
+    // The edit is dropped first, so typing not yet written into the row is discarded with
+    // it instead of being checked (a half-typed number would raise an error box); then
+    // the field being edited loses the focus and its highlight.
+    const QVariant code = m_cache->fieldByName(kCodigo)->value();
+    m_cache->cancel();
     m_cancelTarget->setFocus();
-    if (m_newRecord) {
-        const QVariant code = m_cache->fieldByName(kCodigo)->value();
-        m_cache->cancel();
-        if (m_cache->locate(kCodigo, code)) {
-            m_cache->remove();
-            applyChanges();
-        }
-    } else {
-        m_cache->cancel();
+    if (m_newRecord && m_cache->locate(kCodigo, code)) {
+        m_cache->remove(); // the placeholder row
+        applyChanges();
     }
     afterCancel();
     navegar();

@@ -246,6 +246,7 @@ private slots:
     void subgroupFieldKeysMoveFocus();
     void subgroupGroupCodeAndListInStep();
     void groupAddedThroughGroupsWindowIsInListAtOnce();
+    void invalidGroupCodeIsRefusedAndKept();
     void groupButtonOnlyWhileEditing();
 
     // Cost centres and company.
@@ -936,6 +937,41 @@ void TestRegisters::groupAddedThroughGroupsWindowIsInListAtOnce()
         press(&w, Qt::Key_Down);
     press(&w, Qt::Key_F5);
     QCOMPARE(db.rows("SELECT CODIGO, DESCRICAO, GRUPO FROM TSUBGRUPO"), (QList<QVariantList>{{1, "LATEX", 2}}));
+}
+
+void TestRegisters::invalidGroupCodeIsRefusedAndKept()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (1, 'PREGOS', 1)");
+    TFSubGrupo w;
+    activate(&w);
+    press(&w, Qt::Key_F2);
+    w.DBEdit3->setFocus();
+    w.DBEdit3->selectAll();
+    typeText("1a");
+    press(&w, Qt::Key_F5);
+
+    QCOMPARE(scripted().errors().size(), 1);
+    QVERIFY2(scripted().errors().first().contains("1A"), qPrintable(scripted().errors().first()));
+    QVERIFY(editingState(&w));
+    QCOMPARE(w.DBEdit3->text(), QString("1A")); // kept for correction
+    QCOMPARE(db.scalar("SELECT GRUPO FROM TSUBGRUPO WHERE CODIGO = 1").toInt(), 1);
+
+    // Cancel drops the bad text with the rest of the edit.
+    scripted().clear();
+    press(&w, Qt::Key_Escape);
+    QVERIFY(scripted().shown.empty());
+    QVERIFY(browsing(&w));
+    QCOMPARE(w.DBEdit3->text(), QString("1"));
+    QCOMPARE(db.scalar("SELECT GRUPO FROM TSUBGRUPO WHERE CODIGO = 1").toInt(), 1);
+
+    press(&w, Qt::Key_F2);
+    w.DBEdit3->setFocus();
+    w.DBEdit3->selectAll();
+    typeText("2");
+    press(&w, Qt::Key_F5);
+    QVERIFY(browsing(&w));
+    QCOMPARE(db.scalar("SELECT GRUPO FROM TSUBGRUPO WHERE CODIGO = 1").toInt(), 2);
 }
 
 void TestRegisters::groupButtonOnlyWhileEditing()
