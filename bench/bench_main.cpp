@@ -107,6 +107,32 @@ void benchOpen(TableCache *cache, TableCommand *command, const QSqlDatabase &db,
            median(reference), 1.3);
 }
 
+void benchMemory(TDM &dm)
+{
+    const std::vector<TableCache *> caches = {dm.TBPRODUTOS, dm.TBMOVIMENTACAO};
+    size_t held = 0, raw = 0;
+    for (TableCache *c : caches) {
+        c->open();
+        report(QStringLiteral("memory %1").arg(c->objectName()), double(c->memoryBytes()) / 1e6,
+               double(c->rawValueBytes()) / 1e6, 2.0, "MB");
+        held += c->memoryBytes();
+        raw += c->rawValueBytes();
+    }
+    report(QStringLiteral("memory both caches"), double(held) / 1e6, double(raw) / 1e6, 2.0, "MB");
+
+    // For information: what the process really grows by, allocator overhead included.
+    for (TableCache *c : caches)
+        c->close();
+    malloc_trim(0);
+    const size_t before = residentBytes();
+    for (TableCache *c : caches)
+        c->open();
+    const size_t after = residentBytes();
+    std::printf("info: process RSS grew by %.1f MB opening both caches (they hold %.1f MB)\n",
+                double(after - before) / 1e6, double(held) / 1e6);
+    dm.TBMOVIMENTACAO->close();
+}
+
 void benchFilter(TableCache *products, const QString &needle, const char *kind, int runs)
 {
     const int column = products->fieldByName(QStringLiteral("DESCRICAO"))->index();
@@ -210,28 +236,8 @@ int main(int argc, char **argv)
         }
 
         // b. memory the open caches hold against the raw bytes of their values
-        if (part("memory")) {
-        dm.TBPRODUTOS->open();
-        dm.TBMOVIMENTACAO->open();
-        size_t held = 0, raw = 0;
-        for (TableCache *c : {dm.TBPRODUTOS, dm.TBMOVIMENTACAO}) {
-            report(QStringLiteral("memory %1").arg(c->objectName()), double(c->memoryBytes()) / 1e6,
-                   double(c->rawValueBytes()) / 1e6, 2.0, "MB");
-            held += c->memoryBytes();
-            raw += c->rawValueBytes();
-        }
-        report(QStringLiteral("memory both caches"), double(held) / 1e6, double(raw) / 1e6, 2.0, "MB");
-        dm.TBPRODUTOS->close();
-        dm.TBMOVIMENTACAO->close();
-        malloc_trim(0);
-        const size_t before = residentBytes();
-        dm.TBPRODUTOS->open();
-        dm.TBMOVIMENTACAO->open();
-        const size_t after = residentBytes();
-        std::printf("info: process RSS grew by %.1f MB opening both caches (they hold %.1f MB)\n",
-                    double(after - before) / 1e6, double(held) / 1e6);
-        dm.TBMOVIMENTACAO->close();
-        }
+        if (part("memory"))
+            benchMemory(dm);
 
         // c. product-description filter against a plain substring scan
         dm.TBPRODUTOS->open();
