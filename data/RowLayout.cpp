@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QStringEncoder>
 #include <cstring>
 
 namespace {
@@ -30,13 +31,6 @@ inline uint8_t *writeLength(uint8_t *p, uint32_t len)
     return p + 5;
 }
 
-QByteArray varBytes(FieldType type, const QVariant &v)
-{
-    if (type == FieldType::String)
-        return v.toString().toUtf8();
-    return v.toByteArray();
-}
-
 constexpr qint64 kJulianEpoch = 0;
 
 } // namespace
@@ -57,17 +51,33 @@ RowLayout::RowLayout(std::vector<FieldType> types) : m_types(std::move(types))
 
 RowPtr RowLayout::encode(const std::vector<QVariant> &values) const
 {
-    std::vector<QByteArray> var(m_varCount);
+    // Texts are converted into one reused buffer first: a loaded table costs one
+    // allocation per row, not one per text.
+    thread_local QByteArray scratch;
+    thread_local std::vector<std::pair<qsizetype, qsizetype>> spans; // offset, length per var column
+    scratch.resize(0);
+    spans.assign(size_t(m_varCount), {0, 0});
     size_t total = size_t(m_bitmapBytes + m_fixedBytes);
     for (int c = 0; c < columnCount(); ++c) {
         if (isFixedSize(m_types[c]))
             continue;
         const QVariant &v = values[c];
-        if (!v.isNull())
-            var[m_offset[c]] = varBytes(m_types[c], v);
+        const qsizetype start = scratch.size();
+        if (!v.isNull()) {
+            if (m_types[c] == FieldType::String) {
+                const QString s = v.toString();
+                QStringEncoder utf8(QStringEncoder::Utf8);
+                scratch.resize(start + utf8.requiredSpace(s.size()));
+                char *end = utf8.appendToBuffer(scratch.data() + start, s);
+                scratch.resize(end - scratch.constData());
+            } else {
+                scratch.append(v.toByteArray());
+            }
+        }
+        const qsizetype len = scratch.size() - start;
+        spans[size_t(m_offset[c])] = {start, len};
+        total += size_t(prefixSize(uint32_t(len)) + len);
     }
-    for (const QByteArray &b : var)
-        total += prefixSize(uint32_t(b.size())) + size_t(b.size());
 
     auto *row = static_cast<uint8_t *>(std::malloc(total));
     std::memset(row, 0, size_t(m_bitmapBytes + m_fixedBytes));
@@ -90,11 +100,11 @@ RowPtr RowLayout::encode(const std::vector<QVariant> &values) const
         }
     }
     uint8_t *p = row + m_bitmapBytes + m_fixedBytes;
-    for (const QByteArray &b : var) {
-        p = writeLength(p, uint32_t(b.size()));
-        if (!b.isEmpty())
-            std::memcpy(p, b.constData(), size_t(b.size()));
-        p += b.size();
+    for (const auto &[offset, len] : spans) {
+        p = writeLength(p, uint32_t(len));
+        if (len > 0)
+            std::memcpy(p, scratch.constData() + offset, size_t(len));
+        p += len;
     }
     return RowPtr(row);
 }

@@ -133,6 +133,9 @@ void TestData::filterExpressions_data()
     QTest::newRow("underscore wildcard") << "NOME LIKE 'AN_'" << QStringList{"ANA"};
     QTest::newRow("and, or, parentheses")
         << "(NOME = 'ANA' OR NOME = 'JOÃO') AND TIPO_PESSOA = 'FÍSICA'" << QStringList{"ANA", "JOÃO"};
+    QTest::newRow("sharp s upper-cases to SS") << "UPPER(NOME) LIKE UPPER('%SS%')" << QStringList{"straße"};
+    QTest::newRow("accented letter, exact case") << "NOME LIKE '%ç%'" << QStringList{"maçã"};
+    QTest::newRow("accented letter, any case") << "UPPER(NOME) LIKE UPPER('%Çã%')" << QStringList{"maçã"};
     QTest::newRow("null test") << "CIDADE IS NULL" << QStringList{"JOÃO", "álvaro", "O'BRIEN LTDA"};
 }
 
@@ -145,6 +148,8 @@ void TestData::filterExpressions()
     db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, TIPO_PESSOA) VALUES (2, 'JOÃO', 'FÍSICA')");
     db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, TIPO_PESSOA) VALUES (3, 'álvaro', 'FÍSICA')");
     db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, TIPO_PESSOA) VALUES (4, 'O''BRIEN LTDA', 'JURÍDICA')");
+    db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, CIDADE) VALUES (5, 'straße', 'BERLIM')");
+    db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, CIDADE) VALUES (6, 'maçã', 'RIO')");
     TableCache *t = DM->TBCLIENTE;
     t->open();
     t->setFilter(expression);
