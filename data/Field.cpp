@@ -62,16 +62,16 @@ QVariant Field::parse(const QString &text) const
     switch (m_type) {
     case FieldType::String:
         if (text.isEmpty())
-            return QVariant(QMetaType::fromType<QString>());
+            return nullOf(FieldType::String);
         if (m_size > 0 && text.size() > m_size)
             throw DataError(QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(m_fieldName).arg(m_size));
         return text;
     case FieldType::Blob:
-        return text.isEmpty() ? QVariant(QMetaType::fromType<QByteArray>()) : QVariant(text.toUtf8());
+        return text.isEmpty() ? nullOf(FieldType::Blob) : QVariant(text.toUtf8());
     case FieldType::Integer:
     case FieldType::LargeInt: {
         if (t.isEmpty())
-            return QVariant(m_type == FieldType::Integer ? QMetaType::fromType<int>() : QMetaType::fromType<qlonglong>());
+            return nullOf(m_type);
         bool ok = false;
         const qlonglong n = t.toLongLong(&ok);
         if (!ok || (m_type == FieldType::Integer && (n > INT32_MAX || n < INT32_MIN)))
@@ -80,7 +80,7 @@ QVariant Field::parse(const QString &text) const
     }
     case FieldType::Float: {
         if (t.isEmpty())
-            return QVariant(QMetaType::fromType<double>());
+            return nullOf(FieldType::Float);
         bool ok = false;
         const double d = Formats::parseNumber(t, &ok);
         if (!ok)
@@ -89,7 +89,7 @@ QVariant Field::parse(const QString &text) const
     }
     case FieldType::Date: {
         if (Formats::isEmptyDateText(text))
-            return QVariant(QMetaType::fromType<QDate>());
+            return nullOf(FieldType::Date);
         const QDate d = Formats::parseDate(t);
         if (!d.isValid())
             throw invalid("uma data válida");
@@ -97,7 +97,7 @@ QVariant Field::parse(const QString &text) const
     }
     case FieldType::Time: {
         if (Formats::isEmptyTimeText(text))
-            return QVariant(QMetaType::fromType<QTime>());
+            return nullOf(FieldType::Time);
         const QTime tm = Formats::parseTime(t);
         if (!tm.isValid())
             throw invalid("um horário válido");
@@ -105,7 +105,7 @@ QVariant Field::parse(const QString &text) const
     }
     case FieldType::DateTime: {
         if (t.isEmpty())
-            return QVariant(QMetaType::fromType<QDateTime>());
+            return nullOf(FieldType::DateTime);
         const QDateTime dt = QDateTime::fromString(t, QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         if (!dt.isValid())
             throw invalid("uma data e hora válida");

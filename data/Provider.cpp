@@ -7,20 +7,6 @@
 
 namespace {
 
-QVariant typedNull(FieldType t)
-{
-    switch (t) {
-    case FieldType::Integer: return QVariant(QMetaType::fromType<int>());
-    case FieldType::LargeInt: return QVariant(QMetaType::fromType<qlonglong>());
-    case FieldType::Float: return QVariant(QMetaType::fromType<double>());
-    case FieldType::Date: return QVariant(QMetaType::fromType<QDate>());
-    case FieldType::Time: return QVariant(QMetaType::fromType<QTime>());
-    case FieldType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
-    case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
-    default: return QVariant(QMetaType::fromType<QString>());
-    }
-}
-
 void run(QSqlQuery &q, const QString &sql, const QVariantList &values, bool mustTouchOneRow)
 {
     if (!q.prepare(sql))
@@ -92,7 +78,7 @@ void Provider::apply(const TableCache &cache)
                 if (now.isNull() == before.isNull() && (now.isNull() || now == before))
                     continue;
                 sets << cache.field(c)->fieldName() + QStringLiteral(" = ?");
-                binds << (now.isNull() ? typedNull(layout.type(c)) : now);
+                binds << (now.isNull() ? nullOf(layout.type(c)) : now);
             }
             if (sets.isEmpty())
                 break;

@@ -143,18 +143,8 @@ double RowLayout::doubleAt(const uint8_t *row, int column) const
 QVariant RowLayout::value(const uint8_t *row, int column) const
 {
     const FieldType t = m_types[column];
-    if (isNull(row, column)) {
-        switch (t) {
-        case FieldType::Integer: return QVariant(QMetaType::fromType<int>());
-        case FieldType::LargeInt: return QVariant(QMetaType::fromType<qlonglong>());
-        case FieldType::Float: return QVariant(QMetaType::fromType<double>());
-        case FieldType::Date: return QVariant(QMetaType::fromType<QDate>());
-        case FieldType::Time: return QVariant(QMetaType::fromType<QTime>());
-        case FieldType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
-        case FieldType::String: return QVariant(QMetaType::fromType<QString>());
-        case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
-        }
-    }
+    if (isNull(row, column))
+        return nullOf(t);
     const uint8_t *slot = row + m_bitmapBytes + m_offset[column];
     switch (t) {
     case FieldType::Integer: { int32_t x; std::memcpy(&x, slot, 4); return x; }

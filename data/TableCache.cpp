@@ -42,25 +42,11 @@ FieldType typeOf(const QSqlField &f)
     }
 }
 
-QVariant typedNull(FieldType t)
-{
-    switch (t) {
-    case FieldType::Integer: return QVariant(QMetaType::fromType<int>());
-    case FieldType::LargeInt: return QVariant(QMetaType::fromType<qlonglong>());
-    case FieldType::Float: return QVariant(QMetaType::fromType<double>());
-    case FieldType::Date: return QVariant(QMetaType::fromType<QDate>());
-    case FieldType::Time: return QVariant(QMetaType::fromType<QTime>());
-    case FieldType::DateTime: return QVariant(QMetaType::fromType<QDateTime>());
-    case FieldType::Blob: return QVariant(QMetaType::fromType<QByteArray>());
-    default: return QVariant(QMetaType::fromType<QString>());
-    }
-}
-
 // Brings a value to the column's type; an empty text is no value.
 QVariant coerce(const Field &f, const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
-        return typedNull(f.dataType());
+        return nullOf(f.dataType());
     switch (f.dataType()) {
     case FieldType::String: {
         if (v.metaType().id() != QMetaType::QString && v.metaType().id() != QMetaType::QByteArray
@@ -68,7 +54,7 @@ QVariant coerce(const Field &f, const QVariant &v)
             throw DataError(QStringLiteral("Valor inválido para o campo %1.").arg(f.fieldName()));
         const QString s = v.toString();
         if (s.isEmpty())
-            return typedNull(FieldType::String);
+            return nullOf(FieldType::String);
         if (f.size() > 0 && s.size() > f.size())
             throw DataError(QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(f.fieldName()).arg(f.size()));
         return s;
@@ -258,7 +244,7 @@ QVariant TableCache::fieldValue(int column) const
     if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
         return m_edit[size_t(column)];
     if (m_cursor < 0)
-        return typedNull(m_layout.type(column));
+        return nullOf(m_layout.type(column));
     return m_layout.value(m_rows[m_visible[size_t(m_cursor)]].get(), column);
 }
 
@@ -632,7 +618,7 @@ void TableCache::insert()
     leaveEditing(*this);
     m_edit.assign(size_t(fieldCount()), QVariant());
     for (int c = 0; c < fieldCount(); ++c)
-        m_edit[size_t(c)] = typedNull(m_layout.type(c));
+        m_edit[size_t(c)] = nullOf(m_layout.type(c));
     m_editPosition = m_cursor;
     m_modified = false;
     setState(DataSetState::Insert);
