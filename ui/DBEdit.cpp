@@ -64,23 +64,11 @@ void DBEdit::onTextEdited()
     if (!m_link.field())
         return;
     if (!m_link.editing()) {
-        const QString typed = text();
         const int cursor = cursorPosition();
-        m_loading = true;
-        try {
-            m_link.startEdit();
-        } catch (...) {
-            m_loading = false;
-            throw;
-        }
-        m_loading = false;
-        // Starting a new row in an empty cache reloads the controls; keep the typing.
-        if (text() != typed) {
-            m_loading = true;
+        m_link.startEditKeepingText(m_loading, [this] { return text(); }, [&](const QString &typed) {
             MaskEdit::setText(typed);
             setCursorPosition(cursor);
-            m_loading = false;
-        }
+        });
     }
     m_dirty = true;
 }

@@ -62,24 +62,13 @@ void DBMemo::onContentsChanged()
     if (!m_link.field())
         return;
     if (!m_dirty && !m_link.editing()) {
-        const QString typed = toPlainText();
         const int pos = textCursor().position();
-        m_loading = true;
-        try {
-            m_link.startEdit();
-        } catch (...) {
-            m_loading = false;
-            throw;
-        }
-        m_loading = false;
-        if (toPlainText() != typed) {
-            m_loading = true;
+        m_link.startEditKeepingText(m_loading, [this] { return toPlainText(); }, [&](const QString &typed) {
             setPlainText(typed);
             QTextCursor c = textCursor();
             c.setPosition(std::min(pos, int(typed.size())));
             setTextCursor(c);
-            m_loading = false;
-        }
+        });
     }
     m_dirty = true;
 }

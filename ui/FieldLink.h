@@ -3,6 +3,7 @@
 #include "TableCache.h"
 #include <QObject>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QString>
 
 class DataSource;
@@ -43,6 +44,23 @@ public:
     bool editing() const; // the cache is in Edit or Insert state
     // Puts the cache in edit mode when it is browsing (an empty cache starts a new row).
     void startEdit();
+
+    // For a control whose text the user has just changed: starts editing with `loading`
+    // set, so the control ignores the reload this causes, and puts the typed text back
+    // when starting a new row in an empty cache reloaded the control.
+    template <typename Read, typename Restore>
+    void startEditKeepingText(bool &loading, Read read, Restore restore)
+    {
+        const QString typed = read();
+        {
+            QScopedValueRollback<bool> quiet(loading, true);
+            startEdit();
+        }
+        if (read() != typed) {
+            QScopedValueRollback<bool> quiet(loading, true);
+            restore(typed);
+        }
+    }
 
 signals:
     void valueChanged();  // cursor moved, state changed, or this column's value changed
