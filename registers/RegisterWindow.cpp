@@ -1,4 +1,5 @@
 #include "RegisterWindow.h"
+#include "DBEdit.h"
 #include "Command.h"
 #include "DBGrid.h"
 #include "DBNavigator.h"
@@ -255,6 +256,16 @@ void RegisterWindow::addField(QWidget *field, int features)
         FieldHighlight::install(field);
     if (features & Keys)
         FieldKeys::install(field);
+}
+
+DBEdit *RegisterWindow::newEdit(const char *name, const QString &column, int fixedWidth)
+{
+    auto *e = new DBEdit(m_fieldsArea);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setDataSource(m_source, column);
+    if (fixedWidth > 0)
+        e->setFixedWidth(fixedWidth);
+    return e;
 }
 
 void RegisterWindow::addCodeField(QWidget *field)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class DataSource;
+class DBEdit;
 class DBGrid;
 class DBNavigator;
 class QAction;
@@ -117,6 +118,8 @@ protected:
     void addField(QWidget *field, int features = HighlightAndKeys);
     // The code field: always disabled.
     void addCodeField(QWidget *field);
+    // A data edit in the fields area, named and bound to a column of the window's source.
+    DBEdit *newEdit(const char *name, const QString &column, int fixedWidth = -1);
     void setWindowSize(int width, int height, int fontPixels);
     void setButtonHeight(int height);
     void moveLegendToPanel();     // legend under the buttons instead of under the fields

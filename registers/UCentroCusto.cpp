@@ -16,14 +16,9 @@ TFCentroCusto::TFCentroCusto(QWidget *parent) : RegisterWindow(parent, DM->TBCEN
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(2);
     Label1 = new QLabel(QStringLiteral("CÓDIGO"), fieldsArea());
-    DBEdit1 = new DBEdit(fieldsArea());
-    DBEdit1->setObjectName("DBEdit1");
-    DBEdit1->setDataSource(DM->DSCENTRO, QStringLiteral("CODIGO"));
-    DBEdit1->setFixedWidth(80);
+    DBEdit1 = newEdit("DBEdit1", QStringLiteral("CODIGO"), 80);
     Label2 = new QLabel(QStringLiteral("DESCRIÇÃO"), fieldsArea());
-    DBEdit2 = new DBEdit(fieldsArea());
-    DBEdit2->setObjectName("DBEdit2");
-    DBEdit2->setDataSource(DM->DSCENTRO, QStringLiteral("DESCRICAO"));
+    DBEdit2 = newEdit("DBEdit2", QStringLiteral("DESCRICAO"));
     for (QWidget *w : std::initializer_list<QWidget *>{Label1, DBEdit1, Label2, DBEdit2})
         w->setFont(small);
     form->addWidget(Label1);

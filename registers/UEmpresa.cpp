@@ -31,11 +31,7 @@ TFEmpresa::TFEmpresa(QWidget *parent) : RegisterWindow(parent, DM->TBEMPRESA, DM
     auto edit = [&](const char *name, const QString &caption, const char *column, int row, int col, int span,
                     int width = -1) {
         auto *label = new QLabel(caption, fieldsArea());
-        auto *e = new DBEdit(fieldsArea());
-        e->setObjectName(QString::fromLatin1(name));
-        e->setDataSource(DM->DSEMPRESA, QString::fromLatin1(column));
-        if (width > 0)
-            e->setFixedWidth(width);
+        DBEdit *e = newEdit(name, QString::fromLatin1(column), width);
         form->addWidget(label, row, col, 1, span);
         form->addWidget(e, row + 1, col, 1, span, width > 0 ? Qt::AlignLeft : Qt::Alignment());
         return e;

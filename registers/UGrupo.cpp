@@ -20,14 +20,9 @@ TFGrupo::TFGrupo(QWidget *parent)
     form->setContentsMargins(0, 0, 0, 0);
     form->setSpacing(2);
     Label1 = new QLabel(QStringLiteral("CÓDIGO"), fieldsArea());
-    DBEdit1 = new DBEdit(fieldsArea());
-    DBEdit1->setObjectName("DBEdit1");
-    DBEdit1->setDataSource(DM->DSGRUPO, QStringLiteral("CODIGO"));
-    DBEdit1->setFixedWidth(80);
+    DBEdit1 = newEdit("DBEdit1", QStringLiteral("CODIGO"), 80);
     Label2 = new QLabel(QStringLiteral("DESCRIÇÃO"), fieldsArea());
-    DBEdit2 = new DBEdit(fieldsArea());
-    DBEdit2->setObjectName("DBEdit2");
-    DBEdit2->setDataSource(DM->DSGRUPO, QStringLiteral("DESCRICAO"));
+    DBEdit2 = newEdit("DBEdit2", QStringLiteral("DESCRICAO"));
     form->addWidget(Label1);
     form->addWidget(DBEdit1);
     form->addSpacing(6);
