@@ -1,4 +1,5 @@
 #include "ULogin.h"
+#include "WidgetTools.h"
 #include "Accounts.h"
 #include "AppSettings.h"
 #include "Dialogs.h"
@@ -103,9 +104,7 @@ TFLogin::TFLogin(QWidget *parent) : QWidget(parent, Windows::fixedWindowFlags(tr
     layout->addSpacing(10);
     layout->addLayout(bottom);
 
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, btnEntrar);
-    setTabOrder(btnEntrar, btnCancelar);
+    WidgetTools::setTabChain({Edit1, Edit2, btnEntrar, btnCancelar});
     Edit1->installEventFilter(this);
     Edit2->installEventFilter(this);
 

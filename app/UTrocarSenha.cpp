@@ -1,4 +1,5 @@
 #include "UTrocarSenha.h"
+#include "WidgetTools.h"
 #include "Accounts.h"
 #include "Dialogs.h"
 #include "PasswordHash.h"
@@ -59,12 +60,7 @@ TFTrocarSenha::TFTrocarSenha(QWidget *parent) : QDialog(parent, Windows::fixedWi
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
-    setTabOrder(Edit1, Edit2);
-    setTabOrder(Edit2, Edit3);
-    setTabOrder(Edit3, Edit4);
-    setTabOrder(Edit4, Edit5);
-    setTabOrder(Edit5, btnEntrar);
-    setTabOrder(btnEntrar, btnCancelar);
+    WidgetTools::setTabChain({Edit1, Edit2, Edit3, Edit4, Edit5, btnEntrar, btnCancelar});
 
     connect(btnEntrar, &QPushButton::clicked, this, &TFTrocarSenha::btnEntrarClick);
     connect(btnCancelar, &QPushButton::clicked, this, &TFTrocarSenha::btnCancelarClick);

@@ -1,4 +1,5 @@
 #include "UUsuarios.h"
+#include "WidgetTools.h"
 #include "Accounts.h"
 #include "Command.h"
 #include "Connection.h"
@@ -101,10 +102,7 @@ TFUsuarios::TFUsuarios(QWidget *parent) : QDialog(parent, Windows::fixedWindowFl
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(PageControl1);
 
-    setTabOrder(DBGrid1, DBEdit1);
-    setTabOrder(DBEdit1, DBEdit2);
-    setTabOrder(DBEdit2, Edit1);
-    setTabOrder(Edit1, DBRadioGroup1);
+    WidgetTools::setTabChain({DBGrid1, DBEdit1, DBEdit2, Edit1, DBRadioGroup1});
 
     connect(btnNovo, &QPushButton::clicked, this, &TFUsuarios::btnNovoClick);
     connect(btnAlterar, &QPushButton::clicked, this, &TFUsuarios::btnAlterarClick);

@@ -22,6 +22,20 @@
 
 namespace {
 
+// Runs the two measurements in turn, each first every other time, so neither always
+// meets a cache the other warmed.
+template <typename A, typename B>
+void alternate(int i, A &&own, B &&ref)
+{
+    if (i % 2) {
+        own();
+        ref();
+    } else {
+        ref();
+        own();
+    }
+}
+
 volatile qint64 g_sink; // keeps the reference's reads from being optimised away
 
 double median(std::vector<double> v)
@@ -92,13 +106,7 @@ void benchOpen(TableCache *cache, TableCommand *command, const QSqlDatabase &db,
             cache->close();
             ours.push_back(seconds([&] { cache->open(); }));
         };
-        if (i % 2) {
-            own();
-            ref();
-        } else {
-            ref();
-            own();
-        }
+        alternate(i, own, ref);
     }
     if (cache->recordCount() != rows)
         std::printf("warning: %s holds %d rows, the query read %lld\n", qPrintable(cache->objectName()),
@@ -165,13 +173,7 @@ void benchFilter(TableCache *products, const QString &needle, const char *kind, 
                 found = products->recordCount();
             }));
         };
-        if (i % 2) {
-            own();
-            ref();
-        } else {
-            ref();
-            own();
-        }
+        alternate(i, own, ref);
     }
     products->setFiltered(false);
     products->setFilter(QString());

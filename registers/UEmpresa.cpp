@@ -1,4 +1,5 @@
 #include "UEmpresa.h"
+#include "WidgetTools.h"
 #include "DBEdit.h"
 #include "DBImage.h"
 #include "DBNavigator.h"
@@ -72,16 +73,7 @@ TFEmpresa::TFEmpresa(QWidget *parent) : RegisterWindow(parent, DM->TBEMPRESA, DM
     for (DBEdit *e : {DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit12, DBEdit8, DBEdit9, DBEdit10, DBEdit11})
         addField(e);
     addField(DBImage1, NoFeatures);
-    setTabOrder(DBEdit2, DBEdit3);
-    setTabOrder(DBEdit3, DBEdit4);
-    setTabOrder(DBEdit4, DBEdit5);
-    setTabOrder(DBEdit5, DBEdit6);
-    setTabOrder(DBEdit6, DBEdit12);
-    setTabOrder(DBEdit12, DBEdit8);
-    setTabOrder(DBEdit8, DBEdit9);
-    setTabOrder(DBEdit9, DBEdit10);
-    setTabOrder(DBEdit10, DBEdit11);
-    setTabOrder(DBEdit11, Edit1);
+    WidgetTools::setTabChain({DBEdit2, DBEdit3, DBEdit4, DBEdit5, DBEdit6, DBEdit12, DBEdit8, DBEdit9, DBEdit10, DBEdit11, Edit1});
 
     m_firstField = DBEdit2;
     m_reopenOnShow = true;

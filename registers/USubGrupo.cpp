@@ -1,4 +1,5 @@
 #include "USubGrupo.h"
+#include "WidgetTools.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBLookupComboBox.h"
@@ -58,10 +59,7 @@ TFSubGrupo::TFSubGrupo(QWidget *parent)
     addField(DBEdit3);
     addField(DBLookupComboBox1, Keys); // Enter moves on; no highlight
     addField(btnGrupo, NoFeatures);
-    setTabOrder(DBEdit2, DBEdit3);
-    setTabOrder(DBEdit3, DBLookupComboBox1);
-    setTabOrder(DBLookupComboBox1, Edit1);
-    setTabOrder(Edit1, Edit2);
+    WidgetTools::setTabChain({DBEdit2, DBEdit3, DBLookupComboBox1, Edit1, Edit2});
 
     m_firstField = DBEdit2;
     m_cancelTarget = Edit2;

@@ -24,4 +24,14 @@ void setVisible(std::initializer_list<QWidget *> widgets, bool on)
             w->setVisible(on);
 }
 
+void setTabChain(std::initializer_list<QWidget *> widgets)
+{
+    QWidget *previous = nullptr;
+    for (QWidget *w : widgets) {
+        if (previous)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+}
+
 } // namespace WidgetTools

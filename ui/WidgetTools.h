@@ -10,5 +10,7 @@ namespace WidgetTools {
 void setEnabled(std::initializer_list<QWidget *> widgets, bool on);
 void setEnabled(const QList<QWidget *> &widgets, bool on);
 void setVisible(std::initializer_list<QWidget *> widgets, bool on);
+// Tab order through the widgets in the order given.
+void setTabChain(std::initializer_list<QWidget *> widgets);
 
 } // namespace WidgetTools
