@@ -1,22 +1,27 @@
 #include "AppPaths.h"
 #include "CacheView.h"
+#include "Command.h"
+#include "Connection.h"
+#include "Provider.h"
 #include "Transaction.h"
 #include "ConfigFile.h"
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "Startup.h"
 #include "TestDatabase.h"
-#include "TestMain.h"
+#include "TestCoreMain.h"
 #include "UDM.h"
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 class TestData : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { scripted().clear(); }
+    void cleanup() { m_reports.clear(); }
 
     void opensInDatabaseOrderAndCounts();
     void refreshSeesOtherWrites();
@@ -46,6 +51,7 @@ private slots:
     void failedApplyAndFailedReloadShowNothingUnsaved();
     void invalidDateIsStoredAsNull();
     void refusalDoesNotCrossSignals();
+    void fullDiskGivesHonestMessages();
 
     void startupConfigFile_data();
     void startupConfigFile();
@@ -53,6 +59,14 @@ private slots:
     void cacheOpenRetriesConnection();
     void databaseHeldByAnotherProgram();
     void normalUserAfterAnotherUser();
+
+private:
+    // What start-up reported, in order.
+    Startup::Report reporter()
+    {
+        return [this](const QString &message) { m_reports << message; };
+    }
+    QStringList m_reports;
 };
 
 static QStringList column(TableCache *t, const char *name)
@@ -415,7 +429,8 @@ void TestData::twoCachesInOneTransaction()
     DM->TBMOVIMENTACAO->fieldByName("CODIGO")->setAsInteger(1); // refused: the key exists
     DM->TBMOVIMENTACAO->fieldByName("QUANTIDADE")->setAsFloat(3);
     DM->TBMOVIMENTACAO->post();
-    QVERIFY_THROWS_EXCEPTION(DataError, TableCache::applyUpdatesTogether({DM->TBMOVIMENTACAO, DM->TBPRODUTOS}));
+    // The product is written first and succeeds; the refused movement must take it back.
+    QVERIFY_THROWS_EXCEPTION(DataError, TableCache::applyUpdatesTogether({DM->TBPRODUTOS, DM->TBMOVIMENTACAO}));
     QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO").toDouble(), 10.0);
     QCOMPARE(DM->TBPRODUTOS->fieldByName("ESTOQUEATUAL")->asFloat(), 10.0);
 }
@@ -696,6 +711,74 @@ void TestData::refusalDoesNotCrossSignals()
     QCOMPARE(t->state(), DataSetState::Insert); // the row stays in editing
 }
 
+void TestData::fullDiskGivesHonestMessages()
+{
+    if (::getuid() != 0)
+        QSKIP("needs root to mount a small file system");
+    QTemporaryDir mountPoint;
+    // 2 MB of database in a 3 MB file system, a filler taking most of what is left.
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=3m", "tmpfs", mountPoint.path()}) != 0)
+        QSKIP("cannot mount a small file system here");
+    auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", mountPoint.path()}); });
+    const QString file = mountPoint.path() + "/TARVELO.GDB";
+    QVERIFY(QFile::copy(TestDatabase::businessTemplate(), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QFile filler(mountPoint.path() + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(3 * 1024 * 1024 - 2097152 - 160 * 1024, 'x'));
+    filler.close();
+
+    Connection conn("full");
+    conn.setParams(file, "SYSDBA", "x");
+    TableCommand command(&conn, "TFORNECEDOR");
+    Provider provider(&conn, "TFORNECEDOR");
+    TableCache t("TBFORNECEDOR");
+    t.setCommand(&command);
+    t.setProvider(&provider);
+    t.open();
+    auto save = [&](int code) {
+        t.insert();
+        t.fieldByName("CODIGO")->setAsInteger(code);
+        t.fieldByName("DESCRICAO")->setAsString(QString("FORNECEDOR %1").arg(code));
+        t.fieldByName("OBSERVACAO")->setAsString(QString(340, QChar('A' + code % 26)));
+        t.post();
+        t.applyUpdates(0);
+    };
+    QList<int> reported;
+    QStringList failures;
+    int code = 1;
+    for (; code <= 5000 && failures.size() < 5; ++code) {
+        try {
+            if (!t.isActive())
+                t.open();
+            save(code);
+            reported << code;
+        } catch (const DataError &e) {
+            failures << e.message();
+        }
+    }
+    QVERIFY2(!failures.isEmpty(), "the file system never filled");
+    for (const QString &f : failures) {
+        QVERIFY2(f.contains("espaço livre no disco") || f.contains("conexão com o banco de dados foi perdida"),
+                 qPrintable(f));
+        QVERIFY2(!f.contains("Já existe um registro"), qPrintable(f));
+    }
+    // Space again: the next action works without a restart.
+    filler.remove();
+    if (!t.isActive())
+        t.open();
+    save(code);
+    reported << code;
+    // Every save reported as done is stored; nothing else is.
+    QList<int> stored;
+    t.close();
+    t.open();
+    for (t.first(); !t.eof(); t.next())
+        stored << t.fieldByName("CODIGO")->asInteger();
+    std::sort(stored.begin(), stored.end());
+    QCOMPARE(stored, reported);
+}
+
 // ---------------------------------------------------------------- start-up
 
 void TestData::startupConfigFile_data()
@@ -725,7 +808,7 @@ void TestData::startupConfigFile()
         f.write(QByteArray(content).replace('@', db.folder().toUtf8()));
     }
     QObject owner;
-    TDM *dm = Startup::run(&owner);
+    TDM *dm = Startup::run(&owner, reporter());
     QCOMPARE(DM, dm);
     if (rewritten) {
         QFile f(cfg);
@@ -735,10 +818,10 @@ void TestData::startupConfigFile()
     QCOMPARE(dm->SQLConnection1->isOpen(), connects);
     if (connects) {
         QCOMPARE(dm->SQLConnection1->param("Database"), db.businessPath());
-        QVERIFY(scripted().errors().isEmpty());
+        QVERIFY(m_reports.isEmpty());
     } else {
         QCOMPARE(dm->SQLConnection1->param("Database"), QString("   ")); // used unchanged
-        QCOMPARE(scripted().errors().size(), 1);
+        QCOMPARE(m_reports.size(), 1);
     }
     QCOMPARE(dm->SQLConnection1->param("User_name"), QString("SYSDBA"));
     QCOMPARE(dm->SQLConnection1->param("Password"), QString("dbpass123"));
@@ -755,7 +838,7 @@ void TestData::settingsDatabaseAlwaysBesideProgram()
     cfg.write((other.path() + "/LOJA.GDB").toUtf8());
     cfg.close();
     QObject owner;
-    TDM *dm = Startup::run(&owner);
+    TDM *dm = Startup::run(&owner, reporter());
     QCOMPARE(dm->SQLConnection1->param("Database"), other.path() + "/LOJA.GDB");
     QCOMPARE(dm->SQLConnection2->param("Database"), db.folder() + "CONFIG.GDB");
     QVERIFY(dm->SQLConnection1->isOpen() && dm->SQLConnection2->isOpen());
@@ -766,9 +849,9 @@ void TestData::cacheOpenRetriesConnection()
     TestDatabase db(false);
     QFile::rename(db.businessPath(), db.folder() + "moved.GDB");
     QObject owner;
-    TDM *dm = Startup::run(&owner);
-    QCOMPARE(scripted().errors().size(), 1);
-    QVERIFY2(scripted().errors().first().contains("não encontrado"), qPrintable(scripted().errors().first()));
+    TDM *dm = Startup::run(&owner, reporter());
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports.first().contains("não encontrado"), qPrintable(m_reports.first()));
     QVERIFY(!dm->SQLConnection1->isOpen());
     QVERIFY_THROWS_EXCEPTION(DataError, dm->TBGRUPO->open()); // still missing: its own failure
     QFile::rename(db.folder() + "moved.GDB", db.businessPath());
@@ -788,13 +871,13 @@ void TestData::databaseHeldByAnotherProgram()
     holder.write("SELECT COUNT(*) FROM TGRUPO;\n");
     QVERIFY(holder.waitForReadyRead(10000));
     QObject owner;
-    Startup::run(&owner);
+    Startup::run(&owner, reporter());
     holder.write("QUIT;\n");
     holder.closeWriteChannel();
     holder.waitForFinished(10000);
-    QCOMPARE(scripted().errors().size(), 1);
-    QVERIFY2(scripted().errors().first().contains("já está aberto por outro programa"),
-             qPrintable(scripted().errors().first()));
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports.first().contains("já está aberto por outro programa"),
+             qPrintable(m_reports.first()));
 }
 
 void TestData::normalUserAfterAnotherUser()
@@ -818,5 +901,5 @@ void TestData::normalUserAfterAnotherUser()
     QCOMPARE(QString::fromUtf8(p.readAll()).trimmed(), QString("OK"));
 }
 
-TARVELO_TEST_MAIN(TestData)
+TARVELO_CORE_TEST_MAIN(TestData)
 #include "test_data.moc"
