@@ -120,7 +120,8 @@ public:
     static void applyUpdatesTogether(const std::vector<TableCache *> &caches,
                                      const std::function<void(Transaction &)> &extra);
     // Writes this cache's log inside `t` (see Transaction::apply). The log is kept until
-    // the outermost transaction ends: cleared on commit, undone on rollback.
+    // the outermost transaction ends: cleared on commit, undone on rollback; post nothing
+    // more to the cache in between.
     void applyIn(Transaction &t);
 
     // ---- reading one row again ----
