@@ -41,7 +41,7 @@ TFLogin::TFLogin(QWidget *parent) : QWidget(parent, Windows::fixedWindowFlags(tr
 {
     setObjectName(QStringLiteral("FLogin"));
     setWindowTitle(QStringLiteral("Login"));
-    m_dm = Startup::run(this); // first, so the settings file exists before the hint reads it
+    m_dm = Startup::run(this, [](const QString &message) { Dialogs::instance().error(nullptr, message); }); // first, so the settings file exists before the hint reads it
     Windows::whiteBackground(this);
 
     Image1 = new QLabel(this);

@@ -4,16 +4,13 @@
 #include "AppSettings.h"
 #include "ConfigFile.h"
 #include "DataError.h"
-#include "Dialogs.h"
 #include "UDM.h"
-#include <QApplication>
 
 namespace Startup {
 
-static void report(const DataError &e) { Dialogs::instance().error(nullptr, e.message()); }
-
-TDM *run(QObject *owner)
+TDM *run(QObject *owner, const Report &reportMessage)
 {
+    auto report = [&](const DataError &e) { reportMessage(e.message()); };
     const QString folder = AppPaths::exeFolder();
     try {
         AppSettings::ensureFile();

@@ -406,9 +406,11 @@ int RegisterWindow::scanCode(bool reopen)
     return candidate;
 }
 
+Connection *RegisterWindow::connection() const { return m_cache->command()->connection(); }
+
 int RegisterWindow::queryCode(const QStringList &sql)
 {
-    Query QCodigo(DM->SQLConnection1, sql);
+    Query QCodigo(connection(), sql);
     return QCodigo.scalar().toInt() + 1; // an empty table gives NULL, read as 0
 }
 

@@ -97,6 +97,7 @@ private slots:
     void memoKeepsEnterAndLimits();
     void lookupBothDirections();
     void lookupShowsNewListRowAtOnce();
+    void lookupRefusalReportedNotThrown();
     void radioGroup();
     void gridFollowsCursorBothWays();
     void gridMoveRefusedKeepsCacheRow();
@@ -478,6 +479,26 @@ void TestUi::lookupBothDirections()
     QTest::mouseClick(f.save, Qt::LeftButton);
     QVERIFY(scripted().errors().isEmpty());
     QCOMPARE(db.scalar("SELECT GRUPO FROM TSUBGRUPO").toInt(), 2);
+}
+
+void TestUi::lookupRefusalReportedNotThrown()
+{
+    TestDatabase db;
+    addGroups(db, {{1, "FERRAMENTAS"}});
+    db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, UF) VALUES (1, 'ANA', 'SP')");
+    DM->TBCLIENTE->open();
+    DM->TBGRUPO->open();
+    Host host;
+    auto *list = host.add(new DBLookupComboBox);
+    list->setDataSource(DM->DSCLIENTE, "UF"); // two characters: the list's text does not fit
+    list->setListSource(DM->DSGRUPO, "DESCRICAO", "DESCRICAO");
+    host.start();
+    // The failure is shown in the error box by the handler itself, not thrown through
+    // the combo box's signal.
+    emit list->activated(0);
+    QCOMPARE(scripted().errors().size(), 1);
+    QVERIFY2(scripted().errors().first().contains("UF"), qPrintable(scripted().errors().first()));
+    QCOMPARE(DM->TBCLIENTE->fieldByName("UF")->asString(), QString("SP"));
 }
 
 void TestUi::lookupShowsNewListRowAtOnce()
