@@ -65,6 +65,8 @@ bool UpdateCheck::executar()
         Dialogs::instance().information(m_parent, misuse);
         return false;
     }
+    if (!done)
+        return false; // the program is ending: the wait was cut short
 
     if (!baixado) {
         Dialogs::instance().information(
