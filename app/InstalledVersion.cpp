@@ -38,7 +38,8 @@ bool registrar(Connection *business, const QString &programVersion)
             return;
         }
         const QString stored = q.value(0).toString();
-        if (VersionNumber::isValid(stored) && VersionNumber::compare(programVersion, stored) <= 0)
+        // A text that is not a dotted number cannot be compared: it stays as it is.
+        if (!VersionNumber::isValid(stored) || VersionNumber::compare(programVersion, stored) <= 0)
             return;
         // Addressed by the value read: a workstation that recorded a version meanwhile wins.
         run(q, QStringLiteral("UPDATE TVERSAO SET VERSAO = ?, DATA_AUTALIZACAO = CURRENT_DATE, "

@@ -388,7 +388,7 @@ private slots:
         QTest::newRow("older, more parts") << "0.9.99" << current;
         QTest::newRow("same") << current << current;
         QTest::newRow("newer stored by another workstation") << "99.0" << "99.0";
-        QTest::newRow("not a version") << "versão" << current;
+        QTest::newRow("not a version, left alone") << "2.10b" << "2.10b";
     }
 
     void newerProgramRecordsItsVersion()
