@@ -1,10 +1,14 @@
 #include "UMenu.h"
 #include "Dialogs.h"
+#include "DownloadFile.h"
+#include "InstalledVersion.h"
 #include "Formats.h"
 #include "MenuWindows.h"
 #include "Pictures.h"
+#include "ProgramVersion.h"
 #include "Session.h"
 #include "UDM.h"
+#include "UpdateCheck.h"
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -164,6 +168,8 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
     TimerBackup = new QTimer(this);
     TimerBackup->setObjectName(QStringLiteral("TimerBackup"));
     connect(TimerBackup, &QTimer::timeout, this, &TFMenu::TimerBackupTimer);
+    DownloadFile1 = new TDownloadFile(this);
+    DownloadFile1->setObjectName(QStringLiteral("DownloadFile1"));
 
     setMinimumSize(800, 500);
     // The whole screen also where no window manager honours the maximised state.
@@ -318,10 +324,9 @@ void TFMenu::criarBotoes()
     btnRelatorioEstoque = button("btnRelatorioEstoque", QStringLiteral("Relatório Estoque"),
                                  QStringLiteral("relatorio.png"), &TFMenu::btnRelatorioEstoqueClick,
                                  QStringLiteral("TFFiltroEstoque"));
-    // The update check is not a window; it is wired when it exists.
+    // The update check is not a window: always enabled.
     btnAtualizar = button("btnAtualizar", QStringLiteral("Baixar Atualização"), QStringLiteral("atualizar.png"),
                           &TFMenu::btnAtualizarClick, QString());
-    btnAtualizar->setEnabled(false);
     row->addStretch();
 }
 
@@ -386,6 +391,9 @@ void TFMenu::FormShow()
 
     Timer1Timer();
 
+    // A newer program records its version on its first start (see InstalledVersion).
+    if (InstalledVersion::registrar(DM->SQLConnection1, ProgramVersion::current()))
+        DM->TBVERSAO->close();
     DM->TBVERSAO->open();
     setWindowTitle(QStringLiteral("Tarvelo ") + DM->TBVERSAO->fieldByName(QStringLiteral("VERSAO"))->asString());
 }
@@ -524,9 +532,15 @@ void TFMenu::btnRelatorioEstoqueClick() { abrir(QStringLiteral("TFFiltroEstoque"
 void TFMenu::GrficosdeMovimentaeseEstoque1Click() { abrir(QStringLiteral("TFGraficos")); }
 void TFMenu::RelatriodeCentrodeCustos1Click() { abrir(QStringLiteral("TFFiltroCentroCusto")); }
 
-// The update check downloads the published version and may end the program; it is
-// wired with the maintenance windows. Until then the button stays disabled.
-void TFMenu::btnAtualizarClick() {}
+void TFMenu::btnAtualizarClick()
+{
+    // One check at a time: the window keeps working while the version text downloads.
+    btnAtualizar->setEnabled(false);
+    const bool handedOver = UpdateCheck(DownloadFile1, this).executar();
+    btnAtualizar->setEnabled(true);
+    if (handedOver)
+        close(); // the updater replaces this program and starts it again
+}
 
 void TFMenu::Sobre1Click() { abrir(QStringLiteral("TFSobre")); }
 

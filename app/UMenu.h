@@ -7,6 +7,7 @@ class QLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
+class TDownloadFile;
 
 // The main window: menu bar, tool bar, background picture and a status bar with the date
 // and time. Every other window is reached from here, created on demand and shown modally.
@@ -39,6 +40,7 @@ public:
     QWidget *Panel2, *Panel3, *Panel4;
     QLabel *txtData, *txtHorario;
     QTimer *Timer1, *TimerBackup;
+    TDownloadFile *DownloadFile1;
 
 public slots:
     void FormShow();

@@ -14,6 +14,9 @@ const QMap<QString, QVariant> &defaults()
     static const QMap<QString, QVariant> d = {
         {QString::fromLatin1(kDatabasePassword), QStringLiteral("dbpass123")},
         {QString::fromLatin1(kMasterInitialPassword), QStringLiteral("KOVBRN")},
+        {QString::fromLatin1(kUpdateServer), QStringLiteral("http://localhost:8080")},
+        // The publisher's key of this build (empty unless given when configuring).
+        {QString::fromLatin1(kUpdatePublicKey), QString::fromLatin1(TARVELO_UPDATE_PUBLIC_KEY)},
     };
     return d;
 }

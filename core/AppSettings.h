@@ -9,6 +9,9 @@ namespace AppSettings {
 
 inline const char *kDatabasePassword = "BancoDeDados/Senha";
 inline const char *kMasterInitialPassword = "Login/SenhaInicialMaster";
+// Base address of the update server and the publisher's Ed25519 public key (base64).
+inline const char *kUpdateServer = "Atualizacao/Servidor";
+inline const char *kUpdatePublicKey = "Atualizacao/ChavePublica";
 
 QVariant value(const char *key);
 void setValue(const char *key, const QVariant &value);
@@ -16,6 +19,8 @@ QVariant defaultValue(const char *key);
 
 inline QString databasePassword() { return value(kDatabasePassword).toString(); }
 inline QString masterInitialPassword() { return value(kMasterInitialPassword).toString(); }
+inline QString updateServer() { return value(kUpdateServer).toString(); }
+inline QString updatePublicKey() { return value(kUpdatePublicKey).toString(); }
 
 // Writes the file with every default when it does not exist yet.
 void ensureFile();

@@ -676,7 +676,7 @@ private slots:
         // Windows not built yet leave their entries visible and disabled.
         QVERIFY(!w.btnProdutos->isEnabled() && w.btnProdutos->isVisible());
         QVERIFY(!w.Produtos1->isEnabled());
-        QVERIFY(!w.btnAtualizar->isEnabled());
+        QVERIFY(w.btnAtualizar->isEnabled()); // the update check is always there
         QVERIFY(w.Grupos1->isEnabled() && w.Subgrupos1->isEnabled() && w.Empresa1->isEnabled()
                 && w.CentrodeCustos1->isEnabled());
         QVERIFY(w.Sobre1->isEnabled() && w.Usurios1->isEnabled());
