@@ -2,11 +2,13 @@
 #include <QMainWindow>
 #include <functional>
 
+class BackupStatus;
 class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
+class ScheduledBackup;
 
 // The main window: menu bar, tool bar, background picture and a status bar with the date
 // and time. Every other window is reached from here, created on demand and shown modally.
@@ -39,6 +41,8 @@ public:
     QWidget *Panel2, *Panel3, *Panel4;
     QLabel *txtData, *txtHorario;
     QTimer *Timer1, *TimerBackup;
+    ScheduledBackup *backupAgendado; // runs the copies TimerBackup asks for
+    BackupStatus *txtBackup;          // status bar: how the last scheduled backup went
 
 public slots:
     void FormShow();
