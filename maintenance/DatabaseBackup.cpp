@@ -62,14 +62,16 @@ QString copyUnderBackupLock(const QString &source, const QString &copy, const QS
     problem = db.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"), &state);
     if (!problem.isEmpty())
         return problem;
-    // A lock left by a backup that was interrupted (the program killed mid-copy) is
-    // ended first; only one backup runs at a time here.
-    if (state.toInt() != 0) {
-        problem = db.exec(QStringLiteral("ALTER DATABASE END BACKUP"));
-        if (!problem.isEmpty())
-            return problem;
-    }
-    problem = db.exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP"));
+    auto begin = [&db] { return db.exec(QStringLiteral("ALTER DATABASE BEGIN BACKUP")); };
+    auto end = [&db] { return db.exec(QStringLiteral("ALTER DATABASE END BACKUP")); };
+    // A backup killed half-way can leave the lock in effect (state not normal) without
+    // the engine's record of it, or the record without the lock, since the two change in
+    // separate steps. Either way the lock is ended first; only one backup runs at a time.
+    if (state.toInt() != 0 && !end().isEmpty() && begin().isEmpty())
+        end(); // recorded again, so that it can be ended
+    problem = begin();
+    if (!problem.isEmpty() && end().isEmpty())
+        problem = begin(); // a record without the lock, now cleared
     if (!problem.isEmpty())
         return QStringLiteral("o banco de dados não pôde ser preparado para a cópia: %1").arg(problem);
     const QString copied = FileCopy::copy(source, copy);

@@ -1,8 +1,13 @@
 #include "DatabaseCheck.h"
 #include "PrivateConnection.h"
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStringList>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace DatabaseCheck {
 
@@ -24,12 +29,25 @@ QString firstLines(const QByteArray &output)
     return lines.mid(0, 3).join(QStringLiteral("; "));
 }
 
+// Runs in the checker's process before it starts. It must not inherit the files this
+// program holds open: an inherited database file keeps the engine's lock on it for as long
+// as the checker runs. And it ends with this program, so a killed backup leaves no
+// checker behind holding the copy.
+void detachChild()
+{
+    if (::close_range(3, ~0U, CLOSE_RANGE_CLOEXEC) != 0)
+        for (int fd = 3; fd < 65536; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+}
+
 } // namespace
 
 QString validate(const QString &path)
 {
     QProcess gfix;
     gfix.setProcessChannelMode(QProcess::MergedChannels);
+    gfix.setChildProcessModifier(detachChild);
     // The embedded engine checks no password; none goes on a command line.
     gfix.start(gfixProgram(), {QStringLiteral("-v"), QStringLiteral("-full"), QStringLiteral("-n"),
                                QStringLiteral("-user"), QStringLiteral("SYSDBA"), path});
@@ -38,7 +56,13 @@ QString validate(const QString &path)
     if (!gfix.waitForFinished(-1) || gfix.exitStatus() != QProcess::NormalExit)
         return QStringLiteral("o verificador de bancos de dados (gfix) parou antes de terminar");
     const QByteArray output = gfix.readAll();
-    if (gfix.exitCode() != 0 || output.contains("validation errors") || output.contains("corrupt"))
+    // Warnings alone do not make a copy unusable: a database that once went down in the
+    // middle of a backup keeps page-scan warnings that matter only to incremental copies.
+    static const QRegularExpression errorCount(QStringLiteral("errors\\s*:\\s*([0-9]+)"));
+    bool errors = gfix.exitCode() != 0 || output.contains("corrupt");
+    for (auto it = errorCount.globalMatch(QString::fromLocal8Bit(output)); it.hasNext();)
+        errors |= it.next().captured(1).toInt() > 0;
+    if (errors)
         return QStringLiteral("a verificação do banco de dados encontrou erros (%1)")
             .arg(firstLines(output).isEmpty() ? QStringLiteral("código %1").arg(gfix.exitCode()) : firstLines(output));
     return {};

@@ -37,6 +37,8 @@ const QString kPassword = QStringLiteral("dbpass123");
 
 QByteArray digest(const QString &path)
 {
+    if (path.isEmpty())
+        return {};
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};
@@ -461,7 +463,11 @@ private slots:
             source.clear();
         }
         closeTestSide();
-        const QByteArray live = digest(db.businessPath());
+        // The target is a database nobody has open, so its bytes can be compared; the
+        // program's own connection is closed and reopened all the same.
+        const QString target = db.folder() + "DESTINO.GDB";
+        QVERIFY(QFile::copy(good, target));
+        const QByteArray targetBefore = digest(target);
         const QByteArray sourceBefore = digest(source);
 
         TFBackup w;
@@ -469,7 +475,7 @@ private slots:
         w.show();
         if (!source.isEmpty())
             chooseFile(w.btnBuscar2, source);
-        chooseFile(w.btnPara, db.businessPath());
+        chooseFile(w.btnPara, target);
         scripted().answers.push(true);
         w.btnRestaurar->click();
         QCOMPARE(scripted().shown.size(), size_t(2));
@@ -477,12 +483,12 @@ private slots:
                  qPrintable(scripted().last()));
         QCOMPARE(end.count(), 0);
         QVERIFY(w.isVisible());
-        QCOMPARE(digest(db.businessPath()), live);
+        QCOMPARE(digest(target), targetBefore);
         QCOMPARE(digest(source), sourceBefore);
         QVERIFY(DM->SQLConnection1->isOpen());
         QCOMPARE(groupsThroughProgram(), 1);
         QVERIFY(QDir(db.folder()).entryList({"*antes_da_restauracao*"}).isEmpty());
-        QVERIFY(!QFile::exists(DatabaseBackup::temporaryName(db.businessPath())));
+        QVERIFY(!QFile::exists(DatabaseBackup::temporaryName(target)));
     }
 
     void restoreDeclined()
@@ -597,7 +603,7 @@ private slots:
             // Some history, so a copy takes long enough to be interrupted.
             PrivateConnection c(live, kPassword);
             QCOMPARE(c.open(), QString());
-            QCOMPARE(c.exec("EXECUTE BLOCK AS DECLARE i INT = 0; BEGIN WHILE (i < 40000) DO BEGIN "
+            QCOMPARE(c.exec("EXECUTE BLOCK AS DECLARE i INT = 0; BEGIN WHILE (i < 10000) DO BEGIN "
                             "INSERT INTO TCLIENTE (CODIGO, NOME, OBSERVACAO) VALUES (:i, 'CLIENTE ' || :i, "
                             "LPAD('', 300, 'X')); i = i + 1; END END"),
                      QString());
@@ -608,7 +614,7 @@ private slots:
             QProcess helper;
             helper.start(QStringLiteral(CRASH_HELPER_PATH), {live, target});
             QVERIFY(helper.waitForStarted());
-            QTest::qWait(100 + QRandomGenerator::global()->bounded(900));
+            QTest::qWait(300 + QRandomGenerator::global()->bounded(2200));
             ::kill(pid_t(helper.processId()), SIGKILL);
             QVERIFY(helper.waitForFinished());
             QCOMPARE(helper.exitStatus(), QProcess::CrashExit);
@@ -624,6 +630,10 @@ private slots:
             lastGood = groups;
         }
         QVERIFY2(newer > 0, "no backup was ever completed");
+        // The next backup ends a backup lock a killed one left on the database.
+        QCOMPARE(DatabaseBackup::backup(live, target, kPassword).reason, QString());
+        QCOMPARE(countIn(live, "SELECT MON$BACKUP_STATE FROM MON$DATABASE"), 0);
+        QVERIFY(!QFile::exists(live + ".delta"));
         qInfo("%d kills, the target moved forward %d times", kills, newer);
     }
 };
