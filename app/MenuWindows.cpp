@@ -1,4 +1,6 @@
 #include "MenuWindows.h"
+#include "UBackup.h"
+#include "UBancoDeDados.h"
 #include "UCentroCusto.h"
 #include "UEmpresa.h"
 #include "UGrupo.h"
@@ -29,6 +31,8 @@ void registerDefaults()
     add<TFCentroCusto>("TFCentroCusto");
     add<TFSobre>("TFSobre");
     add<TFUsuarios>("TFUsuarios");
+    add<TFBancoDeDados>("TFBancoDeDados");
+    add<TFBackup>("TFBackup");
 }
 
 } // namespace MenuWindows

@@ -1,4 +1,6 @@
 #include "UMenu.h"
+#include "AppSettings.h"
+#include "BackupStatus.h"
 #include "Dialogs.h"
 #include "DownloadFile.h"
 #include "InstalledVersion.h"
@@ -6,6 +8,7 @@
 #include "MenuWindows.h"
 #include "Pictures.h"
 #include "ProgramVersion.h"
+#include "ScheduledBackup.h"
 #include "Session.h"
 #include "UDM.h"
 #include "UpdateCheck.h"
@@ -170,6 +173,8 @@ TFMenu::TFMenu(QWidget *parent) : QMainWindow(parent)
     connect(TimerBackup, &QTimer::timeout, this, &TFMenu::TimerBackupTimer);
     DownloadFile1 = new TDownloadFile(this);
     DownloadFile1->setObjectName(QStringLiteral("DownloadFile1"));
+    backupAgendado = new ScheduledBackup(this);
+    txtBackup->follow(backupAgendado);
 
     setMinimumSize(800, 500);
     // The whole screen also where no window manager honours the maximised state.
@@ -338,6 +343,8 @@ void TFMenu::criarRodape()
     auto *row = new QHBoxLayout(Panel2);
     row->setContentsMargins(2, 2, 2, 2);
     row->setSpacing(2);
+    txtBackup = new BackupStatus(Panel2);
+    row->addWidget(txtBackup, 1);
     row->addStretch();
     auto panel = [&](const char *name) {
         auto *f = new QFrame(Panel2);
@@ -405,8 +412,19 @@ void TFMenu::Timer1Timer()
     txtHorario->setText(Formats::time(now.time()));
 }
 
-// The scheduled backup runs here; it comes with the backup window.
-void TFMenu::TimerBackupTimer() {}
+// The scheduled backup: the settings' database file is copied to the settings' backup
+// file on a thread of its own, so the windows never wait; a tick while a copy is still
+// running is skipped. The status bar shows how it went; a failed copy is tried again at
+// the next tick.
+void TFMenu::TimerBackupTimer()
+{
+    TableCache *config = DM->TBCONFIG;
+    config->close();
+    config->open();
+    backupAgendado->start(config->fieldByName(QStringLiteral("LOCAL_BANCO_DADOS"))->asString(),
+                          config->fieldByName(QStringLiteral("LOCAL_BACKUP_BANCO"))->asString(),
+                          AppSettings::databasePassword());
+}
 
 void TFMenu::closeEvent(QCloseEvent *event)
 {

@@ -2,12 +2,14 @@
 #include <QMainWindow>
 #include <functional>
 
+class BackupStatus;
 class QAction;
 class QLabel;
 class QMenu;
 class QTimer;
 class QToolButton;
 class TDownloadFile;
+class ScheduledBackup;
 
 // The main window: menu bar, tool bar, background picture and a status bar with the date
 // and time. Every other window is reached from here, created on demand and shown modally.
@@ -41,6 +43,8 @@ public:
     QLabel *txtData, *txtHorario;
     QTimer *Timer1, *TimerBackup;
     TDownloadFile *DownloadFile1;
+    ScheduledBackup *backupAgendado; // runs the copies TimerBackup asks for
+    BackupStatus *txtBackup;          // status bar: how the last scheduled backup went
 
 public slots:
     void FormShow();

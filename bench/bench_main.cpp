@@ -7,6 +7,8 @@
 #include "AppPaths.h"
 #include "CApiReader.h"
 #include "CacheView.h"
+#include "AppSettings.h"
+#include "BackupBench.h"
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "FirebirdEnvironment.h"
@@ -251,7 +253,7 @@ int main(int argc, char **argv)
                    QStringLiteral("dir"), QStringLiteral(TARVELO_BENCH_DATA)});
     cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
                    QStringLiteral("5")});
-    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory or filter."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter or backup."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
     cli.process(app);
     const QString only = cli.value(QStringLiteral("only"));
@@ -310,6 +312,10 @@ int main(int argc, char **argv)
         else if (part("filter"))
             for (const auto &n : needles)
                 benchFilter(dm.TBPRODUTOS, QString::fromUtf8(n.needle), n.kind, runs);
+
+        // d. a backup of the database against a bare cp of the same file
+        if (part("backup"))
+            benchBackup(ShopGenerator::databasePath(folder), AppSettings::databasePassword(), runs);
     } catch (const DataError &e) {
         std::printf("benchmark stopped: %s\n", qPrintable(e.message()));
     }

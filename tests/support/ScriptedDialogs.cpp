@@ -22,8 +22,9 @@ QString ScriptedDialogs::openFileName(QWidget *, const QString &, const QString 
     return f;
 }
 
-QString ScriptedDialogs::saveFileName(QWidget *w, const QString &c, const QString &f, const QString &)
+QString ScriptedDialogs::saveFileName(QWidget *w, const QString &c, const QString &f, const QString &suggested)
 {
+    suggestions << suggested;
     return openFileName(w, c, f);
 }
 

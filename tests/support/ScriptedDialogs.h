@@ -16,6 +16,7 @@ public:
     std::vector<Shown> shown;
     std::queue<bool> answers;        // for question(); empty answers No
     std::queue<QString> fileNames;   // for open/save dialogs; empty gives ""
+    QStringList suggestions;         // the names save dialogs proposed, in order
     // Scripts by the window's class name; the window is shown before the script runs and
     // closed after it unless the script closed it.
     std::map<QString, std::function<void(QWidget *)>> modalScripts;

@@ -1,0 +1,68 @@
+// Saves pictures of the database settings window and the backup window. Run it on a
+// display (xvfb-run, see screenshots.sh) with the output folder as its argument.
+#include "FirebirdEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "TarveloApplication.h"
+#include "TestDatabase.h"
+#include "UBackup.h"
+#include "UBancoDeDados.h"
+#include "UDM.h"
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <cstdio>
+
+namespace {
+
+void save(QWidget *w, const QString &folder, const QString &name)
+{
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
+    QTest::qWait(200);
+    const QString path = QDir(folder).filePath(name + ".png");
+    if (!w->grab().save(path))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    FirebirdEnvironment::prepareLockFolder();
+    TarveloApplication app(argc, argv);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: maintenance_screenshots OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    ScriptedDialogs dialogs;
+    Dialogs::setInstance(&dialogs);
+    TestDatabase db;
+
+    TableCache *cfg = DM->TBCONFIG;
+    cfg->open();
+    cfg->edit();
+    cfg->fieldByName("LOCAL_BANCO_DADOS")->setValue("/home/loja/Tarvelo/TARVELO.GDB");
+    cfg->fieldByName("LOCAL_BACKUP_BANCO")->setValue("/media/backup/TARVELO.GDB");
+    cfg->fieldByName("BACKUP_AUTOMATICO")->setValue("SIM");
+    cfg->fieldByName("INTERVALO_BACKUP")->setValue(30);
+    cfg->post();
+    cfg->applyUpdates(0);
+
+    {
+        TFBancoDeDados w;
+        w.show();
+        save(&w, out, "banco-de-dados");
+    }
+    {
+        TFBackup w;
+        w.show();
+        dialogs.fileNames.push("/media/backup/TARVELO-sexta.GDB");
+        w.btnBuscar2->click();
+        dialogs.fileNames.push("/home/loja/Tarvelo/TARVELO.GDB");
+        w.btnPara->click();
+        save(&w, out, "backup");
+    }
+    return 0;
+}
