@@ -1,4 +1,5 @@
 #include "UpdateCheck.h"
+#include "ProgramStart.h"
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "Dialogs.h"
@@ -6,7 +7,6 @@
 #include "ProgramVersion.h"
 #include <QEventLoop>
 #include <QFile>
-#include <QProcess>
 
 namespace {
 constexpr quint64 kVersionFileMaxBytes = 64 * 1024;
@@ -15,7 +15,7 @@ constexpr quint64 kVersionFileMaxBytes = 64 * 1024;
 UpdateCheck::UpdateCheck(TDownloadFile *download, QWidget *parent) : m_download(download), m_parent(parent)
 {
     iniciarPrograma = [](const QString &program, const QString &folder) {
-        return QProcess::startDetached(program, {}, folder);
+        return ProgramStart::startDetached(program, folder);
     };
 }
 

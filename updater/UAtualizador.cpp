@@ -1,4 +1,5 @@
 #include "UAtualizador.h"
+#include "ProgramStart.h"
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "Dialogs.h"
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QProcess>
 #include <QProgressBar>
 #include <QScreen>
 #include <QTimer>
@@ -64,7 +64,7 @@ TFAtualizador::TFAtualizador(QWidget *parent)
     connect(DownloadFile1, &TDownloadFile::OnFinish, this, &TFAtualizador::DownloadFile1Finish);
 
     iniciarPrograma = [](const QString &program, const QString &folder) {
-        return QProcess::startDetached(program, {}, folder);
+        return ProgramStart::startDetached(program, folder);
     };
 
     Timer1 = new QTimer(this);

@@ -1,10 +1,13 @@
 #include "DownloadFile.h"
 #include "LocalHttpServer.h"
+#include "ProgramStart.h"
 #include "TestMain.h"
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -75,6 +78,29 @@ class TestDownload : public QObject {
     }
 
 private slots:
+
+    // A started program must not hold this program's open files (an inherited database
+    // file keeps the engine's lock on it while the child runs).
+    void startedProgramInheritsNoOpenFiles()
+    {
+        const QString held = dir.filePath("banco.gdb");
+        QFile(held).open(QIODevice::WriteOnly);
+        const int fd = ::open(QFile::encodeName(held).constData(), O_RDWR); // no O_CLOEXEC, as the engine opens
+        QVERIFY(fd >= 0);
+        const int high = ::dup2(fd, 57);
+        QCOMPARE(high, 57);
+        const QString script = dir.filePath("programa");
+        QFile s(script);
+        QVERIFY(s.open(QIODevice::WriteOnly));
+        s.write("#!/bin/sh\nif [ -e /proc/$$/fd/57 ]; then echo herdou > resultado; else echo limpo > resultado; fi\n");
+        s.close();
+        s.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(ProgramStart::startDetached(script, dir.path()));
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(dir.filePath("resultado")), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(dir.filePath("resultado")), QByteArray("limpo\n"), 5000);
+        ::close(high);
+        ::close(fd);
+    }
     void init()
     {
         QFile::remove(target());
