@@ -2,13 +2,14 @@
 // against bare references taken in the same run, and prints the ratios. It reports; it
 // does not judge: the exit code is 0 whatever the numbers.
 #include "AppPaths.h"
+#include "ChartBench.h"
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "FirebirdEnvironment.h"
 #include "ShopGenerator.h"
 #include "UDM.h"
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -187,7 +188,9 @@ void benchFilter(TableCache *products, const QString &needle, const char *kind, 
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // the chart window needs a screen, even an invisible one
+    QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
     cli.addHelpOption();
@@ -195,7 +198,7 @@ int main(int argc, char **argv)
                    QStringLiteral("dir"), QStringLiteral(TARVELO_BENCH_DATA)});
     cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
                    QStringLiteral("5")});
-    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory or filter."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter or charts."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
     cli.process(app);
     const QString only = cli.value(QStringLiteral("only"));
@@ -253,6 +256,10 @@ int main(int argc, char **argv)
         else if (part("filter"))
             for (const auto &n : needles)
                 benchFilter(dm.TBPRODUTOS, QString::fromUtf8(n.needle), n.kind, runs);
+
+        // d. the chart window
+        if (part("charts"))
+            ChartBench::run(dm, runs);
     } catch (const DataError &e) {
         std::printf("benchmark stopped: %s\n", qPrintable(e.message()));
     }
