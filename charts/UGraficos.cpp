@@ -18,6 +18,7 @@
 #include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDateTimeAxis>
 #include <QElapsedTimer>
 #include <QGridLayout>

@@ -283,7 +283,7 @@ void TestCharts::movementQuery()
         QTest::mouseClick(w->btnBuscar2, Qt::LeftButton);
 
     QCOMPARE(w->QMovimentacoes.lines(), lines);
-    for (const QString &name : {"tipo", "produto", "datainicial", "datafinal"})
+    for (const char *name : {"tipo", "produto", "datainicial", "datafinal"})
         QCOMPARE(w->QMovimentacoes.param(name), params.value(name));
     QCOMPARE(w->DBChart2->chart()->title(), title);
     QCOMPARE(pointTexts(w.get()), points);
