@@ -56,42 +56,26 @@ QVector<QPointF> DatePoints::allPoints() const
     return out;
 }
 
-void DatePoints::appendSummary(QVector<QPointF> &out, double x, double first, double low, double high, double last)
+QVector<QPointF> DatePoints::reduced(const std::function<double(double)> &toPixel) const
 {
-    for (double y : {first, low, high, last})
-        if (out.isEmpty() || out.last() != QPointF(x, y))
-            out.append(QPointF(x, y));
-}
-
-QVector<QPointF> DatePoints::reduced(int columns) const
-{
-    QVector<QPointF> out;
-    if (m_days.empty())
-        return out;
-    const qint64 j0 = m_days.begin()->first;
-    const qint64 span = m_days.rbegin()->first - j0;
-    if (int(m_days.size()) <= columns || span == 0) {
-        out.reserve(qsizetype(m_days.size()) * 2);
-        for (const auto &[julian, d] : m_days)
-            appendSummary(out, xOf(QDate::fromJulianDay(julian)), d.first, d.low, d.high, d.last);
-        return out;
-    }
-
-    // More dates than columns: per column its first, lowest, highest and last point, each
-    // at its own date, in date order (within one date the summary's order holds).
+    // Within one pixel column a line through all the column's points covers the rows from
+    // its lowest to its highest point, and enters and leaves at its first and last point:
+    // those four, in date order, draw the same pixels.
     struct Mark {
         qint64 julian;
-        int rank;
+        int rank; // the order within one date: first, low, high, last
         double value;
     };
-    out.reserve(columns * 4);
-    auto column = [&](qint64 julian) { return int(std::min<qint64>(columns - 1, (julian - j0) * columns / span)); };
+    QVector<QPointF> out;
+    out.reserve(qsizetype(std::min<size_t>(m_days.size() * 4, 16384)));
     auto it = m_days.begin();
     while (it != m_days.end()) {
-        const int c = column(it->first);
+        const double x = xOf(QDate::fromJulianDay(it->first));
+        const qint64 column = qint64(std::floor(toPixel(x)));
         Mark first{it->first, 0, it->second.first}, low{it->first, 1, it->second.low},
             high{it->first, 2, it->second.high}, last{it->first, 3, it->second.last};
-        for (++it; it != m_days.end() && column(it->first) == c; ++it) {
+        for (++it; it != m_days.end() && qint64(std::floor(toPixel(xOf(QDate::fromJulianDay(it->first))))) == column;
+             ++it) {
             const Day &d = it->second;
             if (d.low < low.value)
                 low = {it->first, 1, d.low};

@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QPointF>
 #include <QVector>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -30,10 +31,11 @@ public:
     // Every point, ordered by date and within a date in read order (only while kept whole).
     QVector<QPointF> allPoints() const;
 
-    // What a line over `columns` pixel columns between `from` and `to` shows: per column
-    // (or per date, when dates are fewer than columns) its first, lowest, highest and last
-    // point. x is the date's start as milliseconds since the epoch, local time.
-    QVector<QPointF> reduced(int columns) const;
+    // What the line shows on screen: per pixel column its first, lowest, highest and last
+    // point, each at its own date (a column with one date gets that date's summary).
+    // `toPixel` maps an x to its horizontal device position. x is the date's start as
+    // milliseconds since the epoch, local time.
+    QVector<QPointF> reduced(const std::function<double(double)> &toPixel) const;
 
     static double xOf(const QDate &date);
 
@@ -47,7 +49,6 @@ private:
         qint64 order;
         double value;
     };
-    static void appendSummary(QVector<QPointF> &out, double x, double first, double low, double high, double last);
 
     int m_keepWholeUpTo;
     qint64 m_count = 0;

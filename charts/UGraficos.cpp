@@ -512,8 +512,7 @@ void TFGraficos::btnBuscar2Click()
     titulo += QStringLiteral(". No período de ") + txtDataInicial->text() + QStringLiteral(" à ") + txtDataFinal->text();
     chart->setTitle(titulo);
     PieSeries1->setName(entradas ? QStringLiteral("Entradas") : QStringLiteral("Saídas"));
-    PieSeries1->setColor(entradas ? QColor(0x1f, 0x77, 0xb4) : QColor(0xd6, 0x27, 0x28));
-    PieSeries1->setBorderColor(PieSeries1->color().darker(130));
+    styleArea(PieSeries1, entradas ? QColor(0x1f, 0x77, 0xb4) : QColor(0xd6, 0x27, 0x28));
 
     try {
         lerMovimentacoes();
@@ -580,10 +579,6 @@ void TFGraficos::desenharMovimentacoes()
         m_upper->clear();
         return;
     }
-    // Screen columns, twice over, so a column never straddles two pixels.
-    const int columns = std::max(200, int(std::ceil(DBChart2->chart()->plotArea().width())) * 2);
-    const QVector<QPointF> points = TBMovimentacoes.keptWhole() ? TBMovimentacoes.allPoints()
-                                                                : TBMovimentacoes.reduced(columns);
     QDate first = TBMovimentacoes.firstDate(), last = TBMovimentacoes.lastDate();
     if (first == last) {
         first = first.addDays(-1);
@@ -593,8 +588,21 @@ void TFGraficos::desenharMovimentacoes()
     const double top = TBMovimentacoes.maxValue() > 0 ? TBMovimentacoes.maxValue() * 1.1 : 1;
     m_axisY->setRange(std::min(0.0, TBMovimentacoes.minValue()), top);
     m_axisY->applyNiceNumbers();
+    const QVector<QPointF> points = TBMovimentacoes.keptWhole() ? TBMovimentacoes.allPoints()
+                                                                : TBMovimentacoes.reduced(pixelsOf(PieSeries1));
     if (m_upper->points() != points)
         m_upper->replace(points);
+}
+
+void TFGraficos::styleArea(QAreaSeries *area, const QColor &colour)
+{
+    area->setBrush(colour);
+    area->setPen(QPen(colour.darker(130), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+}
+
+std::function<double(double)> TFGraficos::pixelsOf(QAbstractSeries *series)
+{
+    return [series](double x) { return series->chart()->mapToPosition(QPointF(x, 0), series).x(); };
 }
 
 QVector<QPointF> TFGraficos::movementPoints() const { return m_upper->points(); }

@@ -8,6 +8,7 @@
 class DataSource;
 class DBLookupComboBox;
 class MaskEdit;
+class QAbstractSeries;
 class QAreaSeries;
 class QButtonGroup;
 class QChartView;
@@ -78,6 +79,11 @@ public:
 
     // What the movement chart draws now (after the screen reduction).
     QVector<QPointF> movementPoints() const;
+    // Where an x value of a series lands on the screen, in device pixels from the chart's left.
+    static std::function<double(double)> pixelsOf(QAbstractSeries *series);
+    // The movement area's fill and outline. Round joins: sharp turns of a dense line
+    // would stick out past the points with pointed ones.
+    static void styleArea(QAreaSeries *area, const QColor &colour);
 
 protected:
     void showEvent(QShowEvent *event) override;

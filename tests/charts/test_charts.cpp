@@ -26,6 +26,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QValueAxis>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -445,12 +446,14 @@ void TestCharts::reducedSeriesDrawsTheSamePicture()
     };
     QVector<Raw> raw;
     QRandomGenerator random(42);
-    const QDate start(2020, 1, 1);
+    // Sixteen years, several movements most days: a slow wave, noise and rare peaks, so
+    // the columns hold rising, falling and jumping stretches.
+    const QDate start(2008, 1, 1);
     for (int i = 0; i < 40000; ++i) {
-        const QDate d = start.addDays(random.bounded(1500));
-        const double v = 1 + random.bounded(50) + (random.bounded(100) == 0 ? 200 : 0);
-        raw.append({d, v});
-        points.add(d, v);
+        const int day = random.bounded(6000);
+        const double v = 110 + 80 * std::sin(day / 150.0) + random.bounded(20) + (random.bounded(400) == 0 ? 120 : 0);
+        raw.append({start.addDays(day), v});
+        points.add(start.addDays(day), v);
     }
     QCOMPARE(points.count(), 40000);
     std::stable_sort(raw.begin(), raw.end(), [](const Raw &a, const Raw &b) { return a.date < b.date; });
@@ -458,7 +461,7 @@ void TestCharts::reducedSeriesDrawsTheSamePicture()
     for (const Raw &r : raw)
         all.append(QPointF(DatePoints::xOf(r.date), r.value));
 
-    auto picture = [&](const QVector<QPointF> &series, const std::function<int(QChart *)> &columns) {
+    auto picture = [&](const QVector<QPointF> &series, bool summarise) {
         QGraphicsScene scene;
         auto *chart = new QChart; // owned by the scene
         scene.addItem(chart);
@@ -467,6 +470,7 @@ void TestCharts::reducedSeriesDrawsTheSamePicture()
         auto *upper = new QLineSeries(chart);
         auto *area = new QAreaSeries(upper);
         chart->addSeries(area);
+        TFGraficos::styleArea(area, Qt::blue); // as the window draws it
         auto *x = new QDateTimeAxis;
         auto *y = new QValueAxis;
         chart->addAxis(x, Qt::AlignBottom);
@@ -477,7 +481,7 @@ void TestCharts::reducedSeriesDrawsTheSamePicture()
         y->setRange(0, 260);
         chart->resize(700, 400);
         QApplication::processEvents();
-        upper->replace(columns ? points.reduced(columns(chart)) : series);
+        upper->replace(summarise ? points.reduced(TFGraficos::pixelsOf(area)) : series);
         QApplication::processEvents();
         QImage image(700, 400, QImage::Format_RGB32);
         image.fill(Qt::white);
@@ -485,13 +489,25 @@ void TestCharts::reducedSeriesDrawsTheSamePicture()
         scene.render(&painter, QRectF(0, 0, 700, 400), QRectF(0, 0, 700, 400));
         return image;
     };
-    const QImage whole = picture(all, {});
-    const QImage summarised = picture({}, [](QChart *c) { return int(std::ceil(c->plotArea().width())) * 2; });
-    QVERIFY(points.reduced(1000).size() <= 4000);
-    int differing = 0;
-    for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
+    const QImage whole = picture(all, false);
+    const QImage summarised = picture({}, true);
+    // A few points per pixel column at most.
+    QVERIFY(points.reduced([](double x) { return x / 86400000.0 / 10; }).size() <= 4 * 601);
+    int differing = 0, wrongTops = 0;
+    for (int x = 0; x < whole.width(); ++x) {
+        int topWhole = -1, topSummarised = -1; // the first drawn row from the top of the plot
+        for (int y = 40; y < whole.height(); ++y) {
+            const bool a = whole.pixel(x, y) != whole.pixel(0, y), b = summarised.pixel(x, y) != summarised.pixel(0, y);
             differing += whole.pixel(x, y) != summarised.pixel(x, y);
+            if (a && topWhole < 0)
+                topWhole = y;
+            if (b && topSummarised < 0)
+                topSummarised = y;
+        }
+        wrongTops += std::abs(topWhole - topSummarised) > 1;
+    }
+    // Every peak and trough is where it was (a column may round the other way).
+    QVERIFY2(wrongTops <= 2, qPrintable(QString::number(wrongTops)));
     QVERIFY2(differing < whole.width() * whole.height() / 500, qPrintable(QString::number(differing)));
 }
 
