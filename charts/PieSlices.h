@@ -15,7 +15,7 @@ struct PieSlice {
 
 class PieSlices {
 public:
-    static constexpr int kMaxSlices = 16;
+    static constexpr int kMaxSlices = 10;
 
     // rowCount rows read through `row(i, &label, &value)`; a missing or non-positive stock
     // adds nothing to the pie.

@@ -19,6 +19,7 @@
 #include <QChartView>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDateTimeAxis>
 #include <QElapsedTimer>
 #include <QGridLayout>
@@ -37,6 +38,7 @@
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolTip>
 #include <QValueAxis>
 #include <QVBoxLayout>
 #include <cmath>
@@ -62,6 +64,8 @@ const QColor kSliceColours[] = {
 
 // Beyond this many movements the points are too dense to label one by one.
 constexpr int kMarkedPoints = 300;
+// Slices thinner than this share of the pie carry no label around it.
+constexpr double kLabelledShare = 0.015;
 // Rows read between two looks at the screen during a long read.
 constexpr int kRowsPerStep = 20000;
 
@@ -194,7 +198,7 @@ void TFGraficos::criarPagina2()
     DBLookupComboBox5 = new DBLookupComboBox(TabSheet2);
     DBLookupComboBox5->setObjectName(QStringLiteral("DBLookupComboBox5"));
     DBLookupComboBox5->setListSource(DM->DSPRODUTOS, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
-    DBLookupComboBox5->setMinimumWidth(230);
+    DBLookupComboBox5->setMinimumWidth(200);
     Label8 = label(QStringLiteral("Período de"), "Label8", TabSheet2);
     Label9 = label(QStringLiteral("a"), "Label9", TabSheet2);
     txtDataInicial = new MaskEdit(TabSheet2);
@@ -240,7 +244,6 @@ void TFGraficos::criarPagina2()
     m_axisX->setFormat(QStringLiteral("dd/MM/yyyy"));
     m_axisX->setTickCount(6);
     m_axisY = new QValueAxis;
-    m_axisY->setLabelFormat(QStringLiteral("%g"));
     chart->addAxis(m_axisX, Qt::AlignBottom);
     chart->addAxis(m_axisY, Qt::AlignLeft);
     PieSeries1->attachAxis(m_axisX);
@@ -266,10 +269,12 @@ void TFGraficos::criarPagina2()
     grid->addWidget(txtDataInicial, 1, 1);
     grid->addWidget(txtDataFinal, 1, 2);
     grid->addWidget(RGTipo, 0, 3, 2, 1);
-    auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {btnBuscar2, btnImprimir2, btnSalvar2, btnSair2})
-        buttons->addWidget(b);
-    grid->addLayout(buttons, 1, 4, Qt::AlignRight);
+    auto *buttons = new QGridLayout;
+    buttons->addWidget(btnBuscar2, 0, 0);
+    buttons->addWidget(btnImprimir2, 0, 1);
+    buttons->addWidget(btnSalvar2, 1, 0);
+    buttons->addWidget(btnSair2, 1, 1);
+    grid->addLayout(buttons, 0, 4, 2, 1, Qt::AlignRight | Qt::AlignBottom);
     grid->setColumnStretch(4, 1);
     grid->addWidget(DBChart2, 2, 0, 1, 5);
     grid->setRowStretch(2, 1);
@@ -408,7 +413,11 @@ void TFGraficos::desenharPizza()
     int colour = 0;
     for (const PieSlice &s : slices) {
         auto *slice = new QPieSlice(PieSlices::mark(s, total), s.value);
-        slice->setLabelVisible(true);
+        // Thin slices would pile their labels on each other; the legend and the pointer name them.
+        slice->setLabelVisible(s.value >= total * kLabelledShare);
+        connect(slice, &QPieSlice::hovered, slice, [slice](bool on) {
+            QToolTip::showText(QCursor::pos(), on ? slice->label() : QString());
+        });
         slice->setColor(s.products > 1 ? QColor(Qt::lightGray) : kSliceColours[colour++ % std::size(kSliceColours)]);
         slice->setBorderColor(Qt::white);
         Series1->append(slice);

@@ -67,13 +67,19 @@ int main(int argc, char **argv)
     w.show();
     QApplication::setActiveWindow(&w);
     save(&w, folder, "graficos-estoque");
+    // One subgroup: a few dozen products, the largest with their own slice.
+    const int subgroup = w.DBLookupComboBox2->findText(QStringLiteral("SIFÃO"));
+    if (subgroup >= 0) {
+        choose(w.DBLookupComboBox2, subgroup);
+        save(&w, folder, "graficos-estoque-subgrupo");
+    }
 
     w.PageControl1->setCurrentIndex(1);
     QTest::mouseClick(w.RGTipoItems->button(1), Qt::LeftButton); // exits of every product
     save(&w, folder, "graficos-movimentacoes");
 
     // One product's entries: few enough points to carry their values.
-    const int product = w.DBLookupComboBox5->findText(QStringLiteral("PARAFUSO"), Qt::MatchContains);
+    const int product = w.DBLookupComboBox5->findText(QStringLiteral("FURADEIRA SEM FIO"), Qt::MatchStartsWith);
     QTest::mouseClick(w.RGTipoItems->button(0), Qt::LeftButton);
     choose(w.DBLookupComboBox5, std::max(product, 0));
     save(&w, folder, "graficos-movimentacoes-produto");

@@ -513,7 +513,7 @@ void TestCharts::reducedSeriesDrawsTheSamePicture()
 
 void TestCharts::pieGroupsOnlyThePicture()
 {
-    // 40 products: the 15 largest keep their slice, the other 25 share "Outros".
+    // 40 products: the 9 largest keep their slice, the other 30 with stock share "Outros".
     QVector<double> stock;
     for (int i = 0; i < 40; ++i)
         stock << (i % 7 == 0 ? 100.0 + i : 1.0 + i % 5);
@@ -525,7 +525,7 @@ void TestCharts::pieGroupsOnlyThePicture()
             *value = stock[row];
     });
     QCOMPARE(slices.size(), PieSlices::kMaxSlices);
-    QCOMPARE(slices.last().label, QString("Outros (24 produtos)"));
+    QCOMPARE(slices.last().label, QString("Outros (30 produtos)"));
     double positive = 0;
     for (double s : stock)
         positive += std::max(0.0, s);
