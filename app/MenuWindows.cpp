@@ -3,6 +3,7 @@
 #include "UBancoDeDados.h"
 #include "UCentroCusto.h"
 #include "UEmpresa.h"
+#include "UGraficos.h"
 #include "UGrupo.h"
 #include "UMenu.h"
 #include "USobre.h"
@@ -33,6 +34,7 @@ void registerDefaults()
     add<TFUsuarios>("TFUsuarios");
     add<TFBancoDeDados>("TFBancoDeDados");
     add<TFBackup>("TFBackup");
+    add<TFGraficos>("TFGraficos");
 }
 
 } // namespace MenuWindows

@@ -9,13 +9,14 @@
 #include "CacheView.h"
 #include "AppSettings.h"
 #include "BackupBench.h"
+#include "ChartBench.h"
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "FirebirdEnvironment.h"
 #include "ShopGenerator.h"
 #include "UDM.h"
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -245,7 +246,9 @@ void benchFilter(TableCache *products, const QString &needle, const char *kind, 
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // the chart window needs a screen, even an invisible one
+    QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
     cli.addHelpOption();
@@ -253,7 +256,7 @@ int main(int argc, char **argv)
                    QStringLiteral("dir"), QStringLiteral(TARVELO_BENCH_DATA)});
     cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
                    QStringLiteral("5")});
-    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter or backup."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup or charts."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
     cli.process(app);
     const QString only = cli.value(QStringLiteral("only"));
@@ -316,6 +319,9 @@ int main(int argc, char **argv)
         // d. a backup of the database against a bare cp of the same file
         if (part("backup"))
             benchBackup(ShopGenerator::databasePath(folder), AppSettings::databasePassword(), runs);
+        // e. the chart window
+        if (part("charts"))
+            ChartBench::run(dm, runs);
     } catch (const DataError &e) {
         std::printf("benchmark stopped: %s\n", qPrintable(e.message()));
     }

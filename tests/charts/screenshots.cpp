@@ -1,0 +1,95 @@
+// Saves pictures of both pages of the chart window on a generated shop, and the bitmap
+// the window writes. Run it on a display (xvfb-run, see screenshots.sh):
+//   charts_screenshots SHOP_FOLDER OUTPUT_FOLDER [BITMAP]
+// SHOP_FOLDER holds TARVELO.GDB and CONFIG.GDB and is used as the program's folder.
+#include "AppPaths.h"
+#include "AppSettings.h"
+#include "DBLookupComboBox.h"
+#include "FirebirdEnvironment.h"
+#include "ScriptedDialogs.h"
+#include "TarveloApplication.h"
+#include "UDM.h"
+#include "UGraficos.h"
+#include <QButtonGroup>
+#include <QDir>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <cstdio>
+
+namespace {
+
+void settle()
+{
+    for (int i = 0; i < 10; ++i) {
+        QApplication::processEvents();
+        QTest::qWait(20);
+    }
+}
+
+void save(QWidget *w, const QString &folder, const QString &name)
+{
+    settle();
+    const QString path = QDir(folder).filePath(name + ".png");
+    if (!w->grab().save(path))
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+}
+
+void choose(DBLookupComboBox *list, int index)
+{
+    list->setCurrentIndex(index);
+    emit list->activated(index);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    FirebirdEnvironment::prepareLockFolder();
+    TarveloApplication app(argc, argv);
+    ScriptedDialogs dialogs;
+    Dialogs::setInstance(&dialogs);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: charts_screenshots SHOP_FOLDER OUTPUT_FOLDER [BITMAP]\n");
+        return 2;
+    }
+    const QString shop = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(folder);
+    AppPaths::setExeFolder(shop);
+    AppSettings::reload();
+    TDM dm;
+    DM = &dm;
+    dm.connectDatabases();
+
+    TFGraficos w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    save(&w, folder, "graficos-estoque");
+    // One subgroup: a few dozen products, the largest with their own slice.
+    const int subgroup = w.DBLookupComboBox2->findText(QStringLiteral("SIFÃO"));
+    if (subgroup >= 0) {
+        choose(w.DBLookupComboBox2, subgroup);
+        save(&w, folder, "graficos-estoque-subgrupo");
+    }
+
+    w.PageControl1->setCurrentIndex(1);
+    QTest::mouseClick(w.RGTipoItems->button(1), Qt::LeftButton); // exits of every product
+    save(&w, folder, "graficos-movimentacoes");
+
+    // One product's entries: few enough points to carry their values.
+    const int product = w.DBLookupComboBox5->findText(QStringLiteral("FURADEIRA SEM FIO"), Qt::MatchStartsWith);
+    QTest::mouseClick(w.RGTipoItems->button(0), Qt::LeftButton);
+    choose(w.DBLookupComboBox5, std::max(product, 0));
+    save(&w, folder, "graficos-movimentacoes-produto");
+
+    if (argc > 3) {
+        dialogs.fileNames.push(QString::fromLocal8Bit(argv[3]));
+        QTest::mouseClick(w.btnSalvar2, Qt::LeftButton);
+    }
+    for (const QString &e : dialogs.errors())
+        std::fprintf(stderr, "error box: %s\n", qPrintable(e));
+    DM = nullptr;
+    return 0;
+}
