@@ -1,6 +1,7 @@
 #include "MenuWindows.h"
 #include "UCentroCusto.h"
 #include "UEmpresa.h"
+#include "UFiltroMovimentacoes.h"
 #include "UGrupo.h"
 #include "UMenu.h"
 #include "USobre.h"
@@ -29,6 +30,7 @@ void registerDefaults()
     add<TFCentroCusto>("TFCentroCusto");
     add<TFSobre>("TFSobre");
     add<TFUsuarios>("TFUsuarios");
+    add<TFFiltroMovimentacoes>("TFFiltroMovimentacoes");
 }
 
 } // namespace MenuWindows

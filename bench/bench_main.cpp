@@ -5,10 +5,12 @@
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "FirebirdEnvironment.h"
+#include "ReportBench.h"
 #include "ShopGenerator.h"
 #include "UDM.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -187,7 +189,10 @@ void benchFilter(TableCache *products, const QString &needle, const char *kind, 
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Reports paint with fonts: a GUI application, drawn off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
     cli.addHelpOption();
@@ -195,7 +200,7 @@ int main(int argc, char **argv)
                    QStringLiteral("dir"), QStringLiteral(TARVELO_BENCH_DATA)});
     cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
                    QStringLiteral("5")});
-    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory or filter."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter or report."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
     cli.process(app);
     const QString only = cli.value(QStringLiteral("only"));
@@ -253,6 +258,10 @@ int main(int argc, char **argv)
         else if (part("filter"))
             for (const auto &n : needles)
                 benchFilter(dm.TBPRODUTOS, QString::fromUtf8(n.needle), n.kind, runs);
+
+        // d. reports: a one-year movement report and its export
+        if (part("report"))
+            ReportBench::run(dm, runs, 2024);
     } catch (const DataError &e) {
         std::printf("benchmark stopped: %s\n", qPrintable(e.message()));
     }
