@@ -4,6 +4,7 @@
 #include "RowSource.h"
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -101,7 +102,9 @@ private:
 
 } // namespace
 
-void write(const RowSource &rows, const Variant &variant, const QString &path, const Progress &progress)
+namespace {
+
+void writeRows(const RowSource &rows, const Variant &variant, const QString &path, const Progress &progress)
 {
     std::vector<int> source;
     for (const QString &c : variant.columns) {
@@ -161,6 +164,18 @@ void write(const RowSource &rows, const Variant &variant, const QString &path, c
     for (int c = 0; c < columns; ++c)
         book.width(c, std::min(widths[size_t(c)] * 1.1, kMaxWidth));
     book.close();
+}
+
+} // namespace
+
+void write(const RowSource &rows, const Variant &variant, const QString &path, const Progress &progress)
+{
+    try {
+        writeRows(rows, variant, path, progress);
+    } catch (...) {
+        QFile::remove(path); // no half-written workbook is left behind
+        throw;
+    }
 }
 
 QString folder()

@@ -38,11 +38,11 @@ int main(int argc, char **argv)
             throw;
     }
 
-    // One month of movements: several pages.
+    // Two days of movements of a large shop: many pages.
     TFFiltroMovimentacoes w;
     w.show();
     w.txtDataInicial->setText(QStringLiteral("01/03/2024"));
-    w.txtDataFinal->setText(QStringLiteral("31/03/2024"));
+    w.txtDataFinal->setText(QStringLiteral("02/03/2024"));
     QApplication::processEvents();
     w.grab().save(out + QStringLiteral("/filtro-movimentacoes.png"));
     w.RGOrdenar->setItemIndex(3);

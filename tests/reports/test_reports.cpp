@@ -185,6 +185,7 @@ private slots:
     void exportReadBack();
     void exportEmptyHasHeaderOnly();
     void exportAfterFailedLookupWritesNothing();
+    void exportToUnwritableFolderFails();
     void exportOpensInCalc();
 
 private:
@@ -868,6 +869,19 @@ void TestReports::exportAfterFailedLookupWritesNothing()
     QCOMPARE(scripted().texts(), QStringList{"Cliente não encontrado!"});
     QVERIFY(m_opened.isEmpty());
     QVERIFY(QDir(m_out->path()).entryList({"*.xlsx"}).isEmpty());
+}
+
+void TestReports::exportToUnwritableFolderFails()
+{
+    QFile blocker(m_out->filePath("ocupado"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SpreadsheetExport::setFolder(m_out->filePath("ocupado/planilhas"));
+    auto w = window(Choices());
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    QCOMPARE(scripted().errors().size(), 1);
+    QVERIFY(scripted().errors()[0].startsWith("Não foi possível gravar a planilha"));
+    QVERIFY(m_opened.isEmpty());
 }
 
 void TestReports::exportOpensInCalc()
