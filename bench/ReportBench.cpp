@@ -62,13 +62,13 @@ void measure(const QString &name, int runs, double target, const std::function<v
     std::fflush(stdout);
 }
 
-void prepare(Query &q, int year)
+void prepare(Query &q, int year, int months)
 {
     QStringList lines = TFFiltroMovimentacoes::linhasBase();
     lines << QStringLiteral(" ORDER BY TMOVIMENTACAO.DATA");
     q.setSql(lines);
     q.setParam(QStringLiteral("datainicial"), QDate(year, 1, 1));
-    q.setParam(QStringLiteral("datafinal"), QDate(year, 12, 31));
+    q.setParam(QStringLiteral("datafinal"), QDate(year, 1, 1).addMonths(months).addDays(-1));
 }
 
 // The cells of the export, taken out beforehand so the reference does nothing but call
@@ -139,11 +139,11 @@ void writeBare(const Cells &cells, const QStringList &header, const QString &pat
 
 } // namespace
 
-void run(TDM &dm, int runs, int year)
+void run(TDM &dm, int runs, int year, int months)
 {
     QTemporaryDir dir;
     TFRelatorioMovimentacoes holder;
-    prepare(*holder.QRelatorio, year);
+    prepare(*holder.QRelatorio, year, months);
     const QString sql = holder.QRelatorio->sql();
     const QString pdf = dir.filePath(QStringLiteral("movimentacoes.pdf"));
     int pages = 0;
@@ -152,8 +152,6 @@ void run(TDM &dm, int runs, int year)
     auto own = [&] {
         holder.abrir();
         holder.setTexto(QStringLiteral("Titulo"), QStringLiteral("Relatório de Movimentações do Estoque"));
-        bool first = true;
-        (void)first;
         if (!ReportOutput::writePdf(holder.QuickRep1, pdf, QStringLiteral("Relatório")))
             throw DataError(QStringLiteral("PDF not written"));
     };
@@ -168,8 +166,9 @@ void run(TDM &dm, int runs, int year)
     };
     own();
     pages = int(QFile(pdf).size() / 1024);
-    std::printf("movement report %d: %d rows, PDF %d KB\n", year, holder.TBRelatorio.rowCount(), pages);
-    measure(QStringLiteral("movement report %1 (%2 rows) as PDF vs bare fetch").arg(year).arg(holder.TBRelatorio.rowCount()),
+    const QString period = QStringLiteral("%1 month(s) of %2").arg(months).arg(year);
+    std::printf("movement report, %s: %d rows, PDF %d KB\n", qPrintable(period), holder.TBRelatorio.rowCount(), pages);
+    measure(QStringLiteral("movement report, %1 (%2 rows), laid out as PDF vs bare fetch").arg(period).arg(holder.TBRelatorio.rowCount()),
             runs, 4, own, bare);
 
     // b. export of the same rows against libxlsxwriter writing the same cells alone

@@ -6,5 +6,6 @@ class TDM;
 // the bare fetch of its query, and its spreadsheet export against libxlsxwriter
 // writing the same cells alone.
 namespace ReportBench {
-void run(TDM &dm, int runs, int year);
+// The movement report covers `months` months from January of `year`.
+void run(TDM &dm, int runs, int year, int months = 12);
 }

@@ -201,6 +201,8 @@ int main(int argc, char **argv)
     cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
                    QStringLiteral("5")});
     cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter or report."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("report-months"), QStringLiteral("Months of 2024 in the movement report (12)."),
+                   QStringLiteral("n"), QStringLiteral("12")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
     cli.process(app);
     const QString only = cli.value(QStringLiteral("only"));
@@ -261,7 +263,7 @@ int main(int argc, char **argv)
 
         // d. reports: a one-year movement report and its export
         if (part("report"))
-            ReportBench::run(dm, runs, 2024);
+            ReportBench::run(dm, runs, 2024, std::clamp(cli.value(QStringLiteral("report-months")).toInt(), 1, 12));
     } catch (const DataError &e) {
         std::printf("benchmark stopped: %s\n", qPrintable(e.message()));
     }
