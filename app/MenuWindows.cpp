@@ -4,6 +4,7 @@
 #include "UCentroCusto.h"
 #include "UEmpresa.h"
 #include "UGraficos.h"
+#include "UFiltroMovimentacoes.h"
 #include "UGrupo.h"
 #include "UMenu.h"
 #include "USobre.h"
@@ -35,6 +36,7 @@ void registerDefaults()
     add<TFBancoDeDados>("TFBancoDeDados");
     add<TFBackup>("TFBackup");
     add<TFGraficos>("TFGraficos");
+    add<TFFiltroMovimentacoes>("TFFiltroMovimentacoes");
 }
 
 } // namespace MenuWindows

@@ -13,6 +13,7 @@
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "FirebirdEnvironment.h"
+#include "ReportBench.h"
 #include "ShopGenerator.h"
 #include "UDM.h"
 #include <QCommandLineParser>
@@ -246,8 +247,9 @@ void benchFilter(TableCache *products, const QString &needle, const char *kind, 
 
 int main(int argc, char **argv)
 {
+    // The chart window needs a screen and reports paint with fonts: a GUI application, drawn off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen"); // the chart window needs a screen, even an invisible one
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
@@ -256,7 +258,9 @@ int main(int argc, char **argv)
                    QStringLiteral("dir"), QStringLiteral(TARVELO_BENCH_DATA)});
     cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
                    QStringLiteral("5")});
-    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup or charts."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts or report."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("report-months"), QStringLiteral("Months of 2024 in the movement report (12)."),
+                   QStringLiteral("n"), QStringLiteral("12")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
     cli.process(app);
     const QString only = cli.value(QStringLiteral("only"));
@@ -322,6 +326,9 @@ int main(int argc, char **argv)
         // e. the chart window
         if (part("charts"))
             ChartBench::run(dm, runs);
+        // f. reports: a one-year movement report and its export
+        if (part("report"))
+            ReportBench::run(dm, runs, 2024, std::clamp(cli.value(QStringLiteral("report-months")).toInt(), 1, 12));
     } catch (const DataError &e) {
         std::printf("benchmark stopped: %s\n", qPrintable(e.message()));
     }

@@ -1,0 +1,186 @@
+#include "ReportBench.h"
+#include "Command.h"
+#include "DataError.h"
+#include "ReportOutput.h"
+#include "SpreadsheetExport.h"
+#include "UDM.h"
+#include "UFiltroMovimentacoes.h"
+#include "URelatorioMovimentacoes.h"
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+#include <xlsxwriter.h>
+
+namespace ReportBench {
+
+namespace {
+
+volatile qint64 g_sink;
+
+double seconds(const std::function<void()> &work)
+{
+    QElapsedTimer t;
+    t.start();
+    work();
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+// Median of the per-pair ratios, with their spread; each pair alternates which runs first.
+void measure(const QString &name, int runs, double target, const std::function<void()> &own,
+             const std::function<void()> &reference)
+{
+    std::vector<double> ratios, ours, refs;
+    for (int i = 0; i < runs; ++i) {
+        double a = 0, b = 0;
+        if (i % 2) {
+            a = seconds(own);
+            b = seconds(reference);
+        } else {
+            b = seconds(reference);
+            a = seconds(own);
+        }
+        ours.push_back(a);
+        refs.push_back(b);
+        ratios.push_back(a / b);
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    const double m = median(ratios);
+    std::printf("%s: ours %.3g s, reference %.3g s (medians of %d), ratio %.2f (pairs %.2f-%.2f, target <= %g)%s\n",
+                qPrintable(name), median(ours), median(refs), runs, m, *std::min_element(ratios.begin(), ratios.end()),
+                *std::max_element(ratios.begin(), ratios.end()), target, m > target ? "  MISSED" : "");
+    std::fflush(stdout);
+}
+
+void prepare(Query &q, int year, int months)
+{
+    QStringList lines = TFFiltroMovimentacoes::linhasBase();
+    lines << QStringLiteral(" ORDER BY TMOVIMENTACAO.DATA");
+    q.setSql(lines);
+    q.setParam(QStringLiteral("datainicial"), QDate(year, 1, 1));
+    q.setParam(QStringLiteral("datafinal"), QDate(year, 1, 1).addMonths(months).addDays(-1));
+}
+
+// The cells of the export, taken out beforehand so the reference does nothing but call
+// libxlsxwriter.
+struct Cells {
+    enum Kind : uint8_t { Empty, Number, Date, Time, Text };
+    std::vector<Kind> kinds;
+    std::vector<double> numbers;
+    std::vector<QByteArray> texts;
+    int columns = 0;
+};
+
+Cells cellsOf(const RowSource &rows, const QStringList &columns)
+{
+    Cells cells;
+    cells.columns = int(columns.size());
+    const QDate epoch(1899, 12, 30);
+    for (int r = 0; r < rows.rowCount(); ++r)
+        for (const QString &c : columns) {
+            const QVariant v = rows.value(r, c);
+            Cells::Kind k = Cells::Text;
+            double n = 0;
+            QByteArray t;
+            if (v.isNull())
+                k = Cells::Empty;
+            else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::Double)
+                k = Cells::Number, n = v.toDouble();
+            else if (v.typeId() == QMetaType::QDate)
+                k = Cells::Date, n = double(epoch.daysTo(v.toDate()));
+            else if (v.typeId() == QMetaType::QTime)
+                k = Cells::Time, n = v.toTime().msecsSinceStartOfDay() / 86400000.0;
+            else
+                t = v.toString().toUtf8();
+            cells.kinds.push_back(k);
+            cells.numbers.push_back(n);
+            cells.texts.push_back(t);
+        }
+    return cells;
+}
+
+void writeBare(const Cells &cells, const QStringList &header, const QString &path)
+{
+    const QByteArray file = path.toLocal8Bit(), tmp = QDir::tempPath().toLocal8Bit();
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_TRUE;
+    options.tmpdir = const_cast<char *>(tmp.constData());
+    lxw_workbook *book = workbook_new_opt(file.constData(), &options);
+    lxw_worksheet *sheet = workbook_add_worksheet(book, nullptr);
+    lxw_format *date = workbook_add_format(book), *time = workbook_add_format(book);
+    format_set_num_format(date, "dd/mm/yyyy");
+    format_set_num_format(time, "hh:mm:ss");
+    for (int c = 0; c < header.size(); ++c)
+        worksheet_write_string(sheet, 0, lxw_col_t(c), header[c].toUtf8().constData(), nullptr);
+    const size_t n = cells.kinds.size();
+    for (size_t i = 0; i < n; ++i) {
+        const lxw_row_t row = lxw_row_t(i / size_t(cells.columns) + 1);
+        const lxw_col_t col = lxw_col_t(i % size_t(cells.columns));
+        switch (cells.kinds[i]) {
+        case Cells::Empty: break;
+        case Cells::Number: worksheet_write_number(sheet, row, col, cells.numbers[i], nullptr); break;
+        case Cells::Date: worksheet_write_number(sheet, row, col, cells.numbers[i], date); break;
+        case Cells::Time: worksheet_write_number(sheet, row, col, cells.numbers[i], time); break;
+        case Cells::Text: worksheet_write_string(sheet, row, col, cells.texts[i].constData(), nullptr); break;
+        }
+    }
+    workbook_close(book);
+}
+
+} // namespace
+
+void run(TDM &dm, int runs, int year, int months)
+{
+    QTemporaryDir dir;
+    TFRelatorioMovimentacoes holder;
+    prepare(*holder.QRelatorio, year, months);
+    const QString sql = holder.QRelatorio->sql();
+    const QString pdf = dir.filePath(QStringLiteral("movimentacoes.pdf"));
+    int pages = 0;
+
+    // a. build (fetch, totals) + layout + PDF, against the bare fetch of the same query
+    auto own = [&] {
+        holder.abrir();
+        holder.setTexto(QStringLiteral("Titulo"), QStringLiteral("Relatório de Movimentações do Estoque"));
+        if (!ReportOutput::writePdf(holder.QuickRep1, pdf, QStringLiteral("Relatório")))
+            throw DataError(QStringLiteral("PDF not written"));
+    };
+    auto bare = [&] {
+        QSqlQuery q = holder.QRelatorio->execute();
+        const int columns = q.record().count();
+        qint64 nulls = 0;
+        while (q.next())
+            for (int c = 0; c < columns; ++c)
+                nulls += q.value(c).isNull();
+        g_sink = nulls;
+    };
+    own();
+    pages = int(QFile(pdf).size() / 1024);
+    const QString period = QStringLiteral("%1 month(s) of %2").arg(months).arg(year);
+    std::printf("movement report, %s: %d rows, PDF %d KB\n", qPrintable(period), holder.TBRelatorio.rowCount(), pages);
+    measure(QStringLiteral("movement report, %1 (%2 rows), laid out as PDF vs bare fetch").arg(period).arg(holder.TBRelatorio.rowCount()),
+            runs, 4, own, bare);
+
+    // b. export of the same rows against libxlsxwriter writing the same cells alone
+    const SpreadsheetExport::Variant variant = TFRelatorioMovimentacoes::planilha();
+    const Cells cells = cellsOf(holder.TBRelatorio, variant.columns);
+    const QString ours = dir.filePath(QStringLiteral("ours.xlsx")), ref = dir.filePath(QStringLiteral("ref.xlsx"));
+    measure(QStringLiteral("movement export (%1 rows) vs libxlsxwriter alone").arg(holder.TBRelatorio.rowCount()), runs,
+            1.3, [&] { SpreadsheetExport::write(holder.TBRelatorio, variant, ours); },
+            [&] { writeBare(cells, variant.columns, ref); });
+    std::printf("info: workbook %lld KB, reference %lld KB\n", QFile(ours).size() / 1024, QFile(ref).size() / 1024);
+    (void)sql;
+    (void)dm;
+}
+
+} // namespace ReportBench

@@ -1,0 +1,114 @@
+#include "Formats.h"
+#include <QRegularExpression>
+#include <cmath>
+
+namespace Formats {
+
+QString general(double v)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    QLocale loc = locale();
+    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    return loc.toString(v, 'g', 15);
+}
+
+namespace {
+
+bool isPlaceholder(QChar c) { return c == u'0' || c == u'#' || c == u'.' || c == u','; }
+
+struct NumberPattern {
+    QString prefix, suffix;
+    int minInteger = 0;  // required integer digits ('0' before the point)
+    int minDecimals = 0; // '0' after the point
+    int maxDecimals = 0; // '0' and '#' after the point
+    bool grouping = false;
+};
+
+NumberPattern parse(const QString &text)
+{
+    NumberPattern p;
+    qsizetype first = 0;
+    while (first < text.size() && !isPlaceholder(text[first]))
+        ++first;
+    qsizetype last = text.size() - 1;
+    while (last >= first && !isPlaceholder(text[last]))
+        --last;
+    p.prefix = text.left(first);
+    p.suffix = text.mid(last + 1);
+    bool afterPoint = false;
+    for (qsizetype i = first; i <= last; ++i) {
+        const QChar c = text[i];
+        if (c == u'.' && !afterPoint) {
+            afterPoint = true;
+        } else if (c == u',' && !afterPoint) {
+            p.grouping = true;
+        } else if (c == u'0' || c == u'#') {
+            if (afterPoint) {
+                ++p.maxDecimals;
+                if (c == u'0')
+                    p.minDecimals = p.maxDecimals;
+            } else if (c == u'0' || p.minInteger > 0) {
+                ++p.minInteger; // every digit after the first '0' is required too
+            }
+        }
+    }
+    return p;
+}
+
+} // namespace
+
+QString pattern(double v, const QString &text)
+{
+    if (!std::isfinite(v))
+        return QString::number(v);
+    const NumberPattern p = parse(text);
+    const QLocale loc = locale();
+    // Rounded in decimal text, so 2.675 stays what the user sees in the general form.
+    QString digits = QString::number(std::fabs(v), 'f', p.maxDecimals);
+    QString integer = digits.section(u'.', 0, 0);
+    QString decimals = digits.section(u'.', 1);
+    while (decimals.size() > p.minDecimals && decimals.endsWith(u'0'))
+        decimals.chop(1);
+    const bool zero = !(integer.contains(QRegularExpression(QStringLiteral("[1-9]")))
+                        || decimals.contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    if (integer == u"0" && p.minInteger == 0)
+        integer.clear();
+    while (integer.size() < p.minInteger)
+        integer.prepend(u'0');
+    if (p.grouping) {
+        const QString group = loc.groupSeparator();
+        for (qsizetype i = integer.size() - 3; i > 0; i -= 3)
+            integer.insert(i, group);
+    }
+    QString out = p.prefix + integer;
+    if (!decimals.isEmpty())
+        out += loc.decimalPoint() + decimals;
+    out += p.suffix;
+    return v < 0 && !zero ? u'-' + out : out;
+}
+
+QString text(const QVariant &v)
+{
+    if (v.isNull() || !v.isValid())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return general(v.toDouble());
+    case QMetaType::QDate:
+        return date(v.toDate());
+    case QMetaType::QTime:
+        return time(v.toTime());
+    case QMetaType::QDateTime:
+        return dateTime(v.toDateTime());
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+        return QString::number(v.toLongLong());
+    default:
+        return v.toString();
+    }
+}
+
+} // namespace Formats

@@ -1,0 +1,175 @@
+#include "URelatorioMovimentacoes.h"
+#include "Command.h"
+#include "UDM.h"
+#include <QImage>
+
+namespace {
+
+const QColor kBranco(0xFF, 0xFF, 0xFF);
+const QColor kCreme(255, 251, 240);
+
+ReportItem &bold(ReportItem &i, double points = 7)
+{
+    i.bold = true;
+    i.fontPoints = points;
+    return i;
+}
+
+QString companyText(const char *column)
+{
+    Field *f = DM->TBEMPRESA->findField(QString::fromLatin1(column));
+    return f && DM->TBEMPRESA->recNo() >= 0 ? f->asString() : QString();
+}
+
+} // namespace
+
+TFRelatorioMovimentacoes::TFRelatorioMovimentacoes(QObject *owner)
+    : QObject(owner), QRelatorio(std::make_unique<Query>(DM->SQLConnection1))
+{
+    criarLayout();
+    QuickRep1.setSource(&TBRelatorio);
+}
+
+TFRelatorioMovimentacoes::~TFRelatorioMovimentacoes() = default;
+
+void TFRelatorioMovimentacoes::criarLayout()
+{
+    Report &r = QuickRep1;
+    r.margins = QMarginsF(10, 10, 10, 10);
+    r.beforeReport = [this] { QuickRep1BeforePrint(); };
+
+    Band &title = r.addBand(BandKind::Title, 53.7);
+    title.beforePrint = [this](int) { QRBand4BeforePrint(); };
+    ReportItem &titulo = bold(title.label(QStringLiteral("Titulo"), QString(), 0, 0.3), 8);
+    titulo.width = r.printableWidth();
+    titulo.alignment = Qt::AlignHCenter;
+    ReportItem logo;
+    logo.kind = ItemKind::DataPicture;
+    logo.name = QStringLiteral("QRDBImage1");
+    logo.left = 149.5;
+    logo.top = 0.8;
+    logo.width = logo.height = 39.7;
+    title.add(logo);
+    const struct { const char *caption, *name; double left, top, valueLeft; } company[] = {
+        {"Empresa: ", "txtEmpresa", 0, 7.7, 12.4},  {"Endereço: ", "txtEndereco", 0, 12.7, 13.5},
+        {"Cidade: ", "txtCidade", 0, 17.5, 10.6},   {"Estado: ", "txtEstado", 61.1, 17.5, 71.4},
+        {"CNPJ: ", "txtCNPJ", 0, 22.0, 8.7},
+    };
+    for (const auto &c : company) {
+        bold(title.label(QString(), QString::fromUtf8(c.caption), c.left, c.top));
+        bold(title.label(QString::fromLatin1(c.name), QString(), c.valueLeft, c.top));
+    }
+    bold(title.label(QStringLiteral("Explicacao"), QString(), 0, 33.9));
+    bold(title.label(QStringLiteral("Explicacao2"), QString(), 0, 38.4));
+
+    // Detail columns: heading, left edge, item.
+    const struct { const char *heading; double left; const char *name, *column; ValueFormat format; double width; } cols[] = {
+        {"Produto", 0, "QRDBText1", "PRODUTO", ValueFormat::plain(), 55.6},
+        {"Qtd.", 55.8, "QRDBText2", "QUANTIDADE", ValueFormat::plain(), 0},
+        {"Pr. Unitário", 64.6, "QRDBText3", "PRECO_UNITARIO", ValueFormat::currency(), 0},
+        {"Pr. Total", 81.0, "QRDBText4", "PRECO_TOTAL", ValueFormat::currency(), 0},
+        {"Fornecedor/Cliente", 99.2, "txtFornecedor", nullptr, ValueFormat::plain(), 42.3},
+        {"Data", 142.1, "QRDBText6", "DATA", ValueFormat::plain(), 0},
+        {"Horário", 155.0, "QRDBText7", "HORARIO", ValueFormat::plain(), 0},
+        {"N° da Nota", 166.7, "QRDBText8", "NOTA_COMPRA", ValueFormat::plain(), 0},
+        {"Tipo", 180.7, "txtTipo", nullptr, ValueFormat::plain(), 0},
+    };
+    Band &detail = r.addBand(BandKind::Detail, 5.6);
+    detail.beforePrint = [this](int row) { QRBand2BeforePrint(row); };
+    for (const auto &c : cols) {
+        bold(title.label(QString(), QString::fromUtf8(c.heading), c.left, 50.0));
+        ReportItem &i = c.column ? detail.dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.column), c.left,
+                                                   0.8, c.format)
+                                 : detail.label(QString::fromLatin1(c.name), QString(), c.left, 0.8);
+        i.width = c.width;
+    }
+
+    Band &summary = r.addBand(BandKind::Summary, 18.5);
+    bold(summary.label(QString(), QStringLiteral("Soma Total: "), 0, 8.5));
+    bold(summary.label(QStringLiteral("SomaTotal"), QString(), 15.3, 8.5));
+    bold(summary.label(QString(), QStringLiteral("Quantidade de Produtos Movimentada: "), 0, 12.7));
+    bold(summary.label(QStringLiteral("QuantidadeMovimentada"), QString(), 47.9, 12.7));
+
+    Band &footer = r.addBand(BandKind::PageFooter, 7.9);
+    bold(footer.label(QStringLiteral("Versao"), QString(), 0, 4.5));
+    ReportItem &site = bold(footer.label(QStringLiteral("lblSite"), kSite, 0, 4.5));
+    site.width = r.printableWidth();
+    site.alignment = Qt::AlignRight;
+}
+
+void TFRelatorioMovimentacoes::abrir(const std::function<void(int)> &progress)
+{
+    QSqlQuery q = QRelatorio->execute();
+    TBRelatorio.load(q, progress);
+    // The totals come from the same rows the report prints: one run of the statement.
+    m_somaTotal = m_quantidade = 0;
+    const int total = TBRelatorio.columnIndex(QStringLiteral("PRECO_TOTAL"));
+    const int quantidade = TBRelatorio.columnIndex(QStringLiteral("QUANTIDADE"));
+    const RowLayout &layout = TBRelatorio.layout();
+    for (int r = 0; r < TBRelatorio.rowCount(); ++r) {
+        const uint8_t *row = TBRelatorio.row(r);
+        if (!layout.isNull(row, total))
+            m_somaTotal += layout.doubleAt(row, total);
+        if (!layout.isNull(row, quantidade))
+            m_quantidade += layout.doubleAt(row, quantidade);
+    }
+}
+
+void TFRelatorioMovimentacoes::setTexto(const QString &item, const QString &text)
+{
+    if (ReportItem *i = QuickRep1.item(item))
+        i->text = text;
+}
+
+QString TFRelatorioMovimentacoes::texto(const QString &item)
+{
+    ReportItem *i = QuickRep1.item(item);
+    return i ? i->text : QString();
+}
+
+SpreadsheetExport::Variant TFRelatorioMovimentacoes::planilha()
+{
+    return {QStringLiteral("Relatório de Movimentações"),
+            {"CODIGO", "QUANTIDADE", "PRECO_UNITARIO", "PRECO_TOTAL", "DATA", "HORARIO", "NOTA_COMPRA", "PRODUTO",
+             "FORNECEDOR", "CLIENTE", "TIPO"}};
+}
+
+void TFRelatorioMovimentacoes::QuickRep1BeforePrint()
+{
+    TableCache *versao = DM->TBVERSAO;
+    versao->close();
+    versao->open();
+    setTexto(QStringLiteral("Versao"),
+             QStringLiteral("Tarvelo ") + (versao->recNo() >= 0 ? versao->fieldByName(QStringLiteral("VERSAO"))->asString()
+                                                                : QString()));
+    m_proximaBranca = true;
+}
+
+void TFRelatorioMovimentacoes::QRBand4BeforePrint()
+{
+    DM->TBEMPRESA->open();
+    setTexto(QStringLiteral("txtEmpresa"), companyText("RAZAO_SOCIAL"));
+    setTexto(QStringLiteral("txtEndereco"), companyText("ENDERECO"));
+    setTexto(QStringLiteral("txtCidade"), companyText("CIDADE"));
+    setTexto(QStringLiteral("txtEstado"), companyText("UF"));
+    setTexto(QStringLiteral("txtCNPJ"), companyText("CNPJ"));
+    if (ReportItem *logo = QuickRep1.item(QStringLiteral("QRDBImage1"))) {
+        Field *f = DM->TBEMPRESA->findField(QStringLiteral("LOGO"));
+        logo->picture = f && DM->TBEMPRESA->recNo() >= 0 ? QImage::fromData(f->asBytes()) : QImage();
+    }
+}
+
+void TFRelatorioMovimentacoes::QRBand2BeforePrint(int row)
+{
+    const bool entrada = TBRelatorio.value(row, QStringLiteral("TIPO")).toString() == QLatin1String("ENTRADA");
+    setTexto(QStringLiteral("txtFornecedor"),
+             TBRelatorio.value(row, entrada ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTE")).toString());
+    setTexto(QStringLiteral("txtTipo"), entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"));
+
+    const QColor fundo = m_proximaBranca ? kBranco : kCreme;
+    m_proximaBranca = !m_proximaBranca;
+    Band *detail = QuickRep1.band(BandKind::Detail);
+    detail->background = fundo;
+    for (ReportItem &i : detail->items())
+        i.background = fundo;
+}

@@ -1,0 +1,114 @@
+#include "ReportOutput.h"
+#include "Dialogs.h"
+#include "Report.h"
+#include "ReportPainter.h"
+#include <QAction>
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QToolBar>
+
+namespace ReportOutput {
+
+namespace {
+
+QPageLayout pageLayoutOf(const Report &report)
+{
+    return QPageLayout(QPageSize(report.paper, QPageSize::Millimeter), QPageLayout::Portrait, QMarginsF(),
+                       QPageLayout::Millimeter);
+}
+
+// Paints each page as the report hands it over.
+template <class Device> int paintAll(Report &report, Device &device, QPainter &painter, const Progress &progress)
+{
+    bool first = true;
+    return report.run(
+        [&](const ReportPage &page) {
+            if (!first)
+                device.newPage();
+            first = false;
+            ReportPainter::paintPage(page, painter);
+        },
+        progress);
+}
+
+} // namespace
+
+void print(Report &report, QPrinter &printer, const Progress &progress)
+{
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutOf(report));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return;
+    paintAll(report, printer, painter, progress);
+    painter.end();
+}
+
+bool writePdf(Report &report, const QString &path, const QString &title, const Progress &progress)
+{
+    {
+        QPdfWriter writer(path);
+        writer.setPageLayout(pageLayoutOf(report));
+        writer.setResolution(600);
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Tarvelo"));
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        paintAll(report, writer, painter, progress);
+        if (painter.end())
+            return true;
+    }
+    QFile::remove(path);
+    return false;
+}
+
+void preview(Report &report, QWidget *parent, const QString &title)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    printer.setPageLayout(pageLayoutOf(report));
+    auto *dialog = new QPrintPreviewDialog(&printer, parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+    dialog->setWindowTitle(title);
+    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
+                     [&report](QPrinter *p) { print(report, *p); });
+    if (auto *bar = dialog->findChild<QToolBar *>()) {
+        bar->addSeparator();
+        QAction *save = bar->addAction(QStringLiteral("Salvar PDF"));
+        save->setObjectName(QStringLiteral("actSalvarPdf"));
+        QObject::connect(save, &QAction::triggered, dialog, [&report, dialog, title] {
+            QString path = Dialogs::instance().saveFileName(dialog, QStringLiteral("Salvar relatório em PDF"),
+                                                            QStringLiteral("PDF (*.pdf)"), title + ".pdf");
+            if (path.isEmpty())
+                return;
+            if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                path += QLatin1String(".pdf");
+            if (!writePdf(report, path, title))
+                Dialogs::instance().error(dialog, QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+        });
+    }
+    Dialogs::instance().showModal(dialog);
+    delete dialog;
+}
+
+bool printOnDefaultPrinter(Report &report, QWidget *parent, const QString &title)
+{
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    if (info.isNull()) {
+        Dialogs::instance().information(parent, kNoPrinterMessage);
+        return false;
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setDocName(title);
+    printer.setCopyCount(1);
+    print(report, printer);
+    return true;
+}
+
+} // namespace ReportOutput

@@ -1,0 +1,56 @@
+// Writes sample PDFs of the reports from a shop's folder, and a picture of the movement
+// report's filter window, for the documentation:
+//   reports_sample DATA_FOLDER OUTPUT_FOLDER
+#include "AppPaths.h"
+#include "Command.h"
+#include "DataError.h"
+#include "Dialogs.h"
+#include "FirebirdEnvironment.h"
+#include "MaskEdit.h"
+#include "RadioGroup.h"
+#include "ReportOutput.h"
+#include "TarveloApplication.h"
+#include "UDM.h"
+#include "UFiltroMovimentacoes.h"
+#include "URelatorioMovimentacoes.h"
+#include <QDir>
+#include <QScreen>
+#include <QTimer>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    FirebirdEnvironment::prepareLockFolder();
+    TarveloApplication app(argc, argv);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: reports_sample DATA_FOLDER OUTPUT_FOLDER\n");
+        return 2;
+    }
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(out);
+    AppPaths::setExeFolder(QString::fromLocal8Bit(argv[1]));
+    TDM dm;
+    DM = &dm;
+    try {
+        dm.connectDatabases();
+    } catch (const DataError &) {
+        if (!dm.SQLConnection1->isOpen())
+            throw;
+    }
+
+    // Two days of movements of a large shop: many pages.
+    TFFiltroMovimentacoes w;
+    w.show();
+    w.txtDataInicial->setText(QStringLiteral("01/03/2024"));
+    w.txtDataFinal->setText(QStringLiteral("02/03/2024"));
+    QApplication::processEvents();
+    w.grab().save(out + QStringLiteral("/filtro-movimentacoes.png"));
+    w.RGOrdenar->setItemIndex(3);
+    if (!w.montar_relatorio())
+        return 1;
+    const bool ok = ReportOutput::writePdf(w.relatorio()->QuickRep1, out + QStringLiteral("/movimentacoes.pdf"),
+                                           QStringLiteral("Relatório de Movimentações"));
+    std::printf("%d rows, %s\n", w.relatorio()->TBRelatorio.rowCount(), ok ? "written" : "FAILED");
+    DM = nullptr;
+    return ok ? 0 : 1;
+}

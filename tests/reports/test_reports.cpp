@@ -1,0 +1,946 @@
+#include "FirebirdEnvironment.h"
+#include "Formats.h"
+#include "MaskEdit.h"
+#include "RadioGroup.h"
+#include "Report.h"
+#include "ReportOutput.h"
+#include "ReportRows.h"
+#include "ScriptedDialogs.h"
+#include "SpreadsheetExport.h"
+#include "TarveloApplication.h"
+#include "TestDatabase.h"
+#include "UDM.h"
+#include "UFiltroMovimentacoes.h"
+#include "UMenu.h"
+#include "URelatorioMovimentacoes.h"
+#include "Command.h"
+#include "XlsxReader.h"
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+ScriptedDialogs &scripted() { return static_cast<ScriptedDialogs &>(Dialogs::instance()); }
+
+const QColor kWhite(0xFF, 0xFF, 0xFF), kCream(255, 251, 240);
+
+// A small shop: two groups, three subgroups, two suppliers, two clients, five products
+// and eight movements, seven of them in March 2024.
+void fillShop(TestDatabase &db)
+{
+    const char *statements[] = {
+        "INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (1, 'FERRAGENS')",
+        "INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (2, 'ELETRICA')",
+        "INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (1, 'PARAFUSOS', 1)",
+        "INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (2, 'FIOS', 2)",
+        "INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (3, 'LAMPADAS', 2)",
+        "INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (1, 'ACME LTDA')",
+        "INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (2, 'BETA DISTRIBUIDORA')",
+        "INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (1, 'JOÃO DA SILVA')",
+        "INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (2, 'MARIA SOUZA')",
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO, FORNECEDOR) VALUES (1, 'PARAFUSO 3MM', 1, 1, 1)",
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO, FORNECEDOR) VALUES (2, 'FIO 2,5MM', 2, 2, 2)",
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO, FORNECEDOR) VALUES (3, 'LÂMPADA LED', 2, 3, 2)",
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO) VALUES (4, 'lixa fina', 1, 1)",
+        // Subgroup 2 belongs to group 2: this product's group does not match it.
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO, FORNECEDOR) VALUES (5, 'BROCA', 1, 2, 1)",
+        "INSERT INTO TEMPRESA (CODIGO, RAZAO_SOCIAL, ENDERECO, CIDADE, UF, CNPJ) VALUES "
+        "(1, 'LOJA EXEMPLO LTDA', 'RUA DAS FLORES, 10', 'CURITIBA', 'PR', '12.345.678/0001-90')",
+    };
+    for (const char *s : statements)
+        db.exec(QString::fromUtf8(s));
+    struct M { int code, product; const char *type; double qty, unit; int supplier, client; const char *date, *time, *note; };
+    const M moves[] = {
+        {1, 1, "ENTRADA", 10, 1.5, 1, 0, "2024-03-01", "08:00:00", "NF1"},
+        {2, 1, "SAIDA", 4, 2.5, 0, 1, "2024-03-02", "09:30:15", ""},
+        {3, 2, "ENTRADA", 100, 3.25, 2, 0, "2024-03-05", "10:00:00", "NF2"},
+        {4, 2, "SAIDA", 20, 5, 0, 2, "2024-03-10", "11:00:00", ""},
+        {5, 3, "ENTRADA", 5, 10, 2, 0, "2024-03-15", "12:00:00", "NF3"},
+        {6, 5, "ENTRADA", 1, 1000.5, 1, 0, "2024-03-20", "13:00:00", "NF4"},
+        {7, 1, "DEVOLUCAO", 1, 1, 1, 2, "2024-03-31", "14:00:00", ""},
+        {8, 1, "ENTRADA", 3, 1, 1, 0, "2024-04-01", "15:00:00", "NF5"},
+    };
+    for (const M &m : moves)
+        db.exec(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO, QUANTIDADE, PRECO_UNITARIO, "
+                               "PRECO_TOTAL, FORNECEDOR, CLIENTE, DATA, HORARIO, NOTA_COMPRA) "
+                               "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                {m.code, m.product, QString::fromLatin1(m.type), m.qty, m.unit, m.qty * m.unit,
+                 m.supplier ? QVariant(m.supplier) : QVariant(QMetaType::fromType<int>()),
+                 m.client ? QVariant(m.client) : QVariant(QMetaType::fromType<int>()),
+                 QDate::fromString(QString::fromLatin1(m.date), Qt::ISODate),
+                 QTime::fromString(QString::fromLatin1(m.time), Qt::ISODate), QString::fromLatin1(m.note)});
+}
+
+struct Choices {
+    int kind = 2, filter = 7, order = 3;
+    QString produto, grupo, subgrupo, fornecedor, cliente;
+    QString from = QStringLiteral("01/03/2024"), to = QStringLiteral("31/03/2024");
+};
+} // namespace
+Q_DECLARE_METATYPE(Choices)
+namespace {
+
+// The filter window as the user leaves it before pressing a button.
+std::unique_ptr<TFFiltroMovimentacoes> window(const Choices &c)
+{
+    auto w = std::make_unique<TFFiltroMovimentacoes>();
+    w->show();
+    w->RGRelatorio->setItemIndex(c.kind);
+    w->RGFiltro->setItemIndex(c.filter);
+    w->RGOrdenar->setItemIndex(c.order);
+    w->txtDataInicial->setText(c.from);
+    w->txtDataFinal->setText(c.to);
+    w->CBProduto->setEditText(c.produto);
+    w->CBGrupo->setEditText(c.grupo);
+    w->CBSubgrupo->setEditText(c.subgrupo);
+    w->CBFornecedor->setEditText(c.fornecedor);
+    w->CBCliente->setEditText(c.cliente);
+    return w;
+}
+
+QList<int> codes(const ReportRows &rows)
+{
+    QList<int> out;
+    for (int r = 0; r < rows.rowCount(); ++r)
+        out << rows.value(r, QStringLiteral("CODIGO")).toInt();
+    return out;
+}
+
+std::vector<const PlacedBand *> bandsOf(const std::vector<ReportPage> &pages, BandKind kind)
+{
+    std::vector<const PlacedBand *> out;
+    for (const ReportPage &p : pages)
+        for (const PlacedBand &b : p.bands)
+            if (b.kind == kind)
+                out.push_back(&b);
+    return out;
+}
+
+QString textOf(const PlacedBand &b, const char *item) { return b.item(QString::fromLatin1(item))->text; }
+
+// Rows in memory for engine tests: one text column.
+std::unique_ptr<ReportRows> memoryRows(int n)
+{
+    auto rows = std::make_unique<ReportRows>(QStringList{QStringLiteral("NOME")}, std::vector<FieldType>{FieldType::String});
+    for (int i = 0; i < n; ++i)
+        rows->append({QStringLiteral("linha %1").arg(i)});
+    return rows;
+}
+
+// A report with the four bands, for the engine's own tests.
+void bands(Report &r)
+{
+    r.addBand(BandKind::Title, 50).label(QStringLiteral("cab"), QStringLiteral("Cabeçalho"), 0, 0);
+    r.addBand(BandKind::Detail, 5).dataText(QStringLiteral("nome"), QStringLiteral("NOME"), 0, 0);
+    r.addBand(BandKind::Summary, 20).label(QStringLiteral("fim"), QStringLiteral("Fim"), 0, 0);
+    r.addBand(BandKind::PageFooter, 8).label(QStringLiteral("rodape"), QStringLiteral("Rodapé"), 0, 4);
+}
+
+QString soffice() { return QStandardPaths::findExecutable(QStringLiteral("soffice")); }
+
+} // namespace
+
+class TestReports : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void numberPatterns_data();
+    void numberPatterns();
+    void textForms();
+
+    void pagination_data();
+    void pagination();
+    void handlersSeeTheirRow();
+    void pdfOfManyPages();
+
+    void defaultPeriod_data();
+    void defaultPeriod();
+    void listsInCacheOrderUpperCase();
+    void statement_data();
+    void statement();
+    void lookupNotFound_data();
+    void lookupNotFound();
+    void explanations_data();
+    void explanations();
+    void totals_data();
+    void totals();
+    void rowsOfTheLayout();
+    void stripesRestartOnEveryRun();
+    void invalidDateKeepsWindowOpen();
+    void enterInListPreviews();
+    void printWithoutPrinterSaysSo();
+    void openers_data();
+    void openers();
+
+    void exportReadBack();
+    void exportEmptyHasHeaderOnly();
+    void exportAfterFailedLookupWritesNothing();
+    void exportToUnwritableFolderFails();
+    void exportOpensInCalc();
+
+private:
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<QTemporaryDir> m_out;
+    QStringList m_opened;
+};
+
+void TestReports::init()
+{
+    m_db = std::make_unique<TestDatabase>();
+    fillShop(*m_db);
+    scripted().clear();
+    scripted().modalWindows.clear();
+    scripted().modalScripts.clear();
+    m_out = std::make_unique<QTemporaryDir>();
+    SpreadsheetExport::setFolder(m_out->path());
+    m_opened.clear();
+    SpreadsheetExport::setOpener([this](const QString &path) {
+        m_opened << path;
+        return true;
+    });
+}
+
+void TestReports::cleanup()
+{
+    m_db.reset();
+    DM = nullptr;
+}
+
+// ---------------------------------------------------------------- formats
+
+void TestReports::numberPatterns_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    const QString money = Formats::kMoneyPattern, zero = Formats::kMoneyPatternWithZero, qty = Formats::kQuantityPattern;
+    QTest::newRow("money zero") << money << 0.0 << "R$,00";
+    QTest::newRow("money cents") << money << 0.5 << "R$,50";
+    QTest::newRow("money thousands") << money << 1234.5 << "R$1.234,50";
+    QTest::newRow("money millions") << money << 1234567.891 << "R$1.234.567,89";
+    QTest::newRow("money rounding up") << money << 999.999 << "R$1.000,00";
+    QTest::newRow("money negative") << money << -5.0 << "-R$5,00";
+    QTest::newRow("money tiny negative") << money << -0.001 << "R$,00";
+    QTest::newRow("with zero, zero") << zero << 0.0 << "R$0,00";
+    QTest::newRow("with zero, billions") << zero << 1234567890.1 << "R$1.234.567.890,10";
+    QTest::newRow("quantity zero") << qty << 0.0 << "0,00";
+    QTest::newRow("quantity") << qty << 12345.678 << "12.345,68";
+}
+
+void TestReports::numberPatterns()
+{
+    QFETCH(QString, pattern);
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QCOMPARE(Formats::pattern(value, pattern), text);
+}
+
+void TestReports::textForms()
+{
+    QCOMPARE(Formats::general(1234.5), QString("1234,5"));
+    QCOMPARE(Formats::general(0), QString("0"));
+    QCOMPARE(Formats::general(0.1 + 0.2), QString("0,3"));
+    QCOMPARE(Formats::general(1000000), QString("1000000"));
+    QCOMPARE(Formats::general(-2.25), QString("-2,25"));
+    QCOMPARE(Formats::text(QVariant(42)), QString("42"));
+    QCOMPARE(Formats::text(QVariant(19.99)), QString("19,99"));
+    QCOMPARE(Formats::text(QVariant(QDate(2024, 2, 29))), QString("29/02/2024"));
+    QCOMPARE(Formats::text(QVariant(QTime(9, 5, 7))), QString("09:05:07"));
+    QCOMPARE(Formats::text(QVariant(QStringLiteral("ÁGUA"))), QString("ÁGUA"));
+    QCOMPARE(Formats::text(QVariant(QMetaType::fromType<double>())), QString());
+}
+
+// ---------------------------------------------------------------- engine
+
+void TestReports::pagination_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages");
+    // Page 277 mm high, footer 8: the first page holds (269 - 50) / 5 = 43 rows, the
+    // others 53; the summary (20 mm) needs 4 rows' room.
+    QTest::newRow("no rows") << 0 << 1;
+    QTest::newRow("one row") << 1 << 1;
+    QTest::newRow("first page full, summary moves on") << 43 << 2;
+    QTest::newRow("summary just fits") << 39 << 1;
+    QTest::newRow("three pages") << 43 + 53 + 10 << 3;
+}
+
+void TestReports::pagination()
+{
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    auto source = memoryRows(rows);
+    Report r;
+    bands(r);
+    r.setSource(source.get());
+    const std::vector<ReportPage> laid = r.layout();
+    QCOMPARE(int(laid.size()), pages);
+
+    // Title once at the top of page 1, every detail row once in order, the summary after
+    // the last row, a footer at the bottom of every page and last on it.
+    QCOMPARE(laid.front().bands.front().kind, BandKind::Title);
+    QCOMPARE(laid.front().bands.front().rect.top(), 10.0);
+    QCOMPARE(bandsOf(laid, BandKind::Title).size(), size_t(1));
+    const auto details = bandsOf(laid, BandKind::Detail);
+    QCOMPARE(int(details.size()), rows);
+    for (int i = 0; i < rows; ++i)
+        QCOMPARE(textOf(*details[size_t(i)], "nome"), QStringLiteral("linha %1").arg(i));
+    QCOMPARE(bandsOf(laid, BandKind::Summary).size(), size_t(1));
+    const auto &lastBands = laid.back().bands;
+    QCOMPARE(lastBands[lastBands.size() - 2].kind, BandKind::Summary);
+    for (const ReportPage &p : laid) {
+        QCOMPARE(p.bands.back().kind, BandKind::PageFooter);
+        QCOMPARE(p.bands.back().rect.bottom(), 287.0);
+        QCOMPARE(textOf(p.bands.back(), "rodape"), QString("Rodapé"));
+        QCOMPARE(p.bands.back().item(QStringLiteral("rodape"))->top, 279.0 + 4);
+        // Nothing runs into the footer.
+        for (size_t b = 0; b + 1 < p.bands.size(); ++b)
+            QVERIFY(p.bands[b].rect.bottom() <= p.bands.back().rect.top() + 1e-9);
+    }
+    // Items are placed relative to their band.
+    if (rows > 0)
+        QCOMPARE(details.front()->item(QStringLiteral("nome"))->top, 60.0);
+}
+
+void TestReports::handlersSeeTheirRow()
+{
+    auto source = memoryRows(3);
+    Report r;
+    bands(r);
+    r.setSource(source.get());
+    QStringList seen;
+    int runs = 0;
+    r.beforeReport = [&] { ++runs; seen.clear(); };
+    r.band(BandKind::Detail)->beforePrint = [&](int row) {
+        seen << source->text(row, QStringLiteral("NOME"));
+        r.item(QStringLiteral("nome"))->color = row == 1 ? Qt::red : Qt::black;
+    };
+    const auto laid = r.layout();
+    QCOMPARE(seen, QStringList({"linha 0", "linha 1", "linha 2"}));
+    const auto details = bandsOf(laid, BandKind::Detail);
+    QCOMPARE(details[1]->item(QStringLiteral("nome"))->color, QColor(Qt::red));
+    QCOMPARE(details[2]->item(QStringLiteral("nome"))->color, QColor(Qt::black));
+    r.layout();
+    QCOMPARE(runs, 2);
+}
+
+void TestReports::pdfOfManyPages()
+{
+    auto source = memoryRows(200);
+    Report r;
+    bands(r);
+    r.setSource(source.get());
+    const QString path = m_out->filePath(QStringLiteral("r.pdf"));
+    QVERIFY(ReportOutput::writePdf(r, path, QStringLiteral("Teste")));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray pdf = f.readAll();
+    QVERIFY(pdf.startsWith("%PDF"));
+    QCOMPARE(int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ")
+                 + pdf.count("/Type /Page/")), int(r.layout().size()));
+    QVERIFY(!ReportOutput::writePdf(r, QStringLiteral("/no/such/folder/r.pdf")));
+}
+
+// ---------------------------------------------------------------- movement report
+
+void TestReports::defaultPeriod_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("March") << QDate(2024, 3, 17) << "01/03/2024" << "31/03/2024";
+    QTest::newRow("April") << QDate(2025, 4, 1) << "01/04/2025" << "30/04/2025";
+    QTest::newRow("February") << QDate(2025, 2, 10) << "01/02/2025" << "28/02/2025";
+    QTest::newRow("February, leap year") << QDate(2024, 2, 29) << "01/02/2024" << "29/02/2024";
+    QTest::newRow("October") << QDate(2026, 10, 31) << "01/10/2026" << "31/10/2026";
+    QTest::newRow("December") << QDate(2026, 12, 1) << "01/12/2026" << "31/12/2026";
+}
+
+void TestReports::defaultPeriod()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const auto [a, b] = TFFiltroMovimentacoes::periodoPadrao(today);
+    QCOMPARE(a, from);
+    QCOMPARE(b, to);
+}
+
+void TestReports::listsInCacheOrderUpperCase()
+{
+    TFFiltroMovimentacoes w;
+    w.show();
+    QCOMPARE(w.windowTitle(), QString("Filtro de Relatório de Movimentações"));
+    QCOMPARE(w.size(), QSize(511, 486));
+    QCOMPARE(w.RGRelatorio->itemIndex(), 2);
+    QCOMPARE(w.RGFiltro->itemIndex(), 7);
+    QCOMPARE(w.RGOrdenar->itemIndex(), 0);
+    const auto [from, to] = TFFiltroMovimentacoes::periodoPadrao(QDate::currentDate());
+    QCOMPARE(w.txtDataInicial->text(), from);
+    QCOMPARE(w.txtDataFinal->text(), to);
+    QStringList produtos;
+    for (int i = 0; i < w.CBProduto->count(); ++i)
+        produtos << w.CBProduto->itemText(i);
+    QCOMPARE(produtos, QStringList({"PARAFUSO 3MM", "FIO 2,5MM", "LÂMPADA LED", "LIXA FINA", "BROCA"}));
+    QCOMPARE(w.CBCliente->itemText(0), QString("JOÃO DA SILVA"));
+    QCOMPARE(w.CBSubgrupo->count(), 3);
+    QVERIFY(w.CBProduto->currentText().isEmpty());
+    // Typed text turns upper case.
+    w.CBCliente->setFocus();
+    QTest::keyClicks(w.CBCliente, QStringLiteral("maria"));
+    QCOMPARE(w.CBCliente->currentText(), QString("MARIA"));
+}
+
+void TestReports::statement_data()
+{
+    QTest::addColumn<Choices>("choices");
+    QTest::addColumn<QStringList>("lines"); // after the common lines, the order line included
+    QTest::addColumn<QVariantMap>("params"); // besides the dates
+    QTest::addColumn<QList<int>>("rows");
+    const QString byDate = QStringLiteral(" ORDER BY TMOVIMENTACAO.DATA");
+    Choices c;
+    QTest::newRow("all") << c << QStringList{byDate} << QVariantMap{} << QList<int>{1, 2, 3, 4, 5, 6, 7};
+    c.kind = 0;
+    QTest::newRow("entries") << c << QStringList{"and TMOVIMENTACAO.TIPO = :tipo ", byDate}
+                             << QVariantMap{{"tipo", "ENTRADA"}} << QList<int>{1, 3, 5, 6};
+    c.kind = 1;
+    QTest::newRow("exits") << c << QStringList{"and TMOVIMENTACAO.TIPO = :tipo ", byDate}
+                           << QVariantMap{{"tipo", "SAIDA"}} << QList<int>{2, 4};
+    c = Choices();
+    c.filter = 0;
+    c.produto = "PARAFUSO 3MM";
+    QTest::newRow("product") << c << QStringList{" and TMOVIMENTACAO.PRODUTO = :produto ", byDate}
+                             << QVariantMap{{"produto", 1}} << QList<int>{1, 2, 7};
+    c = Choices();
+    c.filter = 1;
+    c.grupo = "FERRAGENS";
+    QTest::newRow("group, both kinds")
+        << c << QStringList{" and TMOVIMENTACAO.PRODUTO = TPRODUTO.CODIGO ", " and TPRODUTO.GRUPO = :grupo", byDate}
+        << QVariantMap{{"grupo", 1}} << QList<int>{1, 2, 6, 7};
+    c.kind = 0;
+    QTest::newRow("group, entries")
+        << c
+        << QStringList{"and TMOVIMENTACAO.TIPO = :tipo ", " and TMOVIMENTACAO.PRODUTO = TPRODUTO.CODIGO ",
+                       " and TPRODUTO.GRUPO = :grupo ", byDate}
+        << QVariantMap{{"tipo", "ENTRADA"}, {"grupo", 1}} << QList<int>{1, 6};
+    c = Choices();
+    c.filter = 2;
+    c.subgrupo = "FIOS";
+    QTest::newRow("subgroup binds its group too")
+        << c
+        << QStringList{" and TMOVIMENTACAO.PRODUTO = TPRODUTO.CODIGO", " and TPRODUTO.GRUPO = :grupo",
+                       " and TPRODUTO.SUBGRUPO = :subgrupo ", byDate}
+        << QVariantMap{{"grupo", 2}, {"subgrupo", 2}} << QList<int>{3, 4};
+    c.kind = 1;
+    QTest::newRow("subgroup, exits")
+        << c
+        << QStringList{"and TMOVIMENTACAO.TIPO = :tipo ", " and TMOVIMENTACAO.PRODUTO = TPRODUTO.CODIGO ",
+                       " and TPRODUTO.GRUPO = :grupo ", " and TPRODUTO.SUBGRUPO = :subgrupo ", byDate}
+        << QVariantMap{{"tipo", "SAIDA"}, {"grupo", 2}, {"subgrupo", 2}} << QList<int>{4};
+    c = Choices();
+    c.filter = 3;
+    c.fornecedor = "BETA DISTRIBUIDORA";
+    QTest::newRow("supplier") << c << QStringList{" and TMOVIMENTACAO.FORNECEDOR = :fornecedor ", byDate}
+                              << QVariantMap{{"fornecedor", 2}} << QList<int>{3, 5};
+    c = Choices();
+    c.filter = 4;
+    c.cliente = "MARIA SOUZA";
+    QTest::newRow("client") << c << QStringList{" and TMOVIMENTACAO.CLIENTE = :cliente ", byDate}
+                            << QVariantMap{{"cliente", 2}} << QList<int>{4, 7};
+    c = Choices();
+    c.filter = 5;
+    c.produto = "PARAFUSO 3MM";
+    c.fornecedor = "ACME LTDA";
+    QTest::newRow("supplier and product")
+        << c << QStringList{" and TMOVIMENTACAO.PRODUTO = :produto ", " and TMOVIMENTACAO.FORNECEDOR = :fornecedor ", byDate}
+        << QVariantMap{{"produto", 1}, {"fornecedor", 1}} << QList<int>{1, 7};
+    c = Choices();
+    c.filter = 6;
+    c.produto = "PARAFUSO 3MM";
+    c.cliente = "JOÃO DA SILVA";
+    QTest::newRow("client and product")
+        << c << QStringList{" and TMOVIMENTACAO.PRODUTO = :produto ", " and TMOVIMENTACAO.CLIENTE = :cliente ", byDate}
+        << QVariantMap{{"produto", 1}, {"cliente", 1}} << QList<int>{2};
+    const struct { int order; const char *line; QList<int> rows; } orders[] = {
+        {0, " ORDER BY TPRODUTO.DESCRICAO", {}},
+        {1, " ORDER BY TFORNECEDOR.DESCRICAO", {}},
+        {2, " ORDER BY TCLIENTE.NOME", {}},
+        {4, " ORDER BY TMOVIMENTACAO.PRECO_TOTAL", {7, 2, 1, 5, 4, 3, 6}},
+    };
+    for (const auto &o : orders) {
+        c = Choices();
+        c.order = o.order;
+        QTest::addRow("order %d", o.order) << c << QStringList{QString::fromLatin1(o.line)} << QVariantMap{} << o.rows;
+    }
+    c = Choices();
+    c.from = "01/04/2024";
+    c.to = "31/03/2024";
+    QTest::newRow("reversed period") << c << QStringList{byDate} << QVariantMap{} << QList<int>{};
+}
+
+void TestReports::statement()
+{
+    QFETCH(Choices, choices);
+    QFETCH(QStringList, lines);
+    QFETCH(QVariantMap, params);
+    QFETCH(QList<int>, rows);
+    auto w = window(choices);
+    QVERIFY(w->montar_relatorio());
+    QVERIFY(scripted().texts().isEmpty());
+    Query &q = *w->relatorio()->QRelatorio;
+    const QStringList all = q.lines();
+    QCOMPARE(all.size(), 17 + lines.size());
+    QCOMPARE(all.first(), QString("select TMOVIMENTACAO.CODIGO "));
+    QCOMPARE(all[15], QString(" where TMOVIMENTACAO.DATA >= :datainicial "));
+    QCOMPARE(all[16], QString(" and TMOVIMENTACAO.DATA <= :datafinal "));
+    QCOMPARE(all.mid(17), lines);
+    QCOMPARE(q.param("datainicial"), QVariant(Formats::parseDate(choices.from)));
+    QCOMPARE(q.param("datafinal"), QVariant(Formats::parseDate(choices.to)));
+    for (auto it = params.begin(); it != params.end(); ++it)
+        QCOMPARE(q.param(it.key()).toString(), it.value().toString());
+    // No value typed by the user is pasted into the statement.
+    for (const QString &typed : {choices.produto, choices.grupo, choices.subgrupo, choices.fornecedor, choices.cliente})
+        if (!typed.isEmpty())
+            QVERIFY(!q.sql().contains(typed));
+    if (!rows.isEmpty() || choices.order == 3)
+        QCOMPARE(codes(w->relatorio()->TBRelatorio), rows);
+    else
+        QCOMPARE(w->relatorio()->TBRelatorio.rowCount(), 7);
+}
+
+void TestReports::lookupNotFound_data()
+{
+    QTest::addColumn<Choices>("choices");
+    QTest::addColumn<QStringList>("messages");
+    Choices c;
+    c.filter = 0;
+    c.produto = "PREGO";
+    QTest::newRow("product") << c << QStringList{"Produto não encontrado!"};
+    c.produto = "LIXA FINA"; // stored as "lixa fina": the list's upper case does not match
+    QTest::newRow("product stored in lower case") << c << QStringList{"Produto não encontrado!"};
+    c = Choices();
+    c.filter = 1;
+    QTest::newRow("group left empty") << c << QStringList{"Grupo não encontrado!"};
+    c.filter = 2;
+    c.subgrupo = "PARAFUSO";
+    QTest::newRow("subgroup") << c << QStringList{"Grupo não encontrado!"};
+    c = Choices();
+    c.filter = 3;
+    c.fornecedor = "ACME";
+    QTest::newRow("supplier") << c << QStringList{"Fornecedor não encontrado!"};
+    c.filter = 4;
+    c.cliente = "JOAO DA SILVA";
+    QTest::newRow("client") << c << QStringList{"Cliente não encontrado!"};
+    c = Choices();
+    c.filter = 5;
+    c.produto = "X";
+    c.fornecedor = "Y";
+    QTest::newRow("supplier and product, both") << c << QStringList{"Produto não encontrado!", "Fornecedor não encontrado!"};
+    c.filter = 6;
+    c.produto = "BROCA";
+    c.cliente = "Z";
+    QTest::newRow("client and product, client") << c << QStringList{"Cliente não encontrado!"};
+}
+
+void TestReports::lookupNotFound()
+{
+    QFETCH(Choices, choices);
+    QFETCH(QStringList, messages);
+    auto w = window(choices);
+    QTest::mouseClick(w->btnVisualizar, Qt::LeftButton);
+    QCOMPARE(scripted().texts(), messages);
+    QVERIFY(!w->isVisible());
+    QVERIFY(!scripted().modalWindows.contains("QPrintPreviewDialog"));
+}
+
+void TestReports::explanations_data()
+{
+    QTest::addColumn<Choices>("choices");
+    QTest::addColumn<QString>("explicacao");
+    QTest::addColumn<QString>("titulo");
+    const QString base = QStringLiteral("Este relatório diz respeito as movimentações de estoque do ");
+    Choices c;
+    c.produto = "PARAFUSO 3MM";
+    c.grupo = "FERRAGENS";
+    c.subgrupo = "FIOS";
+    c.fornecedor = "ACME LTDA";
+    c.cliente = "MARIA SOUZA";
+    const char *titles[] = {"Relatório de Entradas", "Relatório de Saídas", "Relatório de Movimentações do Estoque"};
+    const QString texts[] = {
+        base + "produto PARAFUSO 3MM", base + "grupo FERRAGENS", base + "subgrupo FIOS", base + "fornecedor ACME LTDA",
+        base + "cliente MARIA SOUZA", base + "fornecedor ACME LTDA e do produto PARAFUSO 3MM",
+        base + "cliente MARIA SOUZA e do produto PARAFUSO 3MM",
+        "Este relatório diz respeito a todas as movimentações de estoque registradas no sistema."};
+    for (int f = 0; f < 8; ++f) {
+        c.filter = f;
+        c.kind = f % 3;
+        QTest::addRow("filter %d", f) << c << texts[f] << QString::fromUtf8(titles[f % 3]);
+    }
+}
+
+void TestReports::explanations()
+{
+    QFETCH(Choices, choices);
+    QFETCH(QString, explicacao);
+    QFETCH(QString, titulo);
+    auto w = window(choices);
+    QVERIFY(w->montar_relatorio());
+    TFRelatorioMovimentacoes *r = w->relatorio();
+    QCOMPARE(r->texto("Explicacao"), explicacao);
+    QCOMPARE(r->texto("Titulo"), titulo);
+    QCOMPARE(r->texto("Explicacao2"), QString("no período de 01/03/2024 à 31/03/2024"));
+}
+
+void TestReports::totals_data()
+{
+    QTest::addColumn<Choices>("choices");
+    QTest::addColumn<QString>("soma");
+    QTest::addColumn<QString>("quantidade");
+    Choices c;
+    QTest::newRow("March") << c << "R$1.501,50" << "141";
+    c.filter = 0;
+    c.produto = "LÂMPADA LED";
+    QTest::newRow("one product") << c << "R$50,00" << "5";
+    c = Choices();
+    c.from = "01/01/2030";
+    c.to = "31/01/2030";
+    QTest::newRow("no rows") << c << "R$0,00" << "0";
+}
+
+void TestReports::totals()
+{
+    QFETCH(Choices, choices);
+    QFETCH(QString, soma);
+    QFETCH(QString, quantidade);
+    auto w = window(choices);
+    QVERIFY(w->montar_relatorio());
+    const auto pages = w->relatorio()->QuickRep1.layout();
+    const auto summary = bandsOf(pages, BandKind::Summary);
+    QCOMPARE(summary.size(), size_t(1));
+    QCOMPARE(textOf(*summary[0], "SomaTotal"), soma);
+    QCOMPARE(textOf(*summary[0], "QuantidadeMovimentada"), quantidade);
+    // The title, the headings, the summary and the footer print also without rows.
+    QCOMPARE(bandsOf(pages, BandKind::Title).size(), size_t(1));
+    QCOMPARE(bandsOf(pages, BandKind::PageFooter).size(), pages.size());
+}
+
+void TestReports::rowsOfTheLayout()
+{
+    auto w = window(Choices());
+    QVERIFY(w->montar_relatorio());
+    const auto pages = w->relatorio()->QuickRep1.layout();
+    QCOMPARE(pages.size(), size_t(1));
+    const PlacedBand &title = pages[0].bands[0];
+    QCOMPARE(textOf(title, "txtEmpresa"), QString("LOJA EXEMPLO LTDA"));
+    QCOMPARE(textOf(title, "txtCidade"), QString("CURITIBA"));
+    QCOMPARE(textOf(title, "txtEstado"), QString("PR"));
+    QCOMPARE(textOf(title, "txtCNPJ"), QString("12.345.678/0001-90"));
+    QCOMPARE(textOf(title, "Titulo"), QString("Relatório de Movimentações do Estoque"));
+    QCOMPARE(title.item("Titulo")->alignment, Qt::AlignHCenter);
+    QCOMPARE(title.item("Titulo")->fontPoints, 8.0);
+    QVERIFY(title.item("Titulo")->bold);
+    QCOMPARE(title.item("txtEstado")->left, 10 + 71.4);
+    QCOMPARE(title.item("Explicacao2")->top, 10 + 38.4);
+    QStringList headings;
+    for (const ReportItem &i : title.items)
+        if (qFuzzyCompare(i.top, 10 + 50.0))
+            headings << i.text;
+    QCOMPARE(headings, QStringList({"Produto", "Qtd.", "Pr. Unitário", "Pr. Total", "Fornecedor/Cliente", "Data",
+                                    "Horário", "N° da Nota", "Tipo"}));
+
+    const auto details = bandsOf(pages, BandKind::Detail);
+    QCOMPARE(details.size(), size_t(7));
+    struct Row { const char *produto, *qtd; double unit, total; const char *who, *date, *time, *nota, *tipo; };
+    const Row expected[] = {
+        {"PARAFUSO 3MM", "10", 1.5, 15, "ACME LTDA", "01/03/2024", "08:00:00", "NF1", "Entrada"},
+        {"PARAFUSO 3MM", "4", 2.5, 10, "JOÃO DA SILVA", "02/03/2024", "09:30:15", "", "Saída"},
+        {"FIO 2,5MM", "100", 3.25, 325, "BETA DISTRIBUIDORA", "05/03/2024", "10:00:00", "NF2", "Entrada"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        const PlacedBand &b = *details[size_t(i)];
+        const Row &e = expected[i];
+        QCOMPARE(textOf(b, "QRDBText1"), QString::fromUtf8(e.produto));
+        QCOMPARE(textOf(b, "QRDBText2"), QString::fromUtf8(e.qtd));
+        QCOMPARE(textOf(b, "QRDBText3"), Formats::currency(e.unit));
+        QCOMPARE(textOf(b, "QRDBText4"), Formats::currency(e.total));
+        QCOMPARE(textOf(b, "txtFornecedor"), QString::fromUtf8(e.who));
+        QCOMPARE(textOf(b, "QRDBText6"), QString::fromUtf8(e.date));
+        QCOMPARE(textOf(b, "QRDBText7"), QString::fromUtf8(e.time));
+        QCOMPARE(textOf(b, "QRDBText8"), QString::fromUtf8(e.nota));
+        QCOMPARE(textOf(b, "txtTipo"), QString::fromUtf8(e.tipo));
+    }
+    // A type other than "ENTRADA" prints as an exit with the client's name.
+    QCOMPARE(textOf(*details[6], "txtTipo"), QString("Saída"));
+    QCOMPARE(textOf(*details[6], "txtFornecedor"), QString("MARIA SOUZA"));
+    QCOMPARE(details[0]->item("QRDBText1")->width, 55.6);
+    QCOMPARE(details[0]->item("txtFornecedor")->left, 10 + 99.2);
+    QCOMPARE(details[0]->item("txtTipo")->top, details[0]->rect.top() + 0.8);
+
+    const PlacedBand &footer = pages[0].bands.back();
+    QCOMPARE(footer.kind, BandKind::PageFooter);
+    QCOMPARE(textOf(footer, "Versao"), QString("Tarvelo 1.0.0"));
+    QCOMPARE(footer.item("lblSite")->alignment, Qt::AlignRight);
+}
+
+void TestReports::stripesRestartOnEveryRun()
+{
+    auto w = window(Choices());
+    QVERIFY(w->montar_relatorio());
+    for (int run = 0; run < 2; ++run) {
+        const auto details = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Detail);
+        QCOMPARE(details.size(), size_t(7)); // odd: a run that ended on white must not carry over
+        for (size_t i = 0; i < details.size(); ++i) {
+            const QColor expected = i % 2 ? kCream : kWhite;
+            QCOMPARE(details[i]->background, expected);
+            for (const ReportItem &item : details[i]->items)
+                QCOMPARE(item.background, expected);
+        }
+    }
+}
+
+void TestReports::invalidDateKeepsWindowOpen()
+{
+    Choices c;
+    c.to = Formats::kEmptyDateText;
+    auto w = window(c);
+    QTest::mouseClick(w->btnVisualizar, Qt::LeftButton);
+    QCOMPARE(scripted().errors(), QStringList{"'  /  /    ' não é uma data válida."});
+    QVERIFY(w->isVisible());
+    QVERIFY(!scripted().modalWindows.contains("QPrintPreviewDialog"));
+    QCOMPARE(w->txtDataFinal->text(), Formats::kEmptyDateText);
+    QCOMPARE(w->txtDataInicial->text(), c.from);
+}
+
+void TestReports::enterInListPreviews()
+{
+    auto w = window(Choices());
+    int pages = 0;
+    scripted().modalScripts["QPrintPreviewDialog"] = [&](QWidget *dialog) {
+        QCOMPARE(dialog->windowTitle(), QString("Filtro de Relatório de Movimentações"));
+        QVERIFY(dialog->findChild<QAction *>("actSalvarPdf"));
+        pages = 1;
+    };
+    w->activateWindow();
+    w->CBGrupo->setFocus();
+    QTest::keyClick(w->CBGrupo, Qt::Key_Return);
+    QCOMPARE(scripted().modalWindows, QStringList{"QPrintPreviewDialog"});
+    QCOMPARE(pages, 1);
+    QVERIFY(w->isVisible());
+}
+
+void TestReports::printWithoutPrinterSaysSo()
+{
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        QSKIP("this machine has a default printer");
+    auto w = window(Choices());
+    QTest::mouseClick(w->btnImprimir, Qt::LeftButton);
+    QCOMPARE(scripted().texts(), QStringList{ReportOutput::kNoPrinterMessage});
+}
+
+void TestReports::openers_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("movements") << "RelatriodeMovimentaes1" << "Relatório de Movimentações no Estoque" << 2 << 7;
+    QTest::newRow("entries") << "RelatriodeEntradas1" << "Relatório de Entradas" << 0 << 7;
+    QTest::newRow("exits") << "RelatriodeSadas1" << "Relatório de Saídas" << 1 << 7;
+    QTest::newRow("clients") << "RelatriodeClientes1" << "Relatório de Clientes" << 1 << 4;
+    QTest::newRow("suppliers") << "RelatriodeFornecedores1" << "Relatório de Fornecedores" << 0 << 3;
+    QTest::newRow("products") << "RelatriodeProdutos2" << "Relatório de Produtos" << 2 << 0;
+    QTest::newRow("groups") << "RelatriodeGrupos2" << "Relatório de Grupos" << 2 << 1;
+    QTest::newRow("subgroups") << "RelatriodeSubgrupos1" << "Relatório de Subgrupos" << 2 << 2;
+    QTest::newRow("any other window") << "" << "Relatório de Movimentações no Estoque" << 2 << 7;
+}
+
+void TestReports::openers()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, title);
+    QFETCH(int, kind);
+    QFETCH(int, filter);
+    QString seenTitle;
+    int seenKind = -1, seenFilter = -1;
+    scripted().modalScripts["TFFiltroMovimentacoes"] = [&](QWidget *w) {
+        auto *f = static_cast<TFFiltroMovimentacoes *>(w);
+        seenTitle = f->windowTitle();
+        seenKind = f->RGRelatorio->itemIndex();
+        seenFilter = f->RGFiltro->itemIndex();
+    };
+    TFMenu menu;
+    if (entry.isEmpty()) {
+        Relatorios::abrirFiltroMovimentacoes(&menu);
+    } else {
+        auto *action = menu.findChild<QAction *>(entry);
+        QVERIFY(action && action->isEnabled());
+        action->trigger();
+    }
+    QCOMPARE(scripted().modalWindows, QStringList{"TFFiltroMovimentacoes"});
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seenKind, kind);
+    QCOMPARE(seenFilter, filter);
+}
+
+// ---------------------------------------------------------------- export
+
+void TestReports::exportReadBack()
+{
+    Choices c;
+    c.order = 4;
+    auto w = window(c);
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    QVERIFY(scripted().texts().isEmpty());
+    QCOMPARE(m_opened.size(), 1);
+    const QString path = m_opened[0];
+    QVERIFY(QFileInfo(path).fileName().startsWith("Relatório de Movimentações "));
+    QVERIFY(path.endsWith(".xlsx"));
+
+    XlsxReader book(path);
+    QVERIFY(book.ok());
+    QCOMPARE(book.title(), QString("Relatório de Movimentações"));
+    QCOMPARE(book.rowCount(), 8);
+    QCOMPARE(book.shownRow(0), QStringList({"CODIGO", "QUANTIDADE", "PRECO_UNITARIO", "PRECO_TOTAL", "DATA", "HORARIO",
+                                            "NOTA_COMPRA", "PRODUTO", "FORNECEDOR", "CLIENTE", "TIPO"}));
+    // The report's order (by total value), every value in its text form.
+    const auto rows = m_db->rows(
+        "SELECT m.CODIGO, m.QUANTIDADE, m.PRECO_UNITARIO, m.PRECO_TOTAL, m.DATA, m.HORARIO, m.NOTA_COMPRA, "
+        "p.DESCRICAO, f.DESCRICAO, c.NOME, m.TIPO FROM TMOVIMENTACAO m LEFT JOIN TPRODUTO p ON p.CODIGO = m.PRODUTO "
+        "LEFT JOIN TFORNECEDOR f ON f.CODIGO = m.FORNECEDOR LEFT JOIN TCLIENTE c ON c.CODIGO = m.CLIENTE "
+        "WHERE m.DATA <= '2024-03-31' ORDER BY m.PRECO_TOTAL");
+    QCOMPARE(rows.size(), 7);
+    for (int r = 0; r < rows.size(); ++r) {
+        QStringList expected;
+        for (const QVariant &v : rows[r])
+            expected << Formats::text(v);
+        QStringList shown = book.shownRow(r + 1);
+        while (shown.size() < expected.size())
+            shown << QString(); // trailing empty cells are not stored
+        QCOMPARE(shown, expected);
+    }
+    // Stored as numbers and dates, so the sheet can sum and sort.
+    QVERIFY(book.row(1)[1].number);
+    QCOMPARE(book.row(1)[4].format, QString("dd/mm/yyyy"));
+    QCOMPARE(book.row(1)[5].format, QString("hh:mm:ss"));
+    QCOMPARE(book.shownRow(1)[10], QString("DEVOLUCAO"));
+    // Widths fit the longest text of a column.
+    QVERIFY(book.columnWidth(8) >= QString("BETA DISTRIBUIDORA").size());
+    QVERIFY(book.columnWidth(0) < book.columnWidth(8));
+}
+
+void TestReports::exportEmptyHasHeaderOnly()
+{
+    Choices c;
+    c.from = "01/01/2031";
+    c.to = "31/12/2031";
+    auto w = window(c);
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 1);
+    XlsxReader book(m_opened[0]);
+    QCOMPARE(book.rowCount(), 1);
+    QCOMPARE(book.shownRow(0).size(), 11);
+    QCOMPARE(book.sheetName(), QString("Relatório de Movimentações"));
+
+    // No program to open it: the user learns where it is.
+    SpreadsheetExport::setOpener([](const QString &) { return false; });
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    const QStringList files = QDir(m_out->path()).entryList({"*.xlsx"});
+    QCOMPARE(files.size(), 2);
+    QVERIFY(scripted().last().startsWith("A planilha foi gravada em \"" + m_out->path()));
+}
+
+void TestReports::exportAfterFailedLookupWritesNothing()
+{
+    Choices c;
+    c.filter = 4;
+    c.cliente = "NINGUEM";
+    auto w = window(c);
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    QCOMPARE(scripted().texts(), QStringList{"Cliente não encontrado!"});
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(QDir(m_out->path()).entryList({"*.xlsx"}).isEmpty());
+}
+
+void TestReports::exportToUnwritableFolderFails()
+{
+    QFile blocker(m_out->filePath("ocupado"));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    SpreadsheetExport::setFolder(m_out->filePath("ocupado/planilhas"));
+    auto w = window(Choices());
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    QCOMPARE(scripted().errors().size(), 1);
+    QVERIFY(scripted().errors()[0].startsWith("Não foi possível gravar a planilha"));
+    QVERIFY(m_opened.isEmpty());
+}
+
+void TestReports::exportOpensInCalc()
+{
+    const QString calc = soffice();
+    QVERIFY2(!calc.isEmpty(), "LibreOffice Calc (soffice) is not installed: scripts/setup installs it");
+    auto w = window(Choices());
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 1);
+
+    QTemporaryDir profile, out;
+    QProcess p;
+    // A UTF-8 environment for the accented file name.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LC_ALL", "C.UTF-8");
+    env.insert("LANG", "C.UTF-8");
+    p.setProcessEnvironment(env);
+    p.start(calc, {"-env:UserInstallation=file://" + profile.path(), "--headless", "--convert-to",
+                   "csv:Text - txt - csv (StarCalc):59,34,76,1", "--outdir", out.path(), m_opened[0]});
+    QVERIFY(p.waitForFinished(180000));
+    const QStringList csvs = QDir(out.path()).entryList({"*.csv"});
+    QVERIFY2(csvs.size() == 1, qPrintable(p.readAllStandardOutput() + p.readAllStandardError()));
+    QFile f(out.filePath(csvs[0]));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    // Texts come quoted; none of ours holds a quote or a semicolon.
+    const QStringList lines = QString::fromUtf8(f.readAll()).remove('"').split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 8);
+    QCOMPARE(lines[0].trimmed(), QString("CODIGO;QUANTIDADE;PRECO_UNITARIO;PRECO_TOTAL;DATA;HORARIO;NOTA_COMPRA;PRODUTO;"
+                                         "FORNECEDOR;CLIENTE;TIPO"));
+    const ReportRows &rows = w->relatorio()->TBRelatorio;
+    double quantity = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QStringList cells = lines[i].trimmed().split(';');
+        QCOMPARE(cells.size(), 11);
+        QCOMPARE(cells[0].toInt(), rows.value(i - 1, "CODIGO").toInt());
+        quantity += cells[1].toDouble();
+        QCOMPARE(cells[3].toDouble(), rows.value(i - 1, "PRECO_TOTAL").toDouble());
+        QCOMPARE(cells[4], rows.text(i - 1, "DATA"));
+        QCOMPARE(cells[5], rows.text(i - 1, "HORARIO"));
+        QCOMPARE(cells[7], rows.text(i - 1, "PRODUTO"));
+        QCOMPARE(cells[10], rows.text(i - 1, "TIPO"));
+    }
+    QCOMPARE(quantity, w->relatorio()->quantidade());
+    QCOMPARE(lines[2].split(';')[9], QString("JOÃO DA SILVA"));
+}
+
+// The pt_BR separators whatever the machine's language.
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("LC_ALL", "pt_BR.UTF-8");
+    FirebirdEnvironment::prepareLockFolder();
+    TarveloApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    ScriptedDialogs dialogs;
+    Dialogs::setInstance(&dialogs);
+    TestReports tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "test_reports.moc"
