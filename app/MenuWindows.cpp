@@ -1,8 +1,11 @@
 #include "MenuWindows.h"
 #include "UCentroCusto.h"
+#include "UConsultaMovimentacoes.h"
+#include "UEntrada.h"
 #include "UEmpresa.h"
 #include "UGrupo.h"
 #include "UMenu.h"
+#include "USaida.h"
 #include "USobre.h"
 #include "USubGrupo.h"
 #include "UUsuarios.h"
@@ -29,6 +32,9 @@ void registerDefaults()
     add<TFCentroCusto>("TFCentroCusto");
     add<TFSobre>("TFSobre");
     add<TFUsuarios>("TFUsuarios");
+    add<TFEntrada>("TFEntrada");
+    add<TFSaida>("TFSaida");
+    add<TFConsultaMovimentacoes>("TFConsultaMovimentacoes");
 }
 
 } // namespace MenuWindows

@@ -5,10 +5,11 @@
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "FirebirdEnvironment.h"
+#include "MovementBench.h"
 #include "ShopGenerator.h"
 #include "UDM.h"
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSqlQuery>
@@ -187,7 +188,10 @@ void benchFilter(TableCache *products, const QString &needle, const char *kind, 
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The movement benchmark drives the real windows, off screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
     cli.addHelpOption();
@@ -197,7 +201,17 @@ int main(int argc, char **argv)
                    QStringLiteral("5")});
     cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory or filter."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
+    cli.addOption({QStringLiteral("small"), QStringLiteral("Copy of the small shop, for the movement benchmark."),
+                   QStringLiteral("dir")});
+    cli.addOption({QStringLiteral("large"), QStringLiteral("Copy of the large shop, for the movement benchmark."),
+                   QStringLiteral("dir")});
     cli.process(app);
+    if (cli.isSet(QStringLiteral("small")) && cli.isSet(QStringLiteral("large"))) {
+        FirebirdEnvironment::prepareLockFolder();
+        benchMovements(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("large")),
+                       std::max(1, cli.value(QStringLiteral("runs")).toInt()));
+        return 0;
+    }
     const QString only = cli.value(QStringLiteral("only"));
     auto part = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
     const QString folder = cli.value(QStringLiteral("data"));

@@ -478,11 +478,16 @@ void RegisterWindow::btnNovoClick()
             return;
         }
     }
-    if (!m_cache->locate(kCodigo, code))
+    if (!locateCode(code))
         return;
     m_cache->edit();
     startNewRow();
     editar();
+}
+
+bool RegisterWindow::locateCode(const QVariant &code)
+{
+    return m_cache->locate(kCodigo, code);
 }
 
 void RegisterWindow::btnAlterarClick()
@@ -525,7 +530,7 @@ void RegisterWindow::btnCancelarClick()
     const QVariant code = m_cache->fieldByName(kCodigo)->value();
     m_cache->cancel();
     m_cancelTarget->setFocus();
-    if (m_newRecord && m_cache->locate(kCodigo, code)) {
+    if (m_newRecord && locateCode(code)) {
         m_cache->remove(); // the placeholder row
         applyChanges();
     }

@@ -141,6 +141,8 @@ protected:
     virtual void afterSave() {}
     virtual void afterCancel() {}
     virtual void afterDelete() {}
+    // Makes the row with this code the current one (Novo and Cancelar); false when absent.
+    virtual bool locateCode(const QVariant &code);
 
     // ---- helpers for members ----
     int scanCode(bool reopen);
