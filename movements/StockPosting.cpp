@@ -4,6 +4,8 @@
 #include "DataError.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRandomGenerator>
+#include <QThread>
 #include <functional>
 
 namespace {
@@ -26,6 +28,8 @@ void bindOld(Query &q, const MovementEffect &before)
     q.setParam(QStringLiteral("old_quantidade"), typedOrNull(before.quantity, QMetaType::fromType<double>()));
     q.setParam(QStringLiteral("old_tipo"), typedOrNull(before.type, QMetaType::fromType<QString>()));
 }
+
+constexpr int kConflictRounds = 20;
 
 // Raised inside the transaction to roll it back without retrying.
 struct Refused {
@@ -89,6 +93,23 @@ std::optional<ProductFacts> StockPosting::product(const QVariant &code) const
 
 StockPosting::Result StockPosting::write(const std::function<bool()> &movement,
                                          const std::vector<StockChange> &changes, bool productsMustExist)
+{
+    // The connection retries an update conflict a few times; a product that many
+    // workstations post on at once may need more rounds, each after a longer pause.
+    for (int round = 1;; ++round) {
+        try {
+            return writeOnce(movement, changes, productsMustExist);
+        } catch (const DataError &e) {
+            const bool conflict = e.nativeCode() == -913 || e.message().contains(QLatin1String("update conflicts"));
+            if (!conflict || round >= kConflictRounds)
+                throw;
+            QThread::msleep(20 * round + QRandomGenerator::global()->bounded(50));
+        }
+    }
+}
+
+StockPosting::Result StockPosting::writeOnce(const std::function<bool()> &movement,
+                                             const std::vector<StockChange> &changes, bool productsMustExist)
 {
     try {
         m_connection->inTransaction([&] {

@@ -2,6 +2,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -55,6 +56,8 @@ public:
 
 private:
     Result write(const std::function<bool()> &movement, const std::vector<StockChange> &changes, bool productsMustExist);
+    Result writeOnce(const std::function<bool()> &movement, const std::vector<StockChange> &changes,
+                     bool productsMustExist);
 
     Connection *m_connection;
 };

@@ -13,6 +13,8 @@ trap 'fb_server_stop; rm -rf "$root"' EXIT
 cp "$template" "$root/TARVELO.GDB"
 echo "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL) VALUES (1, 'PRODUTO', 1000); COMMIT;" |
   isql-fb -q -user SYSDBA "$root/TARVELO.GDB"
+# What is tested is who waits for whom, not the disk: commits need not wait for it.
+gfix -write async -user SYSDBA "$root/TARVELO.GDB"
 fb_server_start "$root" "$port" "$password"
 db="127.0.0.1/$port:$root/TARVELO.GDB"
 export ISC_PASSWORD=$password

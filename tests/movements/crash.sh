@@ -17,8 +17,9 @@ COMMIT;
 SQL
 for i in $(seq "$kills"); do
   "$poster" "$db" 100000 "$i" 3 2>/dev/null & pid=$!
-  # Between 0.3 and 1.2 s: past the connection, somewhere in the postings.
-  sleep "0.$((3 + RANDOM % 7))$((RANDOM % 10))"
+  # Between 0.8 and 2.8 s: past the start of the engine, somewhere in the postings.
+  sleep "$((RANDOM % 2)).$((RANDOM % 10))$((RANDOM % 10))"
+  sleep 0.8
   kill -KILL "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
 done
