@@ -1,8 +1,11 @@
 #include "MenuWindows.h"
 #include "UCentroCusto.h"
+#include "UCliente.h"
 #include "UEmpresa.h"
+#include "UFornecedor.h"
 #include "UGrupo.h"
 #include "UMenu.h"
+#include "UProdutos.h"
 #include "USobre.h"
 #include "USubGrupo.h"
 #include "UUsuarios.h"
@@ -27,6 +30,9 @@ void registerDefaults()
     add<TFSubGrupo>("TFSubGrupo");
     add<TFEmpresa>("TFEmpresa");
     add<TFCentroCusto>("TFCentroCusto");
+    add<TFCliente>("TFCliente");
+    add<TFFornecedor>("TFFornecedor");
+    add<TFProdutos>("TFProdutos");
     add<TFSobre>("TFSobre");
     add<TFUsuarios>("TFUsuarios");
 }

@@ -84,4 +84,5 @@ void DBNavigator::move(Button which)
     case Last: c->last(); break;
     }
     updateButtons();
+    emit clicked(which);
 }

@@ -22,6 +22,9 @@ public:
     DataSource *dataSource() const { return m_source; }
     QToolButton *button(Button which) const { return m_buttons[which]; }
 
+signals:
+    void clicked(DBNavigator::Button which); // after the cursor moved
+
 protected:
     void changeEvent(QEvent *e) override;
 
