@@ -1,10 +1,13 @@
 #include "MenuWindows.h"
 #include "UCentroCusto.h"
+#include "UCliente.h"
 #include "UConsultaMovimentacoes.h"
 #include "UEntrada.h"
 #include "UEmpresa.h"
+#include "UFornecedor.h"
 #include "UGrupo.h"
 #include "UMenu.h"
+#include "UProdutos.h"
 #include "USaida.h"
 #include "USobre.h"
 #include "USubGrupo.h"
@@ -30,6 +33,9 @@ void registerDefaults()
     add<TFSubGrupo>("TFSubGrupo");
     add<TFEmpresa>("TFEmpresa");
     add<TFCentroCusto>("TFCentroCusto");
+    add<TFCliente>("TFCliente");
+    add<TFFornecedor>("TFFornecedor");
+    add<TFProdutos>("TFProdutos");
     add<TFSobre>("TFSobre");
     add<TFUsuarios>("TFUsuarios");
     add<TFEntrada>("TFEntrada");

@@ -1,5 +1,8 @@
 #include "PickWindows.h"
 #include "UCentroCusto.h"
+#include "UCliente.h"
+#include "UFornecedor.h"
+#include "UProdutos.h"
 #include <QMap>
 #include <QTabWidget>
 
@@ -12,6 +15,9 @@ QMap<QString, Factory> &factories()
     static QMap<QString, Factory> map = [] {
         QMap<QString, Factory> m;
         m.insert(QStringLiteral("TFCentroCusto"), [](QWidget *owner) -> QWidget * { return new TFCentroCusto(owner); });
+        m.insert(QStringLiteral("TFProdutos"), [](QWidget *owner) -> QWidget * { return new TFProdutos(owner); });
+        m.insert(QStringLiteral("TFFornecedor"), [](QWidget *owner) -> QWidget * { return new TFFornecedor(owner); });
+        m.insert(QStringLiteral("TFCliente"), [](QWidget *owner) -> QWidget * { return new TFCliente(owner); });
         return m;
     }();
     return map;

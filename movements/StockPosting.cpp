@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "Transaction.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QRandomGenerator>
@@ -22,11 +23,11 @@ const QStringList kOldValueConditions = {
     QStringLiteral("  AND TIPO IS NOT DISTINCT FROM :old_tipo"),
 };
 
-void bindOld(Query &q, const MovementEffect &before)
+void bindOld(QVariantMap &params, const MovementEffect &before)
 {
-    q.setParam(QStringLiteral("old_produto"), typedOrNull(before.product, QMetaType::fromType<int>()));
-    q.setParam(QStringLiteral("old_quantidade"), typedOrNull(before.quantity, QMetaType::fromType<double>()));
-    q.setParam(QStringLiteral("old_tipo"), typedOrNull(before.type, QMetaType::fromType<QString>()));
+    params.insert(QStringLiteral("old_produto"), typedOrNull(before.product, QMetaType::fromType<int>()));
+    params.insert(QStringLiteral("old_quantidade"), typedOrNull(before.quantity, QMetaType::fromType<double>()));
+    params.insert(QStringLiteral("old_tipo"), typedOrNull(before.type, QMetaType::fromType<QString>()));
 }
 
 constexpr int kConflictRounds = 20;
@@ -91,7 +92,7 @@ std::optional<ProductFacts> StockPosting::product(const QVariant &code) const
     return f;
 }
 
-StockPosting::Result StockPosting::write(const std::function<bool()> &movement,
+StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)> &movement,
                                          const std::vector<StockChange> &changes, bool productsMustExist)
 {
     // The connection retries an update conflict a few times; a product that many
@@ -100,27 +101,25 @@ StockPosting::Result StockPosting::write(const std::function<bool()> &movement,
         try {
             return writeOnce(movement, changes, productsMustExist);
         } catch (const DataError &e) {
-            const bool conflict = e.nativeCode() == -913 || e.message().contains(QLatin1String("update conflicts"));
-            if (!conflict || round >= kConflictRounds)
+            if (!Connection::isConflict(e) || round >= kConflictRounds)
                 throw;
             QThread::msleep(20 * round + QRandomGenerator::global()->bounded(50));
         }
     }
 }
 
-StockPosting::Result StockPosting::writeOnce(const std::function<bool()> &movement,
+StockPosting::Result StockPosting::writeOnce(const std::function<bool(Transaction &)> &movement,
                                              const std::vector<StockChange> &changes, bool productsMustExist)
 {
     try {
-        m_connection->inTransaction([&] {
-            if (!movement())
+        Transaction::run(m_connection, [&](Transaction &t) {
+            if (!movement(t))
                 throw Refused{Result::MovementChanged};
             for (const StockChange &c : changes) {
-                Query q(m_connection, {QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta"),
-                                       QStringLiteral("WHERE CODIGO = :produto")});
-                q.setParam(QStringLiteral("delta"), c.delta);
-                q.setParam(QStringLiteral("produto"), c.product);
-                if (q.exec().numRowsAffected() != 1 && productsMustExist)
+                QSqlQuery q = t.exec(QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta "
+                                                    "WHERE CODIGO = :produto"),
+                                     {{QStringLiteral("delta"), c.delta}, {QStringLiteral("produto"), c.product}});
+                if (q.numRowsAffected() != 1 && productsMustExist)
                     throw Refused{Result::ProductMissing};
             }
         });
@@ -141,12 +140,10 @@ StockPosting::Result StockPosting::save(const QVariantMap &columns, const Moveme
                     QStringLiteral("WHERE CODIGO = :CODIGO")};
     sql += kOldValueConditions;
     return write(
-        [&] {
-            Query q(m_connection, sql);
-            for (auto it = columns.cbegin(); it != columns.cend(); ++it)
-                q.setParam(it.key(), it.value());
-            bindOld(q, before);
-            return q.exec().numRowsAffected() == 1;
+        [&](Transaction &t) {
+            QVariantMap params = columns;
+            bindOld(params, before);
+            return t.exec(sql.join('\n'), params).numRowsAffected() == 1;
         },
         changes, true);
 }
@@ -156,11 +153,10 @@ StockPosting::Result StockPosting::remove(const QVariant &code, const MovementEf
     QStringList sql{QStringLiteral("DELETE FROM TMOVIMENTACAO WHERE CODIGO = :codigo")};
     sql += kOldValueConditions;
     return write(
-        [&] {
-            Query q(m_connection, sql);
-            q.setParam(QStringLiteral("codigo"), code);
-            bindOld(q, before);
-            return q.exec().numRowsAffected() == 1;
+        [&](Transaction &t) {
+            QVariantMap params{{QStringLiteral("codigo"), code}};
+            bindOld(params, before);
+            return t.exec(sql.join('\n'), params).numRowsAffected() == 1;
         },
         changes(before, std::nullopt), false);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class Connection;
+class Transaction;
 
 // What a movement does to the stock: its product, its quantity and its type's sign.
 struct MovementEffect {
@@ -55,8 +56,9 @@ public:
     Result remove(const QVariant &code, const MovementEffect &before);
 
 private:
-    Result write(const std::function<bool()> &movement, const std::vector<StockChange> &changes, bool productsMustExist);
-    Result writeOnce(const std::function<bool()> &movement, const std::vector<StockChange> &changes,
+    Result write(const std::function<bool(Transaction &)> &movement, const std::vector<StockChange> &changes,
+                 bool productsMustExist);
+    Result writeOnce(const std::function<bool(Transaction &)> &movement, const std::vector<StockChange> &changes,
                      bool productsMustExist);
 
     Connection *m_connection;

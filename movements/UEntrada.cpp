@@ -488,9 +488,13 @@ void TFEntrada::btnSalvarClick()
     posicionarProduto();
 }
 
+// The products cache gets the stock the database now holds for this one product.
 void TFEntrada::refreshProduct(const QVariant &code)
 {
-    Q_UNUSED(code)
+    TableCache *products = DM->TBPRODUTOS;
+    if (code.isNull() || !products->isActive() || products->state() != DataSetState::Browse)
+        return;
+    products->reloadRow({code});
 }
 
 // ---------------------------------------------------------------- Delete

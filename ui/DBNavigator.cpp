@@ -89,6 +89,7 @@ void DBNavigator::move(Button which)
     if (m_move) {
         m_move(which);
         updateButtons();
+        emit clicked(which);
         return;
     }
     TableCache *c = cache();
@@ -101,4 +102,5 @@ void DBNavigator::move(Button which)
     case Last: c->last(); break;
     }
     updateButtons();
+    emit clicked(which);
 }

@@ -28,6 +28,9 @@ public:
     void setMover(std::function<bool(Button)> canMove, std::function<void(Button)> move);
     void updateButtons();
 
+signals:
+    void clicked(DBNavigator::Button which); // after the cursor moved
+
 protected:
     void changeEvent(QEvent *e) override;
 
