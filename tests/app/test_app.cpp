@@ -674,8 +674,8 @@ private slots:
             lastX = b->x();
         }
         // Windows not built yet leave their entries visible and disabled.
-        QVERIFY(!w.btnProdutos->isEnabled() && w.btnProdutos->isVisible());
-        QVERIFY(!w.Produtos1->isEnabled());
+        QVERIFY(!w.btnRelatorioEstoque->isEnabled() && w.btnRelatorioEstoque->isVisible());
+        QVERIFY(!w.GrficosdeMovimentaeseEstoque1->isEnabled());
         QVERIFY(!w.btnAtualizar->isEnabled());
         QVERIFY(w.Grupos1->isEnabled() && w.Subgrupos1->isEnabled() && w.Empresa1->isEnabled()
                 && w.CentrodeCustos1->isEnabled());
