@@ -2,11 +2,17 @@
 #include "UBackup.h"
 #include "UBancoDeDados.h"
 #include "UCentroCusto.h"
+#include "UCliente.h"
+#include "UConsultaMovimentacoes.h"
+#include "UEntrada.h"
 #include "UEmpresa.h"
 #include "UGraficos.h"
 #include "UFiltroMovimentacoes.h"
+#include "UFornecedor.h"
 #include "UGrupo.h"
 #include "UMenu.h"
+#include "UProdutos.h"
+#include "USaida.h"
 #include "USobre.h"
 #include "USubGrupo.h"
 #include "UUsuarios.h"
@@ -31,12 +37,18 @@ void registerDefaults()
     add<TFSubGrupo>("TFSubGrupo");
     add<TFEmpresa>("TFEmpresa");
     add<TFCentroCusto>("TFCentroCusto");
+    add<TFCliente>("TFCliente");
+    add<TFFornecedor>("TFFornecedor");
+    add<TFProdutos>("TFProdutos");
     add<TFSobre>("TFSobre");
     add<TFUsuarios>("TFUsuarios");
     add<TFBancoDeDados>("TFBancoDeDados");
     add<TFBackup>("TFBackup");
     add<TFGraficos>("TFGraficos");
     add<TFFiltroMovimentacoes>("TFFiltroMovimentacoes");
+    add<TFEntrada>("TFEntrada");
+    add<TFSaida>("TFSaida");
+    add<TFConsultaMovimentacoes>("TFConsultaMovimentacoes");
 }
 
 } // namespace MenuWindows

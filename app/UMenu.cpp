@@ -490,11 +490,9 @@ void TFMenu::abrirMovimentacao(const QString &tipo, const QString &janela)
 {
     if (!hasWindowFactory(janela))
         return;
-    // Each opening sets the type afresh: other windows may have changed the filter.
-    TableCache *mov = DM->TBMOVIMENTACAO;
-    mov->setFiltered(false);
-    mov->setFilter(QStringLiteral("TIPO = '%1'").arg(tipo));
-    mov->setFiltered(true);
+    // The window walks the movements of its own type in the database; the movement
+    // cache is never filled with the whole history.
+    Q_UNUSED(tipo)
     abrir(janela);
 }
 

@@ -14,6 +14,7 @@
 #include "FilterExpression.h"
 #include "FirebirdEnvironment.h"
 #include "ReportBench.h"
+#include "MovementBench.h"
 #include "ShopGenerator.h"
 #include "UDM.h"
 #include <QCommandLineParser>
@@ -247,7 +248,7 @@ void benchFilter(TableCache *products, const QString &needle, const char *kind, 
 
 int main(int argc, char **argv)
 {
-    // The chart window needs a screen and reports paint with fonts: a GUI application, drawn off screen.
+    // The benchmarks drive real windows, charts and reports paint with fonts: a GUI application, drawn off screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -262,7 +263,17 @@ int main(int argc, char **argv)
     cli.addOption({QStringLiteral("report-months"), QStringLiteral("Months of 2024 in the movement report (12)."),
                    QStringLiteral("n"), QStringLiteral("12")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
+    cli.addOption({QStringLiteral("small"), QStringLiteral("Copy of the small shop, for the movement benchmark."),
+                   QStringLiteral("dir")});
+    cli.addOption({QStringLiteral("large"), QStringLiteral("Copy of the large shop, for the movement benchmark."),
+                   QStringLiteral("dir")});
     cli.process(app);
+    if (cli.isSet(QStringLiteral("small")) && cli.isSet(QStringLiteral("large"))) {
+        FirebirdEnvironment::prepareLockFolder();
+        benchMovements(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("large")),
+                       std::max(1, cli.value(QStringLiteral("runs")).toInt()));
+        return 0;
+    }
     const QString only = cli.value(QStringLiteral("only"));
     auto part = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
     const QString folder = cli.value(QStringLiteral("data"));

@@ -1,4 +1,6 @@
 #include "Formats.h"
+#include <QRegularExpression>
+#include <cmath>
 
 namespace Formats {
 
@@ -26,6 +28,37 @@ QString number(double v)
     if (!group.isEmpty())
         s.remove(group);
     return s;
+}
+
+QString formatFloat(const QString &picture, double v)
+{
+    const qsizetype firstDigit = picture.indexOf(QRegularExpression(QStringLiteral("[#0,.]")));
+    const QString prefix = firstDigit < 0 ? picture : picture.left(firstDigit);
+    const QString digits = firstDigit < 0 ? QString() : picture.mid(firstDigit);
+    const qsizetype point = digits.indexOf(u'.');
+    const QString integerPart = point < 0 ? digits : digits.left(point);
+    const QString decimalPart = point < 0 ? QString() : digits.mid(point + 1);
+    const int decimals = int(decimalPart.count(u'0') + decimalPart.count(u'#'));
+    const int forcedIntegerDigits = int(integerPart.count(u'0'));
+    const bool grouping = integerPart.contains(u',');
+
+    const QLocale loc = locale();
+    // Rounded once, so the integer and decimal parts agree (0.999 -> 1,00).
+    const QString fixed = QString::number(std::abs(v), 'f', decimals);
+    const qsizetype dot = fixed.indexOf(u'.');
+    QString whole = dot < 0 ? fixed : fixed.left(dot);
+    const QString fraction = dot < 0 ? QString() : fixed.mid(dot + 1);
+    whole.remove(QRegularExpression(QStringLiteral("^0+")));
+    while (whole.size() < forcedIntegerDigits)
+        whole.prepend(u'0');
+    if (grouping)
+        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
+            whole.insert(i, loc.groupSeparator());
+    const bool negative = v < 0 && (whole + fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
+    QString out = (negative ? QStringLiteral("-") : QString()) + prefix + whole;
+    if (decimals > 0)
+        out += loc.decimalPoint() + fraction;
+    return out;
 }
 
 double parseNumber(const QString &text, bool *ok)

@@ -13,6 +13,11 @@ namespace Formats {
 QLocale locale();
 QString currency(double v);
 QString number(double v);   // general format: no trailing zeros, no grouping
+// A number by a picture such as "R$###,###,###.00": literal text before the digits, '#'
+// an optional and '0' a forced digit, ',' thousands grouping, '.' the decimal separator
+// followed by the decimals (rounded). Separators are the user's; a negative value gets a
+// leading minus sign. 0 by "R$###,###,###.00" reads "R$,00".
+QString formatFloat(const QString &picture, double v);
 double parseNumber(const QString &text, bool *ok);
 QString date(const QDate &d);               // dd/MM/yyyy
 QString time(const QTime &t);               // HH:mm:ss

@@ -25,3 +25,11 @@ int GuardQuery::count(const QString &param, const QVariant &value)
     m_cache->close(); // nothing of it is needed any more
     return rows;
 }
+
+bool GuardQuery::exists(const QString &param, const QVariant &value)
+{
+    m_cache->close();
+    m_query->setParam(param, value);
+    QSqlQuery rows = m_query->execute();
+    return rows.next();
+}

@@ -19,6 +19,9 @@ public:
 
     // Closes the cache, binds the parameter, opens query and cache again, counts the rows.
     int count(const QString &param, const QVariant &value);
+    // Whether the query yields any row, reading no more than the first: a guard over
+    // the movements costs the same however long the history is.
+    bool exists(const QString &param, const QVariant &value);
 
     Query *query() const { return m_query.get(); }
     TableCache *cache() const { return m_cache.get(); }

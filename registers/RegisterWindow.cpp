@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -141,7 +142,17 @@ RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *s
     Sair1 = addShortcutItem("Sair1", QStringLiteral("Sair"), QKeySequence(Qt::Key_F4), [this] { Sair1Click(); });
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
-        if (index == 1)
+        const int left = m_shownTab;
+        m_shownTab = index;
+        if (left == index || index < 0 || !isVisible())
+            return; // an opener choosing the tab before showing: FormShow follows it
+        if (left == 0)
+            TabSheet1Exit();
+        else if (left == 1)
+            TabSheet2Exit();
+        if (index == 0)
+            TabSheet1Show();
+        else
             TabSheet2Show();
     });
     qApp->installEventFilter(this);
@@ -208,6 +219,16 @@ void RegisterWindow::buildLegend()
     for (const char *text : {"F1 para Novo", "F2 para Alterar", "F5 para Salvar", "ESC para Cancelar",
                              "Shif+Del para Excluir", "F8 para Consultar", "F4 para Sair"})
         lines->addWidget(new QLabel(QString::fromUtf8(text), GroupBox1));
+}
+
+QLabel *RegisterWindow::addLabelled(QGridLayout *form, const QString &caption, QWidget *field, int row, int column,
+                                    int span)
+{
+    auto *label = new QLabel(caption, m_fieldsArea);
+    form->addWidget(label, row, column, 1, span);
+    const bool fixedWidth = field->minimumWidth() > 0 && field->minimumWidth() == field->maximumWidth();
+    form->addWidget(field, row + 1, column, 1, span, fixedWidth ? Qt::AlignLeft : Qt::Alignment());
+    return label;
 }
 
 void RegisterWindow::setWindowSize(int width, int height, int fontPixels)
@@ -333,6 +354,16 @@ void RegisterWindow::updateRowButtons()
     }
 }
 
+void RegisterWindow::filterOffKeepingRow()
+{
+    if (!m_cache->filtered())
+        return; // nothing to do, and a row being edited must not be left
+    const QVariant code = m_cache->recNo() >= 0 ? m_cache->fieldByName(kCodigo)->value() : QVariant();
+    m_cache->setFiltered(false);
+    if (!code.isNull())
+        m_cache->locate(kCodigo, code);
+}
+
 void RegisterWindow::navegar()
 {
     m_editing = false;
@@ -346,6 +377,8 @@ void RegisterWindow::navegar()
     DBNavigator1->setEnabled(true);
     if (m_listInEditing == ListInEditing::Hidden)
         PageControl1->setTabVisible(1, true);
+    else if (m_listInEditing == ListInEditing::OneTabAtATime)
+        showRecordTab();
     DBGrid1->setEnabled(true);
 }
 
@@ -362,7 +395,7 @@ void RegisterWindow::editar()
     // The row being edited stays the current row: the list may be looked at, but no
     // other row can be chosen in it until Save or Cancel.
     DBGrid1->setEnabled(false);
-    PageControl1->setCurrentIndex(0);
+    showRecordTab();
     if (m_listInEditing == ListInEditing::Hidden)
         PageControl1->setTabVisible(1, false);
     if (m_firstField)
@@ -378,9 +411,14 @@ void RegisterWindow::FormShow()
     m_cache->open();
     if (!m_sortField.isEmpty())
         DM->OrdenarDataSet(m_cache, m_sortField);
+    const bool listChosenByOpener = PageControl1->currentIndex() == 1;
     navegar();
-    if (PageControl1->currentIndex() == 1)
-        TabSheet2Show();
+    if (listChosenByOpener) {
+        if (PageControl1->currentIndex() == 1)
+            TabSheet2Show(); // selected before the window was shown
+        else
+            showListTab();
+    }
 }
 
 void RegisterWindow::FormClose()
@@ -480,11 +518,16 @@ void RegisterWindow::btnNovoClick()
             return;
         }
     }
-    if (!m_cache->locate(kCodigo, code))
+    if (!locateCode(code))
         return;
     m_cache->edit();
     startNewRow();
     editar();
+}
+
+bool RegisterWindow::locateCode(const QVariant &code)
+{
+    return m_cache->locate(kCodigo, code);
 }
 
 void RegisterWindow::btnAlterarClick()
@@ -513,10 +556,15 @@ void RegisterWindow::btnSalvarClick()
         m_saveTarget->setFocus();
     if (!beforeSave())
         return;
-    m_cache->post();
-    applyChanges();
+    writeRow();
     afterSave();
     navegar();
+}
+
+void RegisterWindow::writeRow()
+{
+    m_cache->post();
+    applyChanges();
 }
 
 void RegisterWindow::btnCancelarClick()
@@ -527,7 +575,7 @@ void RegisterWindow::btnCancelarClick()
     const QVariant code = m_cache->fieldByName(kCodigo)->value();
     m_cache->cancel();
     m_cancelTarget->setFocus();
-    if (m_newRecord && m_cache->locate(kCodigo, code)) {
+    if (m_newRecord && locateCode(code)) {
         m_cache->remove(); // the placeholder row
         applyChanges();
     }
@@ -551,7 +599,23 @@ void RegisterWindow::btnExcluirClick()
 
 void RegisterWindow::btnConsultarClick()
 {
+    showListTab();
+}
+
+void RegisterWindow::showListTab()
+{
+    PageControl1->setTabVisible(1, true);
     PageControl1->setCurrentIndex(1);
+    if (m_listInEditing == ListInEditing::OneTabAtATime)
+        PageControl1->setTabVisible(0, false);
+}
+
+void RegisterWindow::showRecordTab()
+{
+    PageControl1->setTabVisible(0, true);
+    PageControl1->setCurrentIndex(0);
+    if (m_listInEditing == ListInEditing::OneTabAtATime)
+        PageControl1->setTabVisible(1, false);
 }
 
 void RegisterWindow::btnSairClick()
@@ -603,7 +667,7 @@ void RegisterWindow::TabSheet2Show()
 
 void RegisterWindow::chooseFromList()
 {
-    PageControl1->setCurrentIndex(0);
+    showRecordTab();
 }
 
 void RegisterWindow::DBGrid1DblClick()

@@ -11,6 +11,7 @@ class DBGrid;
 class DBNavigator;
 class QAction;
 class QBoxLayout;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -74,7 +75,11 @@ public:
     void Excluir1Click();
     void Consultar1Click();
     void Sair1Click();
+    // Tab changes: the tab left first, then the tab shown.
+    virtual void TabSheet1Show() {}
+    virtual void TabSheet1Exit() {}
     virtual void TabSheet2Show();
+    virtual void TabSheet2Exit() {}
     virtual void DBGrid1DblClick();
     virtual void DBGrid1KeyDown(int key, Qt::KeyboardModifiers modifiers);
 
@@ -95,8 +100,9 @@ protected:
         Query,        // m_codeQuery selects MAX(CODIGO); + 1
     };
     enum class ListInEditing {
-        Visible, // the list stays visible; its rows cannot be changed while editing
-        Hidden,  // the list tab is hidden while editing
+        Visible,       // the list stays visible; its rows cannot be changed while editing
+        Hidden,        // the list tab is hidden while editing
+        OneTabAtATime, // only one tab is ever shown: the record tab, or the list alone
     };
     enum FieldFeature { NoFeatures = 0, Highlight = 1, Keys = 2, HighlightAndKeys = 3 };
 
@@ -123,12 +129,18 @@ protected:
     void addCodeField(QWidget *field);
     // A data edit in the fields area, named and bound to a column of the window's source.
     DBEdit *newEdit(const char *name, const QString &column, int fixedWidth = -1);
+    // A field with its caption above it, in a grid of the fields area; returns the caption.
+    QLabel *addLabelled(QGridLayout *form, const QString &caption, QWidget *field, int row, int column,
+                        int span = 1);
     void setWindowSize(int width, int height, int fontPixels);
     void setButtonHeight(int height);
     void moveLegendToPanel();     // legend under the buttons instead of under the fields
     DBNavigator *takeNavigator(); // out of the button column, for the member to place
     void removeLegend();
     void addListColumn(const QString &field, const QString &title, int width = -1); // the last column fills the grid
+    // Shows the list tab (alone, when only one tab is shown at a time) or the record tab.
+    void showListTab();
+    void showRecordTab();
     static QPushButton *smallPictureButton(QWidget *parent, const QString &icon, const QString &hint);
     // One more invisible shortcut item, window-wide, always enabled.
     QAction *addShortcutItem(const char *name, const QString &caption, const QKeySequence &key,
@@ -139,11 +151,14 @@ protected:
     virtual void fillPlaceholder() {}             // values of the placeholder row besides CODIGO
     virtual void startNewRow() {}                 // the placeholder row is in edit mode
     virtual bool beforeSave() { return true; }    // checks before posting; false keeps editing
+    virtual void writeRow();                      // Save: posts the row and applies it at once
     virtual bool deleteAllowed() { return true; } // the delete guard; shows its own message
     virtual void chooseFromList();                // a row chosen in the list: record tab
     virtual void afterSave() {}
     virtual void afterCancel() {}
     virtual void afterDelete() {}
+    // Makes the row with this code the current one (Novo and Cancelar); false when absent.
+    virtual bool locateCode(const QVariant &code);
 
     // ---- helpers for members ----
     int scanCode(bool reopen);
@@ -152,6 +167,8 @@ protected:
     // the window follows it into the browsing state before the failure is shown.
     void applyChanges();
     void updateRowButtons(); // Alterar and Excluir only when there are rows
+    // Switches the cache's filter off, keeping the row the user was on current.
+    void filterOffKeepingRow();
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
@@ -175,4 +192,5 @@ private:
     QVBoxLayout *m_panelLayout;
     QVBoxLayout *m_listLayout;
     int m_buttonHeight = 35;
+    int m_shownTab = 0; // for telling the tab left when the tab changes
 };

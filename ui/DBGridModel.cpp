@@ -77,11 +77,20 @@ int DBGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : int(m_columns.size());
 }
 
+void DBGridModel::setColumnText(const QString &fieldName, std::function<QString(int row)> text)
+{
+    for (Column &c : m_columns)
+        if (c.field.compare(fieldName, Qt::CaseInsensitive) == 0)
+            c.text = text;
+}
+
 QVariant DBGridModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || !m_cache || index.row() >= m_rows || index.column() >= int(m_columns.size()))
         return {};
     const Column &c = m_columns[size_t(index.column())];
+    if (c.text && role == Qt::DisplayRole)
+        return index.row() < m_cache->recordCount() ? c.text(index.row()) : QString();
     if (c.index < 0)
         return {};
     switch (role) {

@@ -3,6 +3,7 @@
 #include <QAbstractTableModel>
 #include <QPointer>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 class TableCache;
@@ -20,6 +21,8 @@ public:
     void addColumn(const QString &fieldName, const QString &title = {});
     void clearColumns();
     QString columnField(int column) const;
+    // A column whose text the window computes from the row (a lookup in another cache).
+    void setColumnText(const QString &fieldName, std::function<QString(int row)> text);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -41,6 +44,7 @@ private:
         QString title;
         int index = -1; // column in the cache, -1 when absent
         bool numeric = false;
+        std::function<QString(int row)> text;
     };
     QPointer<TableCache> m_cache;
     std::vector<Column> m_columns;

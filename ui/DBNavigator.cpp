@@ -59,8 +59,20 @@ void DBNavigator::changeEvent(QEvent *e)
         updateButtons();
 }
 
+void DBNavigator::setMover(std::function<bool(Button)> canMove, std::function<void(Button)> move)
+{
+    m_canMove = std::move(canMove);
+    m_move = std::move(move);
+    updateButtons();
+}
+
 void DBNavigator::updateButtons()
 {
+    if (m_canMove) {
+        for (Button b : {First, Prior, Next, Last})
+            m_buttons[b]->setEnabled(m_canMove(b));
+        return;
+    }
     TableCache *c = cache();
     const bool usable = c && c->isActive() && c->recordCount() > 0;
     const int position = usable ? c->recNo() : -1;
@@ -74,6 +86,12 @@ void DBNavigator::updateButtons()
 
 void DBNavigator::move(Button which)
 {
+    if (m_move) {
+        m_move(which);
+        updateButtons();
+        emit clicked(which);
+        return;
+    }
     TableCache *c = cache();
     if (!c || !c->isActive())
         return;
@@ -84,4 +102,5 @@ void DBNavigator::move(Button which)
     case Last: c->last(); break;
     }
     updateButtons();
+    emit clicked(which);
 }

@@ -3,6 +3,7 @@
 #include "TableCache.h"
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class DataSource;
 class QToolButton;
@@ -22,11 +23,18 @@ public:
     DataSource *dataSource() const { return m_source; }
     QToolButton *button(Button which) const { return m_buttons[which]; }
 
+    // For rows fetched from the database a few at a time: the navigator asks these
+    // instead of the cache whether a move is possible and how to make it.
+    void setMover(std::function<bool(Button)> canMove, std::function<void(Button)> move);
+    void updateButtons();
+
+signals:
+    void clicked(DBNavigator::Button which); // after the cursor moved
+
 protected:
     void changeEvent(QEvent *e) override;
 
 private:
-    void updateButtons();
     void move(Button which);
     TableCache *cache() const;
 
@@ -34,4 +42,6 @@ private:
     QPointer<TableCache> m_cache;
     QToolButton *m_buttons[4];
     QList<QMetaObject::Connection> m_connections;
+    std::function<bool(Button)> m_canMove;
+    std::function<void(Button)> m_move;
 };

@@ -674,8 +674,7 @@ private slots:
             lastX = b->x();
         }
         // Windows not built yet leave their entries visible and disabled.
-        QVERIFY(!w.btnProdutos->isEnabled() && w.btnProdutos->isVisible());
-        QVERIFY(!w.Produtos1->isEnabled());
+        QVERIFY(!w.btnRelatorioEstoque->isEnabled() && w.btnRelatorioEstoque->isVisible());
         QVERIFY(w.btnAtualizar->isEnabled()); // the update check is always there
         QVERIFY(w.Grupos1->isEnabled() && w.Subgrupos1->isEnabled() && w.Empresa1->isEnabled()
                 && w.CentrodeCustos1->isEnabled());
@@ -706,38 +705,27 @@ private slots:
         QVERIFY(!pick);
     }
 
-    void movementEntriesFilterBeforeOpening()
+    // The entry and exit windows walk their own type in the database: opening them loads
+    // no movement history into the shared cache.
+    void movementWindowsOpenWithoutLoadingHistory()
     {
         TestDatabase db;
         db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO) VALUES (1, 1, 'ENTRADA')");
         db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO) VALUES (2, 1, 'SAIDA')");
-        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO) VALUES (3, 1, 'ENTRADA')");
         TFMenu::setWindowFactory("TFEntrada", [](QWidget *o) { return new FakeMovimento(o); });
         TFMenu::setWindowFactory("TFSaida", [](QWidget *o) { return new FakeMovimento(o); });
         TFMenu w;
         TableCache *mov = DM->TBMOVIMENTACAO;
-        mov->open();
-        mov->setFilter("TIPO = 'OUTRO'");
-        mov->setFiltered(true);
-        QString filter;
-        QStringList tipos;
+        int openings = 0;
+        bool loaded = false;
         scripted().modalScripts["FakeMovimento"] = [&](QWidget *) {
-            filter = mov->filter();
-            tipos.clear();
-            for (mov->first(); !mov->eof(); mov->next())
-                tipos << mov->fieldByName("TIPO")->asString();
-            QVERIFY(mov->filtered());
+            ++openings;
+            loaded = loaded || mov->isActive();
         };
         QTest::mouseClick(w.btnEntradas, Qt::LeftButton);
-        QCOMPARE(filter, QString("TIPO = 'ENTRADA'"));
-        QCOMPARE(tipos, (QStringList{"ENTRADA", "ENTRADA"}));
-        // Closing the window leaves the filter as it is.
-        QCOMPARE(mov->filter(), QString("TIPO = 'ENTRADA'"));
-        QVERIFY(mov->filtered());
-
         w.SadadeProdutos1->trigger();
-        QCOMPARE(filter, QString("TIPO = 'SAIDA'"));
-        QCOMPARE(tipos, QStringList{"SAIDA"});
+        QCOMPARE(openings, 2);
+        QVERIFY(!loaded);
     }
 
     void aboutWindow()

@@ -4,6 +4,7 @@
 #include "DBLookupComboBox.h"
 #include "FieldHighlight.h"
 #include "TableCache.h"
+#include "RegisterTestTools.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "UCentroCusto.h"
@@ -20,6 +21,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <memory>
+
+using namespace RegisterTestTools;
 
 namespace {
 
@@ -52,69 +55,14 @@ std::unique_ptr<RegisterWindow> makeWindow(const QString &window)
     return std::make_unique<TFEmpresa>();
 }
 
-void activate(QWidget *w)
-{
-    w->show();
-    QApplication::setActiveWindow(w);
-}
-
-// A key as the user presses it: to the focused control of the window.
-void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
-{
-    QWidget *target = QApplication::focusWidget();
-    if (!target || target->window() != window)
-        target = window;
-    QTest::keyClick(target, key, mods);
-}
-
-// Typed text, accented letters included.
-void typeText(const QString &text)
-{
-    for (const QChar c : text) {
-        QWidget *target = QApplication::focusWidget();
-        if (c.unicode() < 128)
-            QTest::keyClick(target, c.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-void click(QWidget *button)
-{
-    QTest::mouseClick(button, Qt::LeftButton);
-}
-
 void insertRow(TestDatabase &db, const Member &m, int code, const QString &text)
 {
     db.exec(QStringLiteral("INSERT INTO %1 (CODIGO, %2) VALUES (?, ?)").arg(m.table, m.textColumn), {code, text});
 }
 
-int rowCount(TestDatabase &db, const QString &table)
-{
-    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
-}
-
 QVariant textOf(TestDatabase &db, const Member &m, int code)
 {
     return db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE CODIGO = ?").arg(m.textColumn, m.table), {code});
-}
-
-int currentCode(RegisterWindow *w)
-{
-    return w->cache()->fieldByName("CODIGO")->asInteger();
-}
-
-bool browsing(RegisterWindow *w)
-{
-    return !w->editing() && w->btnNovo->isEnabled() && w->btnConsultar->isEnabled() && w->btnSair->isEnabled() &&
-           !w->btnSalvar->isEnabled() && !w->btnCancelar->isEnabled();
-}
-
-bool editingState(RegisterWindow *w)
-{
-    return w->editing() && !w->btnNovo->isEnabled() && !w->btnAlterar->isEnabled() && !w->btnExcluir->isEnabled() &&
-           !w->btnConsultar->isEnabled() && !w->btnSair->isEnabled() && w->btnSalvar->isEnabled() &&
-           w->btnCancelar->isEnabled();
 }
 
 void addWindowColumn()
@@ -126,22 +74,6 @@ void eachWindow()
 {
     for (const char *w : {"TFGrupo", "TFSubGrupo", "TFCentroCusto", "TFEmpresa"})
         QTest::newRow(w) << QString::fromLatin1(w);
-}
-
-QString writeBitmap(const QTemporaryDir &dir, const QString &name, int width, int height)
-{
-    QImage img(width, height, QImage::Format_RGB32);
-    img.fill(QColor(200, 30, 30));
-    const QString path = dir.filePath(name);
-    img.save(path, "BMP");
-    return path;
-}
-
-QByteArray fileBytes(const QString &path)
-{
-    QFile f(path);
-    f.open(QIODevice::ReadOnly);
-    return f.readAll();
 }
 
 // A groups or cost-centre window beside which another workstation takes each proposed

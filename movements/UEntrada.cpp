@@ -1,0 +1,576 @@
+#include "UEntrada.h"
+#include "DBEdit.h"
+#include "DBLookupComboBox.h"
+#include "DBNavigator.h"
+#include "DataError.h"
+#include "Dialogs.h"
+#include "Field.h"
+#include "FieldKeys.h"
+#include "FieldLink.h"
+#include "PickWindows.h"
+#include "Session.h"
+#include "TableCache.h"
+#include "UConsultaMovimentacoes.h"
+#include "UDM.h"
+#include "WidgetTools.h"
+#include <QAction>
+#include <QDate>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTime>
+
+namespace {
+
+const QString kCodigo = QStringLiteral("CODIGO");
+
+// The columns Save writes; the type, group and subgroup are never changed here.
+const char *const kWrittenColumns[] = {"PRODUTO",    "QUANTIDADE",   "PRECO_UNITARIO", "PRECO_TOTAL", "FORNECEDOR",
+                                       "CLIENTE",    "CENTRO_CUSTO", "NOTA_COMPRA",    "DATA",        "HORARIO"};
+
+QPushButton *pickButton(QWidget *parent, const char *name, const QString &caption, const QString &hint)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setToolTip(hint);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+    b->setFixedSize(30, 22);
+    b->setCursor(Qt::PointingHandCursor);
+    return b;
+}
+
+QLineEdit *focusTarget(QWidget *parent, const char *name, int x)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(QString::fromLatin1(name));
+    e->setGeometry(x, 0, 1, 1);
+    e->setFrame(false);
+    return e;
+}
+
+} // namespace
+
+TFEntrada::TFEntrada(QWidget *parent) : TFEntrada(parent, Kind::Entry) {}
+
+TFEntrada::TFEntrada(QWidget *parent, Kind kind)
+    : RegisterWindow(parent, DM->TBMOVIMENTACAO, DM->DSMOVIMENTACAO), m_kind(kind),
+      m_tipo(kind == Kind::Entry ? QStringLiteral("ENTRADA") : QStringLiteral("SAIDA")),
+      m_cursor(DM->TBMOVIMENTACAO, DM->SQLConnection1, m_tipo), m_posting(DM->SQLConnection1),
+      m_priceColumn(kind == Kind::Entry ? QStringLiteral("PRECO_COMPRA") : QStringLiteral("PRECO_VENDA"))
+{
+    setWindowTitle(kind == Kind::Entry ? QStringLiteral("Entrada de Produtos") : QStringLiteral("Saída de Produtos"));
+    build();
+}
+
+void TFEntrada::build()
+{
+    setWindowSize(640, 430, 12);
+    // One record page: no list tab.
+    PageControl1->setTabVisible(1, false);
+    PageControl1->tabBar()->hide();
+    m_listInEditing = ListInEditing::Visible;
+
+    auto *form = new QGridLayout(fieldsArea());
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(4);
+    form->setVerticalSpacing(2);
+    auto label = [&](const QString &text) { return new QLabel(text, fieldsArea()); };
+    auto lookup = [&](const char *name, DataSource *list, const QString &column, const QString &listField) {
+        auto *c = new DBLookupComboBox(fieldsArea());
+        c->setObjectName(QString::fromLatin1(name));
+        c->setDataSource(dataSource(), column);
+        c->setListSource(list, kCodigo, listField);
+        c->setMinimumWidth(160);
+        return c;
+    };
+
+    Label1 = label(QStringLiteral("CODIGO"));
+    DBEdit1 = newEdit("DBEdit1", kCodigo, 80);
+    Label2 = label(QStringLiteral("NÚMERO DA NOTA"));
+    DBEdit3 = newEdit("DBEdit3", QStringLiteral("NOTA_COMPRA"));
+    Label3 = label(QStringLiteral("PRODUTO"));
+    DBEdit2 = newEdit("DBEdit2", QStringLiteral("PRODUTO"), 60);
+    DBLookupComboBox1 = lookup("DBLookupComboBox1", DM->DSPRODUTOS, QStringLiteral("PRODUTO"), QStringLiteral("DESCRICAO"));
+    btnProduto = pickButton(fieldsArea(), "btnProduto", QStringLiteral("F3"), QStringLiteral("Consulta de Produtos"));
+    Label4 = label(QStringLiteral("QUANTIDADE"));
+    DBEdit5 = newEdit("DBEdit5", QStringLiteral("QUANTIDADE"));
+    Label5 = label(QStringLiteral("PREÇO UNITÁRIO"));
+    DBEdit6 = newEdit("DBEdit6", QStringLiteral("PRECO_UNITARIO"));
+    Label6 = label(QStringLiteral("PREÇO TOTAL"));
+    DBEdit7 = newEdit("DBEdit7", QStringLiteral("PRECO_TOTAL"));
+    Label7 = label(QStringLiteral("FORNECEDOR"));
+    DBEdit8 = newEdit("DBEdit8", QStringLiteral("FORNECEDOR"), 60);
+    DBLookupComboBox2 =
+        lookup("DBLookupComboBox2", DM->DSFORNECEDOR, QStringLiteral("FORNECEDOR"), QStringLiteral("DESCRICAO"));
+    Label11 = label(QStringLiteral("CLIENTE"));
+    DBEdit10 = newEdit("DBEdit10", QStringLiteral("CLIENTE"), 60);
+    DBLookupComboBox3 = lookup("DBLookupComboBox3", DM->DSCLIENTE, QStringLiteral("CLIENTE"), QStringLiteral("NOME"));
+    btnFornecedor = pickButton(fieldsArea(), "btnFornecedor", QStringLiteral("F6"),
+                               m_kind == Kind::Entry ? QStringLiteral("Consulta de Fornecedores")
+                                                     : QStringLiteral("Consulta de Clientes"));
+    Label8 = label(QStringLiteral("CENTRO DE CUSTO(OPCIONAL)"));
+    DBEdit20 = newEdit("DBEdit20", QStringLiteral("CENTRO_CUSTO"), 60);
+    DBLookupComboBox4 = lookup("DBLookupComboBox4", DM->DSCENTRO, QStringLiteral("CENTRO_CUSTO"), QStringLiteral("DESCRICAO"));
+    btnCentroCusto =
+        pickButton(fieldsArea(), "btnCentroCusto", QStringLiteral("F9"), QStringLiteral("Consulta de Fornecedores"));
+    Label9 = label(QStringLiteral("DATA"));
+    DBEdit4 = newEdit("DBEdit4", QStringLiteral("DATA"), 90);
+    Label10 = label(QStringLiteral("HORÁRIO"));
+    DBEdit9 = newEdit("DBEdit9", QStringLiteral("HORARIO"), 60);
+
+    int row = 0;
+    form->addWidget(Label1, row, 0, 1, 2);
+    form->addWidget(Label2, row++, 2, 1, 2);
+    form->addWidget(DBEdit1, row, 0, 1, 2, Qt::AlignLeft);
+    form->addWidget(DBEdit3, row++, 2, 1, 2);
+    form->addWidget(Label3, row++, 0, 1, 4);
+    form->addWidget(DBEdit2, row, 0);
+    form->addWidget(DBLookupComboBox1, row, 1, 1, 2);
+    form->addWidget(btnProduto, row++, 3, Qt::AlignLeft);
+    auto *numbers = new QGridLayout;
+    numbers->setHorizontalSpacing(6);
+    numbers->setVerticalSpacing(2);
+    numbers->addWidget(Label4, 0, 0);
+    numbers->addWidget(Label5, 0, 1);
+    numbers->addWidget(Label6, 0, 2);
+    numbers->addWidget(DBEdit5, 1, 0);
+    numbers->addWidget(DBEdit6, 1, 1);
+    numbers->addWidget(DBEdit7, 1, 2);
+    form->addLayout(numbers, row++, 0, 1, 4);
+    const bool entry = m_kind == Kind::Entry;
+    form->addWidget(entry ? Label7 : Label11, row++, 0, 1, 4);
+    form->addWidget(entry ? DBEdit8 : DBEdit10, row, 0);
+    form->addWidget(entry ? DBLookupComboBox2 : DBLookupComboBox3, row, 1, 1, 2);
+    form->addWidget(btnFornecedor, row++, 3, Qt::AlignLeft);
+    for (QWidget *w : {entry ? static_cast<QWidget *>(Label11) : Label7, entry ? static_cast<QWidget *>(DBEdit10) : DBEdit8,
+                       entry ? static_cast<QWidget *>(DBLookupComboBox3) : DBLookupComboBox2})
+        w->hide();
+    form->addWidget(Label8, row++, 0, 1, 4);
+    form->addWidget(DBEdit20, row, 0);
+    form->addWidget(DBLookupComboBox4, row, 1, 1, 2);
+    form->addWidget(btnCentroCusto, row++, 3, Qt::AlignLeft);
+    auto *when = new QGridLayout;
+    when->setHorizontalSpacing(6);
+    when->setVerticalSpacing(2);
+    when->addWidget(Label9, 0, 0);
+    when->addWidget(Label10, 0, 1);
+    when->addWidget(DBEdit4, 1, 0);
+    when->addWidget(DBEdit9, 1, 1);
+    when->setColumnStretch(2, 1);
+    form->addLayout(when, row++, 0, 1, 4);
+    form->setColumnStretch(1, 1);
+    form->setColumnStretch(2, 1);
+
+    Edit2 = focusTarget(TabSheet1, "Edit2", 1);
+    Edit5 = focusTarget(TabSheet1, "Edit5", 2);
+
+    addCodeField(DBEdit1);
+    for (DBEdit *e : {DBEdit3, DBEdit2, DBEdit5, DBEdit6, DBEdit7, DBEdit20, DBEdit4, DBEdit9})
+        addField(e);
+    addField(entry ? DBEdit8 : DBEdit10);
+    addField(DBLookupComboBox1);
+    addField(DBLookupComboBox4);
+    if (entry) {
+        addField(DBLookupComboBox2);
+    } else {
+        // The client list: Enter or Down moves on, Backspace moves back.
+        addField(DBLookupComboBox3, Highlight);
+        FieldKeys::install(DBLookupComboBox3, FieldKeys::BackspaceMovesBack);
+    }
+    for (QPushButton *b : {btnProduto, btnFornecedor, btnCentroCusto})
+        addField(b, NoFeatures);
+    if (entry)
+        WidgetTools::setTabChain({DBEdit3, DBEdit2, DBLookupComboBox1, DBEdit5, DBEdit6, DBEdit7, DBEdit8,
+                                  DBLookupComboBox2, DBEdit20, DBLookupComboBox4, DBEdit4, DBEdit9, Edit1, Edit2, Edit5});
+    else
+        WidgetTools::setTabChain({DBEdit3, DBEdit2, DBLookupComboBox1, DBEdit5, DBEdit6, DBEdit7, DBEdit10,
+                                  DBLookupComboBox3, DBEdit20, DBLookupComboBox4, DBEdit4, DBEdit9, Edit1, Edit2, Edit5});
+
+    m_firstField = DBEdit3;
+    m_saveTarget = entry ? Edit2 : Edit1;
+    m_cancelTarget = entry ? Edit5 : Edit1;
+    m_newCode = NewCode::Query;
+    m_codeQuery = {QStringLiteral("select max(codigo) from TMOVIMENTACAO")};
+
+    DBNavigator1->setMover(
+        [this](DBNavigator::Button b) {
+            return b == DBNavigator::First || b == DBNavigator::Prior ? m_cursor.hasBefore() : m_cursor.hasAfter();
+        },
+        [this](DBNavigator::Button b) { navigate(b); });
+    N2 = addShortcutItem("N2", QStringLiteral("Anterior"), QKeySequence(Qt::Key_Left), [this] { N2Click(); });
+    N3 = addShortcutItem("N3", QStringLiteral("Próximo"), QKeySequence(Qt::Key_Right), [this] { N3Click(); });
+
+    connect(btnProduto, &QPushButton::clicked, this, [this] { btnProdutoClick(); });
+    connect(btnFornecedor, &QPushButton::clicked, this, [this] { btnFornecedorClick(); });
+    connect(btnCentroCusto, &QPushButton::clicked, this, [this] { btnCentroCustoClick(); });
+    connect(DBLookupComboBox1, &QComboBox::activated, this, [this] { DBLookupComboBox1Click(); });
+    DBLookupComboBox1->installEventFilter(this);
+    connect(DBEdit2, &QLineEdit::textChanged, this, [this] { DBEdit2Change(); });
+    for (DBEdit *e : {DBEdit5, DBEdit6})
+        connect(e, &QLineEdit::textEdited, this, [this] { recalcularTotal(); });
+}
+
+Field *TFEntrada::field(const char *name) const { return cache()->fieldByName(QString::fromLatin1(name)); }
+
+// ---------------------------------------------------------------- states
+
+void TFEntrada::navegar()
+{
+    RegisterWindow::navegar();
+    // The arrows walk the movements only while browsing; in a field they move the caret.
+    N2->setEnabled(true);
+    N3->setEnabled(true);
+    DBNavigator1->updateButtons();
+}
+
+void TFEntrada::editar()
+{
+    N2->setEnabled(false);
+    N3->setEnabled(false);
+    RegisterWindow::editar();
+    // A pick button whose register is not part of this program stays off.
+    btnProduto->setEnabled(PickWindows::has(QStringLiteral("TFProdutos")));
+    btnFornecedor->setEnabled(
+        PickWindows::has(m_kind == Kind::Entry ? QStringLiteral("TFFornecedor") : QStringLiteral("TFCliente")));
+    btnCentroCusto->setEnabled(PickWindows::has(QStringLiteral("TFCentroCusto")));
+}
+
+// ---------------------------------------------------------------- show, navigation
+
+void TFEntrada::FormShow()
+{
+    DM->TBCENTRO->close();
+    DM->TBCENTRO->open();
+    DM->TBPRODUTOS->open();
+    DM->TBFORNECEDOR->open();
+    if (m_kind == Kind::Exit)
+        DM->TBCLIENTE->open();
+    m_cursor.first();
+    navegar();
+    posicionarProduto();
+}
+
+void TFEntrada::navigate(int button)
+{
+    switch (button) {
+    case DBNavigator::First: m_cursor.first(); break;
+    case DBNavigator::Prior: m_cursor.prior(); break;
+    case DBNavigator::Next: m_cursor.next(); break;
+    case DBNavigator::Last: m_cursor.last(); break;
+    }
+    posicionarProduto();
+}
+
+void TFEntrada::N2Click()
+{
+    if (!DBNavigator1->isEnabled() || !m_cursor.hasBefore())
+        return;
+    navigate(DBNavigator::Prior);
+    DBNavigator1->updateButtons();
+}
+
+void TFEntrada::N3Click()
+{
+    if (!DBNavigator1->isEnabled() || !m_cursor.hasAfter())
+        return;
+    navigate(DBNavigator::Next);
+    DBNavigator1->updateButtons();
+}
+
+// The products cache follows the movement shown.
+void TFEntrada::posicionarProduto()
+{
+    if (!cache()->isActive() || cache()->recordCount() <= 0 || !DM->TBPRODUTOS->isActive())
+        return;
+    const QVariant product = field("PRODUTO")->value();
+    if (!product.isNull())
+        DM->TBPRODUTOS->locate(kCodigo, product);
+}
+
+void TFEntrada::DBEdit2Change()
+{
+    bool ok = false;
+    const int code = DBEdit2->text().trimmed().toInt(&ok);
+    if (ok && DM->TBPRODUTOS->isActive())
+        DM->TBPRODUTOS->locate(kCodigo, code);
+}
+
+bool TFEntrada::locateCode(const QVariant &code) { return m_cursor.locate(code); }
+
+// ---------------------------------------------------------------- New, Change, Cancel
+
+void TFEntrada::btnNovoClick()
+{
+    m_codeBeforeNew = m_cursor.currentCode();
+    RegisterWindow::btnNovoClick();
+}
+
+void TFEntrada::fillPlaceholder() { field("TIPO")->setValue(m_tipo); }
+
+void TFEntrada::startNewRow()
+{
+    const QTime now = QTime::currentTime();
+    field("DATA")->setValue(QDate::currentDate());
+    field("HORARIO")->setValue(QTime(now.hour(), now.minute()));
+}
+
+void TFEntrada::btnAlterarClick()
+{
+    if (cache()->recordCount() <= 0)
+        return;
+    if (const auto effect = currentEffect())
+        m_before = *effect;
+    RegisterWindow::btnAlterarClick();
+}
+
+void TFEntrada::afterCancel()
+{
+    if (newRecord() && (m_codeBeforeNew.isNull() || !m_cursor.locate(m_codeBeforeNew)))
+        m_cursor.last();
+    posicionarProduto();
+}
+
+// Whatever a window put in the row is taken as the stored movement's effect.
+std::optional<MovementEffect> TFEntrada::currentEffect() const
+{
+    if (!cache()->isActive() || cache()->recordCount() <= 0)
+        return std::nullopt;
+    return MovementEffect{field("PRODUTO")->value(), field("QUANTIDADE")->value(), field("TIPO")->asString()};
+}
+
+// ---------------------------------------------------------------- prices and total
+
+void TFEntrada::DBLookupComboBox1Click()
+{
+    if (!editing())
+        return;
+    if (const auto product = m_posting.product(field("PRODUTO")->value())) {
+        field("PRECO_UNITARIO")->setValue(m_kind == Kind::Entry ? product->purchasePrice : product->salePrice);
+        recalcularTotal();
+    }
+}
+
+void TFEntrada::DBLookupComboBox1Exit()
+{
+    if (!editing())
+        return;
+    const auto product = m_posting.product(field("PRODUTO")->value());
+    if (!product)
+        return;
+    if (m_kind == Kind::Entry && field("TIPO")->asString() == QLatin1String("ENTRADA"))
+        field("FORNECEDOR")->setValue(product->supplier);
+    field("PRECO_UNITARIO")->setValue(m_kind == Kind::Entry ? product->purchasePrice : product->salePrice);
+    recalcularTotal();
+}
+
+// The total follows the quantity and the unit price as they are typed.
+void TFEntrada::recalcularTotal()
+{
+    const DataSetState s = cache()->state();
+    if (s != DataSetState::Edit && s != DataSetState::Insert)
+        return;
+    auto typed = [](DBEdit *e) -> std::optional<double> {
+        if (!e->isDirty())
+            return e->field() ? e->field()->asFloat() : 0.0;
+        try {
+            return e->field()->parse(e->text()).toDouble();
+        } catch (const DataError &) {
+            return std::nullopt; // half-typed: the total waits
+        }
+    };
+    const auto quantity = typed(DBEdit5), price = typed(DBEdit6);
+    if (quantity && price)
+        field("PRECO_TOTAL")->setValue(*price * *quantity);
+}
+
+bool TFEntrada::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBLookupComboBox1 && event->type() == QEvent::FocusOut &&
+        !isFocusKeptInWindow(static_cast<QFocusEvent *>(event)))
+        DBLookupComboBox1Exit();
+    return RegisterWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- Save
+
+void TFEntrada::writeTypedText()
+{
+    for (QWidget *w : dataFields())
+        if (auto *bound = dynamic_cast<BoundControl *>(w))
+            bound->updateRecord(); // an invalid date or number stops Save here, nothing written
+}
+
+bool TFEntrada::limitQuestion(const ProductFacts &product, const QString &type, double newStock)
+{
+    if (type == QLatin1String("ENTRADA") && product.maximum < newStock)
+        return Dialogs::instance().question(
+            this, QStringLiteral("Caso Confirme esta Entrada você estará ultrapassando o estoque máximo para este produto\r"
+                                 "Você confirma esta entrada de produto mesmo assim?"));
+    if (type == QLatin1String("SAIDA") && product.minimum > newStock)
+        return Dialogs::instance().question(
+            this, QStringLiteral("Caso Confirme esta Saída você estará indo abaixo do estoque mínimo para este produto\r"
+                                 "Você confirma esta saída de produto mesmo assim?"));
+    return true;
+}
+
+// No to the limit question: a new movement goes away, a change is dropped.
+void TFEntrada::discardAfterRefusal()
+{
+    btnCancelarClick();
+}
+
+void TFEntrada::btnSalvarClick()
+{
+    if (m_saveTarget)
+        m_saveTarget->setFocus();
+    writeTypedText();
+
+    const QVariant productCode = field("PRODUTO")->value();
+    const auto product = m_posting.product(productCode);
+    if (!product) {
+        Dialogs::instance().information(this, QStringLiteral("Produto não localizado! Por Favor informe um produto!"));
+        DBEdit2->setFocus();
+        return;
+    }
+    const double quantity = field("QUANTIDADE")->asFloat();
+    if (quantity == 0) {
+        Dialogs::instance().information(this, QStringLiteral("Informe uma quantidade diferente de zero!"));
+        DBEdit5->setFocus();
+        return;
+    }
+    field("PRECO_TOTAL")->setValue(field("PRECO_UNITARIO")->asFloat() * quantity);
+
+    // The rule of the movement's own type, whichever window shows it.
+    const QString type = field("TIPO")->asString();
+    const MovementEffect after{productCode, quantity, type};
+    const MovementEffect before = newRecord() ? MovementEffect{QVariant(), QVariant(), type} : m_before;
+    const std::vector<StockChange> changes =
+        StockPosting::changes(newRecord() ? std::nullopt : std::optional(before), after);
+    for (const StockChange &c : changes)
+        if (c.product.toInt() == product->code.toInt() && !limitQuestion(*product, type, product->stock + c.delta)) {
+            discardAfterRefusal();
+            return;
+        }
+
+    QVariantMap columns;
+    columns.insert(kCodigo, field("CODIGO")->value());
+    for (const char *column : kWrittenColumns)
+        columns.insert(QString::fromLatin1(column), field(column)->value());
+    const QVariant code = field("CODIGO")->value();
+    switch (m_posting.save(columns, before, changes)) {
+    case StockPosting::Result::Written:
+        break;
+    case StockPosting::Result::ProductMissing:
+        Dialogs::instance().information(this, QStringLiteral("Produto não localizado! Por Favor informe um produto!"));
+        DBEdit2->setFocus();
+        return;
+    case StockPosting::Result::MovementChanged:
+        cache()->cancel();
+        m_cursor.reload();
+        navegar();
+        posicionarProduto();
+        Dialogs::instance().information(
+            this, QStringLiteral("Esta movimentação foi alterada ou excluída em outra estação enquanto era editada; "
+                                 "nada foi gravado. A movimentação foi lida de novo do banco de dados."));
+        return;
+    }
+    // Only what changed is read again: the movement and its products.
+    cache()->cancel();
+    m_cursor.locate(code);
+    for (const StockChange &c : changes)
+        refreshProduct(c.product);
+    navegar();
+    posicionarProduto();
+}
+
+// The products cache gets the stock the database now holds for this one product.
+void TFEntrada::refreshProduct(const QVariant &code)
+{
+    TableCache *products = DM->TBPRODUTOS;
+    if (code.isNull() || !products->isActive() || products->state() != DataSetState::Browse)
+        return;
+    products->reloadRow({code});
+}
+
+// ---------------------------------------------------------------- Delete
+
+void TFEntrada::btnExcluirClick()
+{
+    if (cache()->recordCount() <= 0)
+        return;
+    if (!Dialogs::instance().question(this, QStringLiteral("Você realmente deseja excluir o registro?")))
+        return;
+    const auto effect = currentEffect();
+    const QVariant code = field("CODIGO")->value();
+    const StockPosting::Result result = m_posting.remove(code, *effect);
+    m_cursor.reload(); // the next movement, else the one before, else none
+    if (result == StockPosting::Result::Written)
+        refreshProduct(effect->product);
+    else
+        Dialogs::instance().information(
+            this, QStringLiteral("Esta movimentação foi alterada ou excluída em outra estação; nada foi excluído. "
+                                 "A movimentação foi lida de novo do banco de dados."));
+    updateRowButtons();
+    DBNavigator1->updateButtons();
+    posicionarProduto();
+}
+
+// ---------------------------------------------------------------- other windows
+
+void TFEntrada::btnConsultarClick()
+{
+    Session::instance().queryType =
+        m_kind == Kind::Entry ? Session::QueryType::Entries : Session::QueryType::Exits;
+    auto *query = new TFConsultaMovimentacoes(this);
+    query->setPositioner([this](const QVariant &code) { return m_cursor.locate(code); });
+    Dialogs::instance().showModal(query);
+    query->deleteLater();
+    navegar();
+    posicionarProduto();
+}
+
+void TFEntrada::btnProdutoClick()
+{
+    if (!editing())
+        return;
+    Session &s = Session::instance();
+    s.pickMode = true;
+    s.productPick = true;
+    if (QWidget *products = PickWindows::create(QStringLiteral("TFProdutos"), this)) {
+        Dialogs::instance().showModal(products);
+        products->deleteLater();
+    }
+    s.productPick = false;
+    field("PRODUTO")->setValue(s.pickedProduct);
+}
+
+void TFEntrada::btnFornecedorClick()
+{
+    if (!editing())
+        return;
+    const bool entry = m_kind == Kind::Entry;
+    Session::instance().pickMode = true;
+    QWidget *w = PickWindows::create(entry ? QStringLiteral("TFFornecedor") : QStringLiteral("TFCliente"), this);
+    if (!w)
+        return;
+    Dialogs::instance().showModal(w);
+    w->deleteLater();
+    TableCache *picked = entry ? DM->TBFORNECEDOR : DM->TBCLIENTE;
+    if (picked->isActive() && picked->recordCount() > 0)
+        field(entry ? "FORNECEDOR" : "CLIENTE")->setValue(picked->fieldByName(kCodigo)->value());
+}
+
+void TFEntrada::btnCentroCustoClick()
+{
+    if (!editing())
+        return;
+    if (QWidget *w = PickWindows::create(QStringLiteral("TFCentroCusto"), this)) {
+        Dialogs::instance().showModal(w);
+        w->deleteLater();
+    }
+}

@@ -1,0 +1,630 @@
+#include "BackgroundColour.h"
+#include "DBEdit.h"
+#include "DBGrid.h"
+#include "DBLookupComboBox.h"
+#include "DBNavigator.h"
+#include "FieldHighlight.h"
+#include "MaskEdit.h"
+#include "MovementPeriod.h"
+#include "PickWindows.h"
+#include "Session.h"
+#include "TableCache.h"
+#include "TestDatabase.h"
+#include "TestMain.h"
+#include "UConsultaMovimentacoes.h"
+#include "UDM.h"
+#include "UEntrada.h"
+#include "USaida.h"
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <memory>
+
+namespace {
+
+const QString kMax = QStringLiteral("Caso Confirme esta Entrada você estará ultrapassando o estoque máximo para este "
+                                    "produto\rVocê confirma esta entrada de produto mesmo assim?");
+const QString kMin = QStringLiteral("Caso Confirme esta Saída você estará indo abaixo do estoque mínimo para este "
+                                    "produto\rVocê confirma esta saída de produto mesmo assim?");
+
+void activate(QWidget *w)
+{
+    w->show();
+    QApplication::setActiveWindow(w);
+    QApplication::processEvents();
+}
+
+void press(QWidget *window, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QWidget *target = QApplication::focusWidget();
+    if (!target || target->window() != window)
+        target = window;
+    QTest::keyClick(target, key, mods);
+}
+
+// Replaces the text of a field as the user does: focus, select all, type.
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    edit->home(false);
+    QTest::keyClicks(edit, text);
+}
+
+void click(QWidget *w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+void addProduct(TestDatabase &db, int code, double stock, double minimum, double maximum,
+                const QString &description = {}, double purchase = 2, double sale = 3, QVariant supplier = {})
+{
+    db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, ESTOQUE_MINIMO, ESTOQUE_MAXIMO, PRECO_COMPRA, "
+            "PRECO_VENDA, FORNECEDOR) VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {code, description.isEmpty() ? QStringLiteral("PRODUTO %1").arg(code) : description, stock, minimum,
+             maximum, purchase, sale, supplier.isValid() ? supplier : QVariant(QMetaType::fromType<int>())});
+}
+
+void addMovement(TestDatabase &db, int code, const QString &type, int product, double quantity,
+                 const QDate &date = QDate(2026, 3, 10), QVariant supplier = QVariant(QMetaType::fromType<int>()),
+                 QVariant client = QVariant(QMetaType::fromType<int>()))
+{
+    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO, PRODUTO, QUANTIDADE, PRECO_UNITARIO, PRECO_TOTAL, DATA, "
+            "HORARIO, FORNECEDOR, CLIENTE) VALUES (?, ?, ?, ?, 1, ?, ?, '10:00', ?, ?)",
+            {code, type, product, quantity, quantity, date, supplier, client});
+}
+
+double stockOf(TestDatabase &db, int product)
+{
+    return db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = ?", {product}).toDouble();
+}
+
+int movementCount(TestDatabase &db)
+{
+    return db.scalar("SELECT COUNT(*) FROM TMOVIMENTACAO").toInt();
+}
+
+std::unique_ptr<TFEntrada> openWindow(bool exit)
+{
+    std::unique_ptr<TFEntrada> w(exit ? new TFSaida : new TFEntrada);
+    activate(w.get());
+    return w;
+}
+
+// New, product and quantity typed, Save.
+void postNew(TFEntrada *w, int product, double quantity)
+{
+    click(w->btnNovo);
+    typeInto(w->DBEdit2, QString::number(product));
+    typeInto(w->DBEdit5, QString::number(quantity));
+    click(w->btnSalvar);
+}
+
+int currentCode(TFEntrada *w)
+{
+    return w->cache()->fieldByName("CODIGO")->asInteger();
+}
+
+} // namespace
+
+class TestMovements : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        scripted().clear();
+        scripted().answers = {};
+        scripted().modalScripts.clear();
+        Session::instance().reset();
+    }
+
+    // ---------------------------------------------------------------- stock rule
+    void newMovementAndLimits_data()
+    {
+        QTest::addColumn<bool>("exit");
+        QTest::addColumn<double>("stock");
+        QTest::addColumn<double>("limit"); // maximum for entries, minimum for exits
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<int>("answer"); // -1 no question expected, 0 No, 1 Yes
+        QTest::addColumn<double>("stockAfter");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("entry below maximum") << false << 5.0 << 20.0 << 10.0 << -1 << 15.0 << 1;
+        QTest::newRow("entry over maximum, Yes") << false << 5.0 << 12.0 << 10.0 << 1 << 15.0 << 1;
+        QTest::newRow("entry over maximum, No") << false << 5.0 << 12.0 << 10.0 << 0 << 5.0 << 0;
+        QTest::newRow("entry reaches maximum") << false << 5.0 << 15.0 << 10.0 << -1 << 15.0 << 1;
+        QTest::newRow("exit above minimum") << true << 20.0 << 5.0 << 10.0 << -1 << 10.0 << 1;
+        QTest::newRow("exit reaches minimum") << true << 20.0 << 10.0 << 10.0 << -1 << 10.0 << 1;
+        QTest::newRow("exit under minimum, No") << true << 20.0 << 12.0 << 10.0 << 0 << 20.0 << 0;
+        QTest::newRow("exit under minimum, Yes") << true << 20.0 << 12.0 << 10.0 << 1 << 10.0 << 1;
+    }
+    void newMovementAndLimits()
+    {
+        QFETCH(bool, exit);
+        QFETCH(double, stock);
+        QFETCH(double, limit);
+        QFETCH(double, quantity);
+        QFETCH(int, answer);
+        QFETCH(double, stockAfter);
+        QFETCH(int, rows);
+        TestDatabase db;
+        addProduct(db, 1, stock, exit ? limit : 0, exit ? 1000 : limit);
+        auto w = openWindow(exit);
+        if (answer >= 0)
+            scripted().answers.push(answer == 1);
+        postNew(w.get(), 1, quantity);
+        QCOMPARE(scripted().texts(), answer >= 0 ? QStringList{exit ? kMin : kMax} : QStringList{});
+        QCOMPARE(stockOf(db, 1), stockAfter);
+        QCOMPARE(movementCount(db), rows);
+        QVERIFY(!w->editing());
+        if (rows) {
+            const auto r = db.rows("SELECT CODIGO, TIPO, PRODUTO, QUANTIDADE, GRUPO, SUBGRUPO FROM TMOVIMENTACAO");
+            QCOMPARE(r[0][0].toInt(), 1); // the first movement ever gets code 1
+            QCOMPARE(r[0][1].toString(), exit ? QStringLiteral("SAIDA") : QStringLiteral("ENTRADA"));
+            QCOMPARE(r[0][3].toDouble(), quantity);
+            QVERIFY(r[0][4].isNull() && r[0][5].isNull());
+        }
+    }
+
+    void changeQuantity_data()
+    {
+        QTest::addColumn<bool>("exit");
+        QTest::addColumn<QString>("newQuantity");
+        QTest::addColumn<double>("stockAfter");
+        QTest::newRow("entry 10 to 7") << false << "7" << 47.0;
+        QTest::newRow("exit 10 to 7") << true << "7" << 53.0;
+        QTest::newRow("entry unchanged") << false << "10" << 50.0;
+        QTest::newRow("exit unchanged") << true << "10" << 50.0;
+    }
+    void changeQuantity()
+    {
+        QFETCH(bool, exit);
+        QFETCH(QString, newQuantity);
+        QFETCH(double, stockAfter);
+        TestDatabase db;
+        addProduct(db, 1, 50, 0, 1000);
+        addMovement(db, 4, exit ? "SAIDA" : "ENTRADA", 1, 10);
+        auto w = openWindow(exit);
+        QCOMPARE(currentCode(w.get()), 4);
+        click(w->btnAlterar);
+        typeInto(w->DBEdit3, "NF 77");
+        typeInto(w->DBEdit5, newQuantity);
+        click(w->btnSalvar);
+        QCOMPARE(scripted().texts(), QStringList{});
+        QCOMPARE(stockOf(db, 1), stockAfter);
+        QCOMPARE(db.scalar("SELECT NOTA_COMPRA FROM TMOVIMENTACAO WHERE CODIGO = 4").toString(), QStringLiteral("NF 77"));
+        QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 4").toDouble(), newQuantity.toDouble());
+    }
+
+    // A change of product takes the quantity back from the old product and applies it to
+    // the new one.
+    void changeProduct()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 50, 0, 1000);
+        addProduct(db, 2, 5, 0, 1000);
+        addMovement(db, 1, "ENTRADA", 1, 10);
+        auto w = openWindow(false);
+        click(w->btnAlterar);
+        typeInto(w->DBEdit2, "2");
+        typeInto(w->DBEdit5, "4");
+        click(w->btnSalvar);
+        QCOMPARE(stockOf(db, 1), 40.0);
+        QCOMPARE(stockOf(db, 2), 9.0);
+    }
+
+    void deleteTakesEffectBack_data()
+    {
+        QTest::addColumn<bool>("exit");
+        QTest::addColumn<double>("stockAfter");
+        QTest::newRow("entry") << false << 0.0;
+        QTest::newRow("exit") << true << 20.0;
+    }
+    void deleteTakesEffectBack()
+    {
+        QFETCH(bool, exit);
+        QFETCH(double, stockAfter);
+        TestDatabase db;
+        addProduct(db, 1, 10, 15, 12); // both limits passed by the result: still no question
+        addMovement(db, 1, exit ? "SAIDA" : "ENTRADA", 1, 10);
+        auto w = openWindow(exit);
+        scripted().answers.push(true);
+        click(w->btnExcluir);
+        QCOMPARE(scripted().texts(), QStringList{"Você realmente deseja excluir o registro?"});
+        QCOMPARE(stockOf(db, 1), stockAfter);
+        QCOMPARE(movementCount(db), 0);
+        // The last movement shown is gone: Alterar and Excluir are off.
+        QVERIFY(!w->btnAlterar->isEnabled());
+        QVERIFY(!w->btnExcluir->isEnabled());
+    }
+
+    // New then Cancel, Esc or closing: no row stays, and the next New takes the same code.
+    void newThenCancel_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::newRow("button") << 0;
+        QTest::newRow("Esc") << 1;
+        QTest::newRow("closing") << 2;
+    }
+    void newThenCancel()
+    {
+        QFETCH(int, how);
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        addMovement(db, 7, "ENTRADA", 1, 1);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        QCOMPARE(currentCode(w.get()), 8);
+        QCOMPARE(movementCount(db), 2); // the placeholder is in the database at once
+        if (how == 0)
+            click(w->btnCancelar);
+        else if (how == 1)
+            press(w.get(), Qt::Key_Escape);
+        else
+            w->close();
+        QCOMPARE(movementCount(db), 1);
+        if (how == 2)
+            activate(w.get());
+        QCOMPARE(currentCode(w.get()), 7);
+        click(w->btnNovo);
+        QCOMPARE(currentCode(w.get()), 8);
+        click(w->btnCancelar);
+    }
+
+    void handTypedTotalNeverSurvives()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, "4");
+        typeInto(w->DBEdit6, "2,5");
+        typeInto(w->DBEdit7, "999");
+        click(w->btnSalvar);
+        QCOMPARE(db.scalar("SELECT PRECO_TOTAL FROM TMOVIMENTACAO").toDouble(), 10.0);
+    }
+
+    // The product list fills in the unit price (and, for entries, the supplier) of the
+    // product; the total follows.
+    void productListFillsPriceAndSupplier()
+    {
+        TestDatabase db;
+        db.exec("INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (3, 'ACME')");
+        addProduct(db, 1, 0, 0, 100, "PARAFUSO", 2.5, 4, 3);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        typeInto(w->DBEdit5, "4");
+        w->DBLookupComboBox1->setFocus();
+        w->DBLookupComboBox1->setCurrentIndex(0);
+        emit w->DBLookupComboBox1->activated(0);
+        w->DBEdit20->setFocus(); // leaving the list
+        QCOMPARE(w->cache()->fieldByName("PRECO_UNITARIO")->asFloat(), 2.5);
+        QCOMPARE(w->cache()->fieldByName("PRECO_TOTAL")->asFloat(), 10.0);
+        QCOMPARE(w->cache()->fieldByName("FORNECEDOR")->asInteger(), 3);
+        click(w->btnSalvar);
+        QCOMPARE(db.rows("SELECT PRODUTO, FORNECEDOR, PRECO_TOTAL FROM TMOVIMENTACAO")[0],
+                 (QVariantList{1, 3, 10.0}));
+    }
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no product") << "" << "3" << "Produto não localizado! Por Favor informe um produto!";
+        QTest::newRow("unknown product") << "99" << "3" << "Produto não localizado! Por Favor informe um produto!";
+        QTest::newRow("zero quantity") << "1" << "0" << "Informe uma quantidade diferente de zero!";
+        QTest::newRow("no quantity") << "1" << "" << "Informe uma quantidade diferente de zero!";
+    }
+    void saveRefusals()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, quantity);
+        QFETCH(QString, message);
+        TestDatabase db;
+        addProduct(db, 1, 5, 0, 100);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        if (!product.isEmpty())
+            typeInto(w->DBEdit2, product);
+        if (!quantity.isEmpty())
+            typeInto(w->DBEdit5, quantity);
+        click(w->btnSalvar);
+        QCOMPARE(scripted().texts(), QStringList{message});
+        QVERIFY(w->editing());
+        QCOMPARE(QApplication::focusWidget(), message.startsWith("Produto") ? static_cast<QWidget *>(w->DBEdit2)
+                                                                            : static_cast<QWidget *>(w->DBEdit5));
+        QCOMPARE(stockOf(db, 1), 5.0);
+        click(w->btnCancelar);
+        QCOMPARE(movementCount(db), 0);
+    }
+
+    // Closing the products register without a pick leaves the code picked before, 0 at
+    // first: Save then asks for a product.
+    void productPickWithoutChoice()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 5, 0, 100);
+        PickWindows::setFactory("TFProdutos", [](QWidget *owner) {
+            auto *w = new QDialog(owner);
+            w->setObjectName("TFProdutos");
+            return w;
+        });
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        QVERIFY(w->btnProduto->isEnabled());
+        click(w->btnProduto);
+        QVERIFY(Session::instance().pickMode);
+        QCOMPARE(w->cache()->fieldByName("PRODUTO")->asInteger(), 0);
+        typeInto(w->DBEdit5, "3");
+        click(w->btnSalvar);
+        QCOMPARE(scripted().texts(), QStringList{"Produto não localizado! Por Favor informe um produto!"});
+        Session::instance().pickedProduct = 1;
+        click(w->btnProduto);
+        click(w->btnSalvar);
+        QCOMPARE(stockOf(db, 1), 8.0);
+    }
+
+    void invalidDateOrTimeSavesNothing_data()
+    {
+        QTest::addColumn<bool>("date");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("31/04") << true << "31042026";
+        QTest::newRow("29/02 of a common year") << true << "29022027";
+        QTest::newRow("two-digit year") << true << "120326";
+        QTest::newRow("25:00") << false << "2500";
+    }
+    void invalidDateOrTimeSavesNothing()
+    {
+        QFETCH(bool, date);
+        QFETCH(QString, text);
+        TestDatabase db;
+        addProduct(db, 1, 5, 0, 100);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, "3");
+        typeInto(date ? w->DBEdit4 : w->DBEdit9, text);
+        scripted().clear();
+        click(w->btnSalvar);
+        QVERIFY2(!scripted().texts().isEmpty(), "no message for an invalid value");
+        QVERIFY(w->editing());
+        QCOMPARE(stockOf(db, 1), 5.0);
+        QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").isNull());
+    }
+
+    // Each window walks only its own type, before and after New, with the navigator and
+    // with the arrow keys; the products cache follows the movement shown.
+    void walksOwnTypeOnly()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        addProduct(db, 2, 0, 0, 100);
+        addMovement(db, 1, "ENTRADA", 1, 1);
+        addMovement(db, 2, "SAIDA", 2, 1);
+        addMovement(db, 3, "ENTRADA", 2, 1);
+        addMovement(db, 4, "SAIDA", 1, 1);
+        auto w = openWindow(false);
+        QCOMPARE(currentCode(w.get()), 1);
+        QVERIFY(!w->DBNavigator1->button(DBNavigator::Prior)->isEnabled());
+        click(w->DBNavigator1->button(DBNavigator::Next));
+        QCOMPARE(currentCode(w.get()), 3);
+        QCOMPARE(DM->TBPRODUTOS->fieldByName("CODIGO")->asInteger(), 2);
+        QVERIFY(!w->DBNavigator1->button(DBNavigator::Next)->isEnabled());
+        press(w.get(), Qt::Key_Left);
+        QCOMPARE(currentCode(w.get()), 1);
+        QCOMPARE(DM->TBPRODUTOS->fieldByName("CODIGO")->asInteger(), 1);
+        press(w.get(), Qt::Key_Right);
+        QCOMPARE(currentCode(w.get()), 3);
+        postNew(w.get(), 1, 2);
+        QCOMPARE(currentCode(w.get()), 5);
+        click(w->DBNavigator1->button(DBNavigator::First));
+        QCOMPARE(currentCode(w.get()), 1);
+        click(w->DBNavigator1->button(DBNavigator::Last));
+        QCOMPARE(currentCode(w.get()), 5);
+        press(w.get(), Qt::Key_Left);
+        QCOMPARE(currentCode(w.get()), 3);
+
+        auto s = openWindow(true);
+        QCOMPARE(currentCode(s.get()), 2);
+        click(s->DBNavigator1->button(DBNavigator::Last));
+        QCOMPARE(currentCode(s.get()), 4);
+    }
+
+    // In the editing state the arrows move the caret, not the movement.
+    void arrowsInAFieldMoveTheCaret()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        addMovement(db, 1, "ENTRADA", 1, 1);
+        addMovement(db, 2, "ENTRADA", 1, 1);
+        auto w = openWindow(false);
+        click(w->btnAlterar);
+        typeInto(w->DBEdit3, "ABC");
+        QTest::keyClick(w->DBEdit3, Qt::Key_Left);
+        QCOMPARE(w->DBEdit3->cursorPosition(), 2);
+        QCOMPARE(currentCode(w.get()), 1);
+        click(w->btnCancelar);
+    }
+
+    void clientFieldsCarryHighlight()
+    {
+        TestDatabase db;
+        auto w = openWindow(true);
+        QVERIFY(FieldHighlight::isInstalled(w->DBEdit10));
+        QVERIFY(FieldHighlight::isInstalled(w->DBLookupComboBox3));
+        QVERIFY(w->DBEdit10->isVisibleTo(w.get()));
+        QVERIFY(!w->DBEdit8->isVisibleTo(w.get()));
+    }
+
+    // ---------------------------------------------------------------- query window
+    void defaultPeriod_data()
+    {
+        QTest::addColumn<QDate>("today");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::newRow("March") << QDate(2026, 3, 15) << "01/03/2026" << "31/03/2026";
+        QTest::newRow("February, leap year") << QDate(2028, 2, 3) << "01/02/2028" << "29/02/2028";
+        QTest::newRow("February, common year") << QDate(2027, 2, 3) << "01/02/2027" << "28/02/2027";
+        QTest::newRow("November") << QDate(2026, 11, 30) << "01/11/2026" << "30/11/2026";
+    }
+    void defaultPeriod()
+    {
+        QFETCH(QDate, today);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        addMovement(db, 1, "ENTRADA", 1, 1, QDate(today.year(), today.month(), QDate(today.year(), today.month(), 1).daysInMonth()));
+        TFConsultaMovimentacoes::setToday(today);
+        TFConsultaMovimentacoes q;
+        activate(&q);
+        QCOMPARE(q.txtDataInicial->text(), start);
+        QCOMPARE(q.txtDataFinal->text(), end);
+        QCOMPARE(q.TBMovimentacao()->recordCount(), 1); // the month's last day is in it
+        TFConsultaMovimentacoes::setToday({});
+    }
+
+    void queryFilters_data()
+    {
+        QTest::addColumn<bool>("exits");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("supplier");
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("end");
+        QTest::addColumn<QList<int>>("codes");
+        const QString none = "  /  /    ";
+        QTest::newRow("entries of March") << false << "" << "" << "01/03/2026" << "31/03/2026" << QList<int>{3, 1};
+        QTest::newRow("exits of March") << true << "" << "" << "01/03/2026" << "31/03/2026" << QList<int>{2};
+        QTest::newRow("product in lower case") << false << "água mineral" << "" << none << none << QList<int>{1, 5};
+        QTest::newRow("start of a description") << false << "ÁGUA" << "" << none << none << QList<int>{3, 1, 6, 5};
+        QTest::newRow("no dates") << false << "" << "" << none << none << QList<int>{3, 1, 6, 5};
+        QTest::newRow("one date cleared") << false << "" << "" << "01/03/2026" << none << QList<int>{3, 1, 6, 5};
+        QTest::newRow("supplier") << false << "" << "acme" << none << none << QList<int>{1};
+    }
+    void queryFilters()
+    {
+        QFETCH(bool, exits);
+        QFETCH(QString, product);
+        QFETCH(QString, supplier);
+        QFETCH(QString, start);
+        QFETCH(QString, end);
+        QFETCH(QList<int>, codes);
+        TestDatabase db;
+        db.exec("INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (3, 'ACME')");
+        addProduct(db, 1, 0, 0, 100, "ÁGUA MINERAL");
+        addProduct(db, 2, 0, 0, 100, "PÃO");
+        addMovement(db, 1, "ENTRADA", 1, 1, QDate(2026, 3, 20), 3);
+        addMovement(db, 2, "SAIDA", 2, 1, QDate(2026, 3, 5));
+        addMovement(db, 3, "ENTRADA", 2, 1, QDate(2026, 3, 2));
+        addMovement(db, 5, "ENTRADA", 1, 1, QDate(2026, 5, 2));
+        // No product, supplier or client: still listed (outer joins).
+        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO, DATA) VALUES (6, 'ENTRADA', '2026-04-01')");
+        Session::instance().queryType = exits ? Session::QueryType::Exits : Session::QueryType::Entries;
+        TFConsultaMovimentacoes::setToday(QDate(2026, 3, 15));
+        TFConsultaMovimentacoes q;
+        activate(&q);
+        q.CBProduto->setEditText(product);
+        q.CBFornecedor->setEditText(supplier);
+        q.txtDataInicial->setText(start);
+        q.txtDataFinal->setText(end);
+        press(&q, Qt::Key_F5);
+        QList<int> got;
+        TableCache *r = q.TBMovimentacao();
+        for (int i = 0; i < r->recordCount(); ++i)
+            got << r->valueAt(i, r->fieldByName("CODIGO")->index()).toInt();
+        QCOMPARE(got, codes);
+        QVERIFY(q.QMovimentacao()->sql().contains(":tipo"));
+        QVERIFY(!q.QMovimentacao()->sql().contains("'"));
+        TFConsultaMovimentacoes::setToday({});
+    }
+
+    void queryGridColumns()
+    {
+        TestDatabase db;
+        db.exec("INSERT INTO CENTRO_CUSTO (CODIGO, DESCRICAO) VALUES (2, 'LOJA')");
+        addProduct(db, 1, 0, 0, 100, "PÃO");
+        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO, PRODUTO, DATA, CENTRO_CUSTO) VALUES (1, 'ENTRADA', 1, "
+                "'2026-03-02', 2)");
+        TFConsultaMovimentacoes::setToday(QDate(2026, 3, 15));
+        TFConsultaMovimentacoes q;
+        activate(&q);
+        QAbstractItemModel *m = q.DBGrid1->model();
+        QStringList titles;
+        for (int c = 0; c < m->columnCount(); ++c)
+            titles << m->headerData(c, Qt::Horizontal).toString();
+        QCOMPARE(titles, (QStringList{"CÓD", "N° NOTA", "PRODUTO", "QTD.", "VALOR TOTAL", "DATA", "HORÁRIO",
+                                      "FORNECEDOR", "CLIENTE", "CENTRO DE CUSTO"}));
+        QCOMPARE(q.DBGrid1->columnWidth(2), 218);
+        QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("PÃO"));
+        QCOMPARE(m->index(0, 9).data().toString(), QStringLiteral("LOJA"));
+        TFConsultaMovimentacoes::setToday({});
+    }
+
+    void colourFile_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<bool>("message");
+        QTest::newRow("name") << "clSkyBlue" << QColor(0xA6, 0xCA, 0xF0) << false;
+        QTest::newRow("name, other case") << "CLSKYBLUE" << QColor(0xA6, 0xCA, 0xF0) << false;
+        QTest::newRow("decimal") << QString::number(0xF0CAA6) << QColor(0xA6, 0xCA, 0xF0) << false;
+        QTest::newRow("hexadecimal") << "$00F0CAA6" << QColor(0xA6, 0xCA, 0xF0) << false;
+        QTest::newRow("no colour") << "azul" << QColor(212, 208, 200) << true;
+        QTest::newRow("empty line") << "" << QColor(212, 208, 200) << false;
+    }
+    void colourFile()
+    {
+        QFETCH(QString, line);
+        QFETCH(QColor, colour);
+        QFETCH(bool, message);
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        addMovement(db, 1, "ENTRADA", 1, 1, QDate(2026, 3, 2));
+        QFile f(db.folder() + "CorDeFundo.txt");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(line.toUtf8() + "\nclRed\n");
+        f.close();
+        TFConsultaMovimentacoes::setToday(QDate(2026, 3, 15));
+        TFConsultaMovimentacoes q;
+        activate(&q);
+        QCOMPARE(q.palette().color(QPalette::Window), colour);
+        QVERIFY(q.DBGrid1->horizontalHeader()->styleSheet().contains(colour.name()));
+        QCOMPARE(scripted().texts().size(), message ? 1 : 0);
+        if (message)
+            QVERIFY(scripted().texts().first().contains("CorDeFundo.txt"));
+        // The window still opens with its period and first search.
+        QCOMPARE(q.txtDataInicial->text(), QStringLiteral("01/03/2026"));
+        QCOMPARE(q.TBMovimentacao()->recordCount(), 1);
+        TFConsultaMovimentacoes::setToday({});
+    }
+
+    // Double-clicking a row of the exit query leaves the exit window on that movement.
+    void doubleClickPositionsOpener()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        addProduct(db, 2, 0, 0, 100);
+        addMovement(db, 1, "SAIDA", 1, 1, QDate(2026, 3, 2));
+        addMovement(db, 2, "ENTRADA", 1, 1, QDate(2026, 3, 3));
+        addMovement(db, 3, "SAIDA", 2, 1, QDate(2026, 3, 4));
+        TFConsultaMovimentacoes::setToday(QDate(2026, 3, 15));
+        auto w = openWindow(true);
+        QCOMPARE(currentCode(w.get()), 1);
+        scripted().modalScripts["TFConsultaMovimentacoes"] = [](QWidget *window) {
+            auto *q = static_cast<TFConsultaMovimentacoes *>(window);
+            QCOMPARE(q->TBMovimentacao()->recordCount(), 2);
+            q->TBMovimentacao()->last();
+            q->DBGrid1DblClick();
+        };
+        click(w->btnConsultar);
+        QCOMPARE(Session::instance().queryType, Session::QueryType::Exits);
+        QCOMPARE(currentCode(w.get()), 3);
+        QCOMPARE(DM->TBPRODUTOS->fieldByName("CODIGO")->asInteger(), 2);
+        TFConsultaMovimentacoes::setToday({});
+    }
+};
+
+TARVELO_TEST_MAIN(TestMovements)
+#include "test_movements.moc"
