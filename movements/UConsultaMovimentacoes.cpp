@@ -1,4 +1,5 @@
 #include "UConsultaMovimentacoes.h"
+#include "UFiltroMovimentacoes.h"
 #include "AppPaths.h"
 #include "BackgroundColour.h"
 #include "Command.h"
@@ -117,7 +118,6 @@ void TFConsultaMovimentacoes::build()
     btnImprimir = new QPushButton(QStringLiteral("Imprimir (Ctrl + P)"), this);
     btnImprimir->setObjectName("btnImprimir");
     btnImprimir->setToolTip(QStringLiteral("Tecla de Atalho: Ctrl + P"));
-    btnImprimir->setEnabled(false); // the movement report is not part of this program yet
     btnBuscar = new QPushButton(QStringLiteral("Buscar (F5)"), this);
     btnBuscar->setObjectName("btnBuscar");
     btnBuscar->setToolTip(QStringLiteral("Tecla de Atalho: F5"));
@@ -392,7 +392,11 @@ void TFConsultaMovimentacoes::btnBuscarClick()
     m_result->open();
 }
 
-void TFConsultaMovimentacoes::btnImprimirClick() {}
+// The report starts from its own defaults: nothing of this window's filters is handed over.
+void TFConsultaMovimentacoes::btnImprimirClick()
+{
+    Relatorios::abrirFiltroMovimentacoes(this);
+}
 
 // ---------------------------------------------------------------- choosing
 

@@ -562,6 +562,24 @@ private slots:
         TFConsultaMovimentacoes::setToday({});
     }
 
+
+    // Print opens the movement report's filter window with its own caption, by button and by Ctrl+P.
+    void queryPrintOpensTheMovementReport()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        TFConsultaMovimentacoes::setToday(QDate(2026, 3, 15));
+        TFConsultaMovimentacoes q;
+        activate(&q);
+        QStringList captions;
+        scripted().modalScripts["TFFiltroMovimentacoes"] = [&](QWidget *w) { captions << w->windowTitle(); };
+        q.btnImprimir->click();
+        QTest::keyClick(&q, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(captions, (QStringList{"Relatório de Movimentações no Estoque", "Relatório de Movimentações no Estoque"}));
+        scripted().modalScripts.erase("TFFiltroMovimentacoes");
+        TFConsultaMovimentacoes::setToday({});
+    }
+
     void colourFile_data()
     {
         QTest::addColumn<QString>("line");
