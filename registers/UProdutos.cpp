@@ -1,4 +1,5 @@
 #include "UProdutos.h"
+#include "CacheView.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBImage.h"
@@ -12,7 +13,6 @@
 #include "Formats.h"
 #include "ImageFile.h"
 #include "Session.h"
-#include "SubgroupList.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include "UFornecedor.h"
@@ -39,8 +39,9 @@ TFProdutos::TFProdutos(QWidget *parent)
     : RegisterWindow(parent, DM->TBPRODUTOS, DM->DSPRODUTOS),
       QMovimentacao(QStringLiteral("TBMovimentacao"), {QStringLiteral("SELECT TMOVIMENTACAO.CODIGO FROM TMOVIMENTACAO"),
                                                        QStringLiteral("WHERE TMOVIMENTACAO.PRODUTO = :produto")}),
-      m_subgroups(std::make_unique<SubgroupList>())
+      m_subgroups(new CacheView(DM->TBSUBGRUPO, this))
 {
+    m_subgroups->setOrder(QStringLiteral("DESCRICAO"));
     setWindowTitle(QStringLiteral("Cadastro de Produtos"));
     setWindowSize(690, 600, 12);
     moveLegendToPanel();
@@ -139,12 +140,14 @@ void TFProdutos::buildFields()
         auto *l = new DBLookupComboBox(fieldsArea());
         l->setObjectName(QString::fromLatin1(name));
         l->setDataSource(DM->DSPRODUTOS, column);
-        l->setListSource(list, kCodigo, QStringLiteral("DESCRICAO"));
+        if (list)
+            l->setListSource(list, kCodigo, QStringLiteral("DESCRICAO"));
         return l;
     };
     DBLookupComboBox2 = lookup("DBLookupComboBox2", QStringLiteral("FORNECEDOR"), DM->DSFORNECEDOR);
     DBLookupComboBox1 = lookup("DBLookupComboBox1", QStringLiteral("GRUPO"), DM->DSGRUPO);
-    DBLookupComboBox3 = lookup("DBLookupComboBox3", QStringLiteral("SUBGRUPO"), m_subgroups->source());
+    DBLookupComboBox3 = lookup("DBLookupComboBox3", QStringLiteral("SUBGRUPO"), nullptr);
+    DBLookupComboBox3->setListView(m_subgroups, kCodigo, QStringLiteral("DESCRICAO"));
     btnFornecedor = keyButton("btnFornecedor", QStringLiteral("F3"), QStringLiteral("Consulta de Fornecedores"));
     btnGrupo = keyButton("btnGrupo", QStringLiteral("F6"), QStringLiteral("Consulta de Grupos"));
     btnSubgrupo = keyButton("btnSubgrupo", QStringLiteral("F7"), QStringLiteral("Consulta de Subgrupos"));
@@ -320,10 +323,9 @@ void TFProdutos::writeRow()
         RegisterWindow::writeRow();
         return;
     }
+    cache()->post();
     try {
-        RegisterWindow::writeRow();
-        if (!m_photo.writeHeld())
-            throw DataError(QStringLiteral("O produto não está mais gravado no banco de dados; a foto não foi gravada."));
+        applyChanges([this](Transaction &t) { m_photo.writeHeld(t); });
     } catch (...) {
         m_photo.dropHeld(); // the product was not stored: its photo goes with it
         reloadPhoto();
@@ -512,8 +514,13 @@ void TFProdutos::btnSubgrupoClick()
     subgroups->deleteLater();
 }
 
-// A group chosen in the list: the subgroup list offers only that group's subgroups.
+// A group chosen in the list: the subgroup list offers only that group's subgroups. The
+// restriction is the list's own, so the subgroups window and every other list of
+// TBSUBGRUPO keep all their rows.
 void TFProdutos::DBLookupComboBox1Click()
 {
-    m_subgroups->restrictTo(cache()->fieldByName(QStringLiteral("GRUPO"))->value());
+    const QVariant group = cache()->fieldByName(QStringLiteral("GRUPO"))->value();
+    m_subgroups->setFilter(group.isNull() ? QStringLiteral("GRUPO IS NULL")
+                                          : QStringLiteral("GRUPO = %1").arg(FilterExpression::quoted(group.toString())));
+    m_subgroups->setFiltered(true);
 }
