@@ -160,6 +160,7 @@ void TFProdutos::buildFields()
     DBImage1->setObjectName("DBImage1");
     DBImage1->setDataSource(m_photo.source(), QStringLiteral("FOTO"));
     DBImage1->setFixedSize(150, 150);
+    DBImage1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the layout keeps all of it
     DBImage1->setCursor(Qt::PointingHandCursor);
     auto total = [this](const char *name) {
         auto *e = new QLineEdit(fieldsArea());
@@ -188,10 +189,10 @@ void TFProdutos::buildFields()
     addLabelled(form, QStringLiteral("GRUPO"), lookupRow(DBEdit13, DBLookupComboBox1, btnGrupo), 10, 0, 2);
     addLabelled(form, QStringLiteral("SUBGRUPO"), lookupRow(DBEdit5, DBLookupComboBox3, btnSubgrupo), 10, 2, 2);
     addLabelled(form, QStringLiteral("OBSERVAÇÃO"), DBMemo1, 12, 0, 2);
-    addLabelled(form, QStringLiteral("TOTAL ESTOQUE(COMPRA)"), txtTotalEstoqueCompra, 14, 0);
-    addLabelled(form, QStringLiteral("TOTAL ESTOQUE(VENDA)"), txtTotalEstoqueVenda, 14, 1);
+    addLabelled(form, QStringLiteral("TOTAL ESTOQUE(COMPRA)"), txtTotalEstoqueCompra, 14, 0, 2);
+    addLabelled(form, QStringLiteral("TOTAL ESTOQUE(VENDA)"), txtTotalEstoqueVenda, 16, 0, 2);
     form->addWidget(new QLabel(QStringLiteral("FOTO ( F9 )"), fieldsArea()), 12, 2, 1, 2);
-    form->addWidget(DBImage1, 13, 2, 4, 2, Qt::AlignLeft | Qt::AlignTop);
+    form->addWidget(DBImage1, 13, 2, 5, 2, Qt::AlignLeft | Qt::AlignTop);
     for (int c = 0; c < 4; ++c)
         form->setColumnStretch(c, 1);
 
@@ -225,11 +226,11 @@ void TFProdutos::buildList()
     listLayout()->insertLayout(0, searchRow);
     connect(txtDescricao, &QLineEdit::textChanged, this, [this] { txtDescricaoChange(); });
 
-    addListColumn(kCodigo, QStringLiteral("CÓD"), 55);
-    addListColumn(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 230);
-    addListColumn(QStringLiteral("ESTOQUEATUAL"), QStringLiteral("ESTOQ. ATUAL"), 75);
-    addListColumn(QStringLiteral("ESTOQUE_MINIMO"), QStringLiteral("ESTOQ. MÍN."), 70);
-    addListColumn(QStringLiteral("ESTOQUE_MAXIMO"), QStringLiteral("ESTOQ. MÁX."), 70);
+    addListColumn(kCodigo, QStringLiteral("CÓD"), 45);
+    addListColumn(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 205);
+    addListColumn(QStringLiteral("ESTOQUEATUAL"), QStringLiteral("ESTOQ. ATUAL"), 85);
+    addListColumn(QStringLiteral("ESTOQUE_MINIMO"), QStringLiteral("ESTOQ. MÍN."), 80);
+    addListColumn(QStringLiteral("ESTOQUE_MAXIMO"), QStringLiteral("ESTOQ. MÁX."), 80);
     addListColumn(QStringLiteral("PRECO_COMPRA"), QStringLiteral("PR. COMPRA"), 80);
     addListColumn(QStringLiteral("PRECO_VENDA"), QStringLiteral("PR. VENDA"));
 }
