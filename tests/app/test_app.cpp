@@ -674,9 +674,9 @@ private slots:
             lastX = b->x();
         }
         // Windows not built yet leave their entries visible and disabled.
-        QVERIFY(!w.btnProdutos->isEnabled() && w.btnProdutos->isVisible());
-        QVERIFY(!w.Produtos1->isEnabled());
-        QVERIFY(!w.btnAtualizar->isEnabled());
+        QVERIFY(!w.btnAtualizar->isEnabled() && w.btnAtualizar->isVisible());
+        QVERIFY(w.btnProdutos->isEnabled() && w.btnContato->isEnabled() && w.btnFornecedores->isEnabled());
+        QVERIFY(w.Produtos1->isEnabled() && w.Contatos1->isEnabled() && w.Fornecedores1->isEnabled());
         QVERIFY(w.Grupos1->isEnabled() && w.Subgrupos1->isEnabled() && w.Empresa1->isEnabled()
                 && w.CentrodeCustos1->isEnabled());
         QVERIFY(w.Sobre1->isEnabled() && w.Usurios1->isEnabled());
