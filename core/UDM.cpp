@@ -114,7 +114,9 @@ void TDM::OrdenarDataSet(TableCache *cache, const QString &fields, IndexOptions 
     const QList<IndexDef> defs = cache->indexDefs();
     for (const IndexDef &d : defs) {
         if (d.fields == fields && d.options == options) {
-            cache->setIndexName(d.name);
+            // Already in force: the rows are in this order, sorting them again only costs.
+            if (cache->indexName() != d.name)
+                cache->setIndexName(d.name);
             return;
         }
     }

@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "DataSource.h"
 #include "TableCache.h"
+#include "Transaction.h"
 #include "UDM.h"
 
 ProductPhoto::ProductPhoto()
@@ -50,13 +51,10 @@ void ProductPhoto::dropHeld()
     m_held.clear();
 }
 
-bool ProductPhoto::writeHeld()
+void ProductPhoto::writeHeld(Transaction &t)
 {
-    if (!holding())
-        return true;
-    QAtualizaFoto->setParam(QStringLiteral("foto"), m_held);
-    QAtualizaFoto->setParam(QStringLiteral("produto"), m_heldFor);
-    return QAtualizaFoto->exec().numRowsAffected() > 0;
+    if (holding())
+        t.execOneRow(QAtualizaFoto->sql(), {{QStringLiteral("foto"), m_held}, {QStringLiteral("produto"), m_heldFor}});
 }
 
 // Shown in the picture control without touching the database: the photo cache has no

@@ -6,6 +6,7 @@
 class DataSource;
 class Query;
 class TableCache;
+class Transaction;
 
 // The photo of the products register, kept out of the products cache: read through a
 // small cache of its own (TBFoto over QFoto, one blob column FOTO) that the picture
@@ -28,9 +29,9 @@ public:
     void hold(const QVariant &product, const QByteArray &bytes);
     bool holding() const { return !m_heldFor.isNull(); }
     void dropHeld();
-    // Writes the held photo inside the caller's transaction; false when its product is
-    // no longer stored. The photo stays held until dropHeld().
-    bool writeHeld();
+    // Writes the held photo inside the caller's transaction; throws DataError when its
+    // product is no longer stored. The photo stays held until dropHeld().
+    void writeHeld(Transaction &t);
 
 private:
     void showHeld();

@@ -539,10 +539,13 @@ void RegisterWindow::btnAlterarClick()
     editar();
 }
 
-void RegisterWindow::applyChanges()
+void RegisterWindow::applyChanges(const std::function<void(Transaction &)> &extra)
 {
     try {
-        m_cache->applyUpdates();
+        if (extra)
+            TableCache::applyUpdatesTogether({m_cache}, extra);
+        else
+            m_cache->applyUpdates();
     } catch (const DataError &) {
         // The cache was brought back to what the database holds.
         navegar();

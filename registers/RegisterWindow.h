@@ -20,6 +20,7 @@ class QTabWidget;
 class QVBoxLayout;
 class Connection;
 class TableCache;
+class Transaction;
 
 // The register window every base record is kept with: a record tab "Cadastro" with the
 // fields and a column of buttons, a list tab "Consulta" with a grid over the same shared
@@ -163,9 +164,10 @@ protected:
     // ---- helpers for members ----
     int scanCode(bool reopen);
     int queryCode(const QStringList &sql);
-    // Applies the cache's pending change; a refusal by the database reloads the cache, so
-    // the window follows it into the browsing state before the failure is shown.
-    void applyChanges();
+    // Applies the cache's pending change, with `extra` statements in the same transaction
+    // when given; a refusal by the database rolls everything back and reloads the cache,
+    // so the window follows it into the browsing state before the failure is shown.
+    void applyChanges(const std::function<void(Transaction &)> &extra = {});
     void updateRowButtons(); // Alterar and Excluir only when there are rows
     // Switches the cache's filter off, keeping the row the user was on current.
     void filterOffKeepingRow();

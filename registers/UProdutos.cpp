@@ -1,4 +1,5 @@
 #include "UProdutos.h"
+#include "CacheView.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBImage.h"
@@ -12,7 +13,6 @@
 #include "Formats.h"
 #include "ImageFile.h"
 #include "Session.h"
-#include "SubgroupList.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include "UFornecedor.h"
@@ -39,8 +39,9 @@ TFProdutos::TFProdutos(QWidget *parent)
     : RegisterWindow(parent, DM->TBPRODUTOS, DM->DSPRODUTOS),
       QMovimentacao(QStringLiteral("TBMovimentacao"), {QStringLiteral("SELECT TMOVIMENTACAO.CODIGO FROM TMOVIMENTACAO"),
                                                        QStringLiteral("WHERE TMOVIMENTACAO.PRODUTO = :produto")}),
-      m_subgroups(std::make_unique<SubgroupList>())
+      m_subgroups(new CacheView(DM->TBSUBGRUPO, this))
 {
+    m_subgroups->setOrder(QStringLiteral("DESCRICAO"));
     setWindowTitle(QStringLiteral("Cadastro de Produtos"));
     setWindowSize(690, 600, 12);
     moveLegendToPanel();
@@ -139,12 +140,14 @@ void TFProdutos::buildFields()
         auto *l = new DBLookupComboBox(fieldsArea());
         l->setObjectName(QString::fromLatin1(name));
         l->setDataSource(DM->DSPRODUTOS, column);
-        l->setListSource(list, kCodigo, QStringLiteral("DESCRICAO"));
+        if (list)
+            l->setListSource(list, kCodigo, QStringLiteral("DESCRICAO"));
         return l;
     };
     DBLookupComboBox2 = lookup("DBLookupComboBox2", QStringLiteral("FORNECEDOR"), DM->DSFORNECEDOR);
     DBLookupComboBox1 = lookup("DBLookupComboBox1", QStringLiteral("GRUPO"), DM->DSGRUPO);
-    DBLookupComboBox3 = lookup("DBLookupComboBox3", QStringLiteral("SUBGRUPO"), m_subgroups->source());
+    DBLookupComboBox3 = lookup("DBLookupComboBox3", QStringLiteral("SUBGRUPO"), nullptr);
+    DBLookupComboBox3->setListView(m_subgroups, kCodigo, QStringLiteral("DESCRICAO"));
     btnFornecedor = keyButton("btnFornecedor", QStringLiteral("F3"), QStringLiteral("Consulta de Fornecedores"));
     btnGrupo = keyButton("btnGrupo", QStringLiteral("F6"), QStringLiteral("Consulta de Grupos"));
     btnSubgrupo = keyButton("btnSubgrupo", QStringLiteral("F7"), QStringLiteral("Consulta de Subgrupos"));
@@ -157,6 +160,7 @@ void TFProdutos::buildFields()
     DBImage1->setObjectName("DBImage1");
     DBImage1->setDataSource(m_photo.source(), QStringLiteral("FOTO"));
     DBImage1->setFixedSize(150, 150);
+    DBImage1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed); // the layout keeps all of it
     DBImage1->setCursor(Qt::PointingHandCursor);
     auto total = [this](const char *name) {
         auto *e = new QLineEdit(fieldsArea());
@@ -185,10 +189,10 @@ void TFProdutos::buildFields()
     addLabelled(form, QStringLiteral("GRUPO"), lookupRow(DBEdit13, DBLookupComboBox1, btnGrupo), 10, 0, 2);
     addLabelled(form, QStringLiteral("SUBGRUPO"), lookupRow(DBEdit5, DBLookupComboBox3, btnSubgrupo), 10, 2, 2);
     addLabelled(form, QStringLiteral("OBSERVAÇÃO"), DBMemo1, 12, 0, 2);
-    addLabelled(form, QStringLiteral("TOTAL ESTOQUE(COMPRA)"), txtTotalEstoqueCompra, 14, 0);
-    addLabelled(form, QStringLiteral("TOTAL ESTOQUE(VENDA)"), txtTotalEstoqueVenda, 14, 1);
+    addLabelled(form, QStringLiteral("TOTAL ESTOQUE(COMPRA)"), txtTotalEstoqueCompra, 14, 0, 2);
+    addLabelled(form, QStringLiteral("TOTAL ESTOQUE(VENDA)"), txtTotalEstoqueVenda, 16, 0, 2);
     form->addWidget(new QLabel(QStringLiteral("FOTO ( F9 )"), fieldsArea()), 12, 2, 1, 2);
-    form->addWidget(DBImage1, 13, 2, 4, 2, Qt::AlignLeft | Qt::AlignTop);
+    form->addWidget(DBImage1, 13, 2, 5, 2, Qt::AlignLeft | Qt::AlignTop);
     for (int c = 0; c < 4; ++c)
         form->setColumnStretch(c, 1);
 
@@ -222,11 +226,11 @@ void TFProdutos::buildList()
     listLayout()->insertLayout(0, searchRow);
     connect(txtDescricao, &QLineEdit::textChanged, this, [this] { txtDescricaoChange(); });
 
-    addListColumn(kCodigo, QStringLiteral("CÓD"), 55);
-    addListColumn(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 230);
-    addListColumn(QStringLiteral("ESTOQUEATUAL"), QStringLiteral("ESTOQ. ATUAL"), 75);
-    addListColumn(QStringLiteral("ESTOQUE_MINIMO"), QStringLiteral("ESTOQ. MÍN."), 70);
-    addListColumn(QStringLiteral("ESTOQUE_MAXIMO"), QStringLiteral("ESTOQ. MÁX."), 70);
+    addListColumn(kCodigo, QStringLiteral("CÓD"), 45);
+    addListColumn(QStringLiteral("DESCRICAO"), QStringLiteral("DESCRIÇÃO"), 205);
+    addListColumn(QStringLiteral("ESTOQUEATUAL"), QStringLiteral("ESTOQ. ATUAL"), 85);
+    addListColumn(QStringLiteral("ESTOQUE_MINIMO"), QStringLiteral("ESTOQ. MÍN."), 80);
+    addListColumn(QStringLiteral("ESTOQUE_MAXIMO"), QStringLiteral("ESTOQ. MÁX."), 80);
     addListColumn(QStringLiteral("PRECO_COMPRA"), QStringLiteral("PR. COMPRA"), 80);
     addListColumn(QStringLiteral("PRECO_VENDA"), QStringLiteral("PR. VENDA"));
 }
@@ -320,10 +324,9 @@ void TFProdutos::writeRow()
         RegisterWindow::writeRow();
         return;
     }
+    cache()->post();
     try {
-        RegisterWindow::writeRow();
-        if (!m_photo.writeHeld())
-            throw DataError(QStringLiteral("O produto não está mais gravado no banco de dados; a foto não foi gravada."));
+        applyChanges([this](Transaction &t) { m_photo.writeHeld(t); });
     } catch (...) {
         m_photo.dropHeld(); // the product was not stored: its photo goes with it
         reloadPhoto();
@@ -512,8 +515,13 @@ void TFProdutos::btnSubgrupoClick()
     subgroups->deleteLater();
 }
 
-// A group chosen in the list: the subgroup list offers only that group's subgroups.
+// A group chosen in the list: the subgroup list offers only that group's subgroups. The
+// restriction is the list's own, so the subgroups window and every other list of
+// TBSUBGRUPO keep all their rows.
 void TFProdutos::DBLookupComboBox1Click()
 {
-    m_subgroups->restrictTo(cache()->fieldByName(QStringLiteral("GRUPO"))->value());
+    const QVariant group = cache()->fieldByName(QStringLiteral("GRUPO"))->value();
+    m_subgroups->setFilter(group.isNull() ? QStringLiteral("GRUPO IS NULL")
+                                          : QStringLiteral("GRUPO = %1").arg(FilterExpression::quoted(group.toString())));
+    m_subgroups->setFiltered(true);
 }

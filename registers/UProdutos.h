@@ -8,7 +8,7 @@ class DBEdit;
 class DBImage;
 class DBLookupComboBox;
 class DBMemo;
-class SubgroupList;
+class CacheView;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -92,6 +92,6 @@ private:
 
     GuardQuery QMovimentacao;
     ProductPhoto m_photo;
-    std::unique_ptr<SubgroupList> m_subgroups;
+    CacheView *m_subgroups; // the subgroup list: its own filter over TBSUBGRUPO
     QVariant m_savedCode;
 };

@@ -1,4 +1,5 @@
 #include "DBLookupComboBox.h"
+#include "CacheView.h"
 #include "DataError.h"
 #include "DataSource.h"
 #include "TarveloApplication.h"
@@ -8,24 +9,34 @@
 
 // The list cache's visible rows read in place: a large cache costs nothing per row, and
 // the list follows the cache's order, filter and new rows.
+// The list's rows read in place, from a cache's visible rows or from a view over a cache:
+// a large list costs nothing per row, and it follows its source's order, filter and rows.
 class LookupListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
-    void setSource(TableCache *cache, const QString &keyField, const QString &listField)
+    void setSource(TableCache *cache, CacheView *view, const QString &keyField, const QString &listField)
     {
         for (const auto &c : m_connections)
             disconnect(c);
         m_connections.clear();
         m_cache = cache;
+        m_view = view;
         m_keyField = keyField.toUpper();
         m_listField = listField.toUpper();
-        if (cache)
+        if (view)
+            m_connections << connect(view, &CacheView::changed, this, &LookupListModel::reload);
+        else if (cache)
             m_connections << connect(cache, &TableCache::rowsChanged, this, &LookupListModel::reload);
         reload();
     }
 
-    int liveRows() const { return m_cache && m_cache->isActive() ? m_cache->recordCount() : 0; }
+    int liveRows() const
+    {
+        if (!m_cache || !m_cache->isActive())
+            return 0;
+        return m_view ? m_view->count() : m_cache->recordCount();
+    }
 
     void reload()
     {
@@ -44,13 +55,19 @@ public:
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= m_rows || index.row() >= m_cache->recordCount())
+        if (!index.isValid() || index.row() >= m_rows || index.row() >= liveRows())
             return {};
         if (role == Qt::DisplayRole || role == Qt::EditRole)
-            return m_cache->displayTextAt(index.row(), m_listColumn);
+            return m_view ? m_view->displayText(index.row(), m_listColumn)
+                          : m_cache->displayTextAt(index.row(), m_listColumn);
         if (role == Qt::UserRole)
-            return m_cache->valueAt(index.row(), m_keyColumn);
+            return keyAt(index.row());
         return {};
+    }
+
+    QVariant keyAt(int row) const
+    {
+        return m_view ? m_view->value(row, m_keyColumn) : m_cache->valueAt(row, m_keyColumn);
     }
 
     int find(const QVariant &key) const
@@ -61,7 +78,7 @@ public:
         const qlonglong wanted = key.toLongLong(&numeric);
         const QString wantedText = key.toString();
         for (int row = 0; row < m_rows; ++row) {
-            const QVariant v = m_cache->valueAt(row, m_keyColumn);
+            const QVariant v = keyAt(row);
             if (v.isNull())
                 continue;
             bool ok = false;
@@ -74,6 +91,7 @@ public:
 
 private:
     QPointer<TableCache> m_cache;
+    QPointer<CacheView> m_view;
     QString m_keyField, m_listField;
     int m_keyColumn = -1, m_listColumn = -1;
     int m_rows = 0;
@@ -100,7 +118,13 @@ void DBLookupComboBox::setDataSource(DataSource *source, const QString &fieldNam
 void DBLookupComboBox::setListSource(DataSource *list, const QString &keyField, const QString &listField)
 {
     m_list = list;
-    m_model->setSource(list ? list->dataSet() : nullptr, keyField, listField);
+    m_model->setSource(list ? list->dataSet() : nullptr, nullptr, keyField, listField);
+}
+
+void DBLookupComboBox::setListView(CacheView *view, const QString &keyField, const QString &listField)
+{
+    m_list = nullptr;
+    m_model->setSource(view ? view->cache() : nullptr, view, keyField, listField);
 }
 
 void DBLookupComboBox::listReloaded() { showValue(); }

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPointer>
 
+class CacheView;
 class DataSource;
 
 class LookupListModel;
@@ -18,6 +19,9 @@ public:
 
     void setDataSource(DataSource *source, const QString &fieldName);
     void setListSource(DataSource *list, const QString &keyField, const QString &listField);
+    // Lists the rows of a view over a cache instead: its own filter and order, so
+    // restricting this list blanks no other list of the same cache.
+    void setListView(CacheView *view, const QString &keyField, const QString &listField);
     DataSource *dataSource() const { return m_link.dataSource(); }
     DataSource *listSource() const { return m_list; }
 

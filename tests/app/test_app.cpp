@@ -676,6 +676,8 @@ private slots:
         // Windows not built yet leave their entries visible and disabled.
         QVERIFY(!w.btnRelatorioEstoque->isEnabled() && w.btnRelatorioEstoque->isVisible());
         QVERIFY(w.btnAtualizar->isEnabled()); // the update check is always there
+        QVERIFY(w.btnProdutos->isEnabled() && w.btnContato->isEnabled() && w.btnFornecedores->isEnabled());
+        QVERIFY(w.Produtos1->isEnabled() && w.Contatos1->isEnabled() && w.Fornecedores1->isEnabled());
         QVERIFY(w.Grupos1->isEnabled() && w.Subgrupos1->isEnabled() && w.Empresa1->isEnabled()
                 && w.CentrodeCustos1->isEnabled());
         QVERIFY(w.Sobre1->isEnabled() && w.Usurios1->isEnabled());

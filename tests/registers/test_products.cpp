@@ -307,7 +307,6 @@ void TestProducts::groupRestrictsSubgroupsWithoutBlankingOthers()
     chooseInList(w.DBLookupComboBox1, "TINTAS");
     QCOMPARE(w.DBEdit13->text(), QString("3"));
     QCOMPARE(entries(w.DBLookupComboBox3), (QStringList{"ACRILICA", "ESMALTE"}));
-    QEXPECT_FAIL("", "the restriction still filters the shared cache", Continue);
     QCOMPARE(DM->TBSUBGRUPO->recordCount(), 3);
 
     int listedInSubgroups = -1;
@@ -320,7 +319,6 @@ void TestProducts::groupRestrictsSubgroupsWithoutBlankingOthers()
     QCOMPARE(listedInSubgroups, 3);
     activate(&w);
     QVERIFY(editingState(&w));
-    QEXPECT_FAIL("", "the subgroups window switches the shared filter off", Continue);
     QCOMPARE(entries(w.DBLookupComboBox3), (QStringList{"ACRILICA", "ESMALTE"}));
 
     chooseInList(w.DBLookupComboBox3, "ESMALTE");
