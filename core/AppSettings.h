@@ -17,7 +17,8 @@ QVariant defaultValue(const char *key);
 inline QString databasePassword() { return value(kDatabasePassword).toString(); }
 inline QString masterInitialPassword() { return value(kMasterInitialPassword).toString(); }
 
-// Writes the file with every default when it does not exist yet.
+// Writes the file with every default when it does not exist yet; an existing one is
+// made readable by its owner only.
 void ensureFile();
 // Forget what was read, so the next value() reads the file again.
 void reload();

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "FieldHighlight.h"
 #include "FieldKeys.h"
+#include "Placeholders.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include <QAction>
@@ -38,7 +39,8 @@ const char *const kCodigo = "CODIGO";
 } // namespace
 
 RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *source)
-    : QDialog(parent), m_cache(cache), m_source(source)
+    : QDialog(parent), m_cache(cache), m_source(source),
+      m_reservations(std::make_unique<PlaceholderReservations>(DM->SQLConnection1))
 {
     initRegisterResources();
     // Only the close box in the title bar.
@@ -106,7 +108,7 @@ RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *s
     Edit1 = new QLineEdit(TabSheet1);
     Edit1->setObjectName("Edit1");
     Edit1->setGeometry(0, 0, 1, 1);
-    Edit1->setFrame(false);
+    makeFocusTarget(Edit1);
     m_cancelTarget = Edit1;
 
     // List tab: the grid fills it.
@@ -290,6 +292,13 @@ QPushButton *RegisterWindow::smallPictureButton(QWidget *parent, const QString &
     return b;
 }
 
+void RegisterWindow::makeFocusTarget(QLineEdit *edit)
+{
+    edit->setFrame(false);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setReadOnly(true);
+}
+
 // ---------------------------------------------------------------- window events
 
 void RegisterWindow::showEvent(QShowEvent *e)
@@ -425,9 +434,14 @@ int RegisterWindow::nextCode()
     return 1;
 }
 
+QString RegisterWindow::tableName() const
+{
+    return m_cache->command() ? m_cache->command()->tableName() : QString();
+}
+
 bool RegisterWindow::codeTaken(int code)
 {
-    const QString table = m_cache->command() ? m_cache->command()->tableName() : QString();
+    const QString table = tableName();
     if (table.isEmpty())
         return false;
     Query q(m_cache->command()->connection(),
@@ -450,7 +464,11 @@ bool RegisterWindow::insertPlaceholder(int code)
         throw;
     }
     try {
-        m_cache->applyUpdates();
+        // The reservation tells a later start-up that the row is a placeholder, should
+        // this program end before Save or Cancel.
+        if (!tableName().isEmpty())
+            m_reservations->reserve(tableName(), code);
+        applyWithReservation();
     } catch (const DataError &) {
         if (codeTaken(code))
             return false;
@@ -505,6 +523,15 @@ void RegisterWindow::applyChanges()
     }
 }
 
+void RegisterWindow::applyWithReservation()
+{
+    TableCache *reservations = m_reservations->cache();
+    if (reservations->isActive())
+        TableCache::applyUpdatesTogether({m_cache, reservations});
+    else
+        m_cache->applyUpdates();
+}
+
 void RegisterWindow::btnSalvarClick()
 {
     if (m_saveTarget)
@@ -512,9 +539,73 @@ void RegisterWindow::btnSalvarClick()
     if (!beforeSave())
         return;
     m_cache->post();
-    applyChanges();
+    if (!m_newRecord || tableName().isEmpty()) {
+        applyChanges();
+    } else {
+        QVariantList values;
+        for (int c = 0; c < m_cache->fieldCount(); ++c)
+            values << m_cache->field(c)->value();
+        const int code = m_cache->fieldByName(kCodigo)->asInteger();
+        if (!placeholderIntact(code)) {
+            // The change would land on a row that is no longer this window's placeholder.
+            m_cache->close();
+            m_cache->open();
+            storeAnew(values, code);
+        } else {
+            m_reservations->release(tableName(), code);
+            try {
+                applyWithReservation();
+            } catch (const DataError &) {
+                if (placeholderIntact(code)) { // a refusal of another kind
+                    navegar();
+                    throw;
+                }
+                storeAnew(values, code);
+            }
+        }
+    }
     afterSave();
     navegar();
+}
+
+bool RegisterWindow::placeholderIntact(int code)
+{
+    Query q(m_cache->command()->connection(),
+            {QStringLiteral("SELECT COUNT(*) FROM %1 T JOIN TRESERVA R ON R.TABELA = :tabela AND R.CODIGO = T.CODIGO")
+                 .arg(tableName()),
+             QStringLiteral("WHERE T.CODIGO = :codigo AND T.RDB$RECORD_VERSION = R.VERSAO")});
+    q.setParam(QStringLiteral("tabela"), tableName());
+    q.setParam(QStringLiteral("codigo"), code);
+    return q.scalar().toInt() > 0;
+}
+
+void RegisterWindow::storeAnew(const QVariantList &values, int code)
+{
+    const int codeColumn = m_cache->fieldByName(kCodigo)->index();
+    for (int attempt = 1;; ++attempt) {
+        if (codeTaken(code))
+            code = std::max(nextCode(), code + 1);
+        m_cache->insert();
+        for (int c = 0; c < m_cache->fieldCount() && c < values.size(); ++c)
+            m_cache->setFieldValue(c, c == codeColumn ? QVariant(code) : values[c]);
+        m_cache->post();
+        m_reservations->release(tableName(), values[codeColumn].toInt());
+        try {
+            applyWithReservation();
+            break;
+        } catch (const DataError &) {
+            // Another workstation took this code in the meantime: the next one.
+            if (attempt == kCodeAttempts || !codeTaken(code)) {
+                navegar();
+                throw;
+            }
+        }
+    }
+    m_cache->locate(kCodigo, code);
+    Dialogs::instance().information(
+        this, QStringLiteral("O registro em edição foi excluído em outra estação antes de ser salvo. Os dados "
+                             "digitados foram gravados com o código %1.")
+                  .arg(code));
 }
 
 void RegisterWindow::btnCancelarClick()
@@ -526,8 +617,23 @@ void RegisterWindow::btnCancelarClick()
     m_cache->cancel();
     m_cancelTarget->setFocus();
     if (m_newRecord && m_cache->locate(kCodigo, code)) {
-        m_cache->remove(); // the placeholder row
-        applyChanges();
+        if (tableName().isEmpty() || placeholderIntact(code.toInt())) {
+            m_cache->remove(); // the placeholder row, with its reservation
+            if (!tableName().isEmpty())
+                m_reservations->release(tableName(), code.toInt());
+            try {
+                applyWithReservation();
+            } catch (const DataError &) {
+                navegar(); // the caches were brought back to what the database holds
+                throw;
+            }
+        } else {
+            // Another workstation deleted the row (and may have used its code again):
+            // only the reservation is left to remove.
+            m_reservations->release(tableName(), code.toInt());
+            m_reservations->cache()->applyUpdates();
+            m_cache->refresh();
+        }
     }
     afterCancel();
     navegar();
