@@ -10,7 +10,11 @@
 #include "UEmpresa.h"
 #include "ULogin.h"
 #include "UUsuarios.h"
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QTemporaryDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -50,6 +54,29 @@ void show(QWidget *w)
     settle();
 }
 
+QByteArray logoBitmap()
+{
+    QImage img(240, 120, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(30, 90, 160));
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(QRect(10, 20, 80, 80));
+    QFont f(QStringLiteral("Liberation Sans"));
+    f.setPixelSize(34);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(200, 60, 30));
+    p.drawText(QRect(100, 20, 140, 80), Qt::AlignVCenter, QStringLiteral("LOJA"));
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    img.save(&buffer, "BMP");
+    return bytes;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -65,15 +92,23 @@ int main(int argc, char **argv)
     db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('JOAO', 'X', 'USUARIO')");
     db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('MARIA', 'X', 'ADMINISTRADOR')");
     db.exec("INSERT INTO TEMPRESA (CODIGO, RAZAO_SOCIAL, NOME_FANTASIA, CNPJ, ENDERECO, CIDADE, UF, TELEFONE1, "
-            "EMAIL, SITE) VALUES (1, 'LOJA DE MATERIAIS SÃO JOSÉ LTDA', 'LOJA SÃO JOSÉ', '12.345.678/0001-90', "
+            "EMAIL, SITE, LOGO) VALUES (1, 'LOJA DE MATERIAIS SÃO JOSÉ LTDA', 'LOJA SÃO JOSÉ', '12.345.678/0001-90', "
             "'RUA DAS FLORES, 120', 'CAMPINAS', 'SP', '(19) 3232-1000', 'contato@lojasaojose.com.br', "
-            "'www.lojasaojose.com.br')");
+            "'www.lojasaojose.com.br', ?)",
+            {logoBitmap()});
+    QTemporaryDir pictures;
+    for (const char *name : {"logo-antigo.bmp", "logo-novo.bmp", "fachada.bmp"}) {
+        QFile f(pictures.filePath(QString::fromLatin1(name)));
+        if (f.open(QIODevice::WriteOnly))
+            f.write(logoBitmap());
+    }
     {
         TFLogin login;
         show(&login);
         save(&login, folder, "login");
         login.hide();
     }
+    DM = db.dm(); // the login window's own data module went with it
     {
         Session::instance().currentLogin = QStringLiteral("master");
         TFUsuarios w;
@@ -90,7 +125,7 @@ int main(int argc, char **argv)
         save(&w, folder, "empresa");
         QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
         // The dialog the logo key opens, with Qt's own texts.
-        QFileDialog picker(&w, QStringLiteral("Abrir"), QDir::homePath(), QStringLiteral("Bitmaps (*.bmp)"));
+        QFileDialog picker(&w, QStringLiteral("Abrir"), pictures.path(), QStringLiteral("Bitmaps (*.bmp)"));
         picker.setOption(QFileDialog::DontUseNativeDialog);
         show(&picker);
         save(&picker, folder, "empresa-logo-dialogo");
