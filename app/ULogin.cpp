@@ -42,7 +42,8 @@ TFLogin::TFLogin(QWidget *parent) : QWidget(parent, Windows::fixedWindowFlags(tr
 {
     setObjectName(QStringLiteral("FLogin"));
     setWindowTitle(QStringLiteral("Login"));
-    m_dm = Startup::run(this); // first, so the settings file exists before the hint reads it
+    const Startup::Report report = [](const QString &message) { Dialogs::instance().error(nullptr, message); };
+    m_dm = Startup::run(this, report); // first, so the settings file exists before the hint reads it
     // The failure was shown once with where to fix it; the user fixes it and tries again,
     // or ends here instead of meeting a login window that cannot work.
     while (!Startup::connected(m_dm)) {
@@ -52,7 +53,7 @@ TFLogin::TFLogin(QWidget *parent) : QWidget(parent, Windows::fixedWindowFlags(tr
             m_startFailed = true;
             break;
         }
-        Startup::connect(m_dm);
+        Startup::connect(m_dm, report);
     }
     Windows::whiteBackground(this);
 

@@ -1,7 +1,12 @@
 // tarvelo_bench [--data DIR] [--runs N]: measures the data layer on a generated shop
-// against bare references taken in the same run, and prints the ratios. It reports; it
-// does not judge: the exit code is 0 whatever the numbers.
+// against bare references taken in the same run, and prints the ratios. Each figure is
+// the median of per-pair ratios (ours and the reference run back to back, the order
+// alternating) with their min-max spread, so a noisy machine widens the spread instead
+// of moving the figure. It reports; it does not judge: the exit code is 0 whatever the
+// numbers.
 #include "AppPaths.h"
+#include "CApiReader.h"
+#include "CacheView.h"
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "FirebirdEnvironment.h"
@@ -75,6 +80,24 @@ void report(const QString &name, double ours, double reference, double target, c
     std::fflush(stdout);
 }
 
+// Ratios of runs made back to back: the median and the spread of ours / reference.
+void reportPairs(const QString &name, const std::vector<double> &ours, const std::vector<double> &reference,
+                 double target)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < reference.size(); ++i)
+        if (reference[i] > 0)
+            ratios.push_back(ours[i] / reference[i]);
+    if (ratios.empty())
+        return;
+    const double m = median(ratios);
+    std::printf("%s: ours %s s, reference %s s (medians); ratio %.2f [%.2f-%.2f] over %zu pairs (target <= %g)%s\n",
+                qPrintable(name), qPrintable(fmt(median(ours))), qPrintable(fmt(median(reference))), m,
+                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+                ratios.size(), target, m > target ? "  MISSED" : "");
+    std::fflush(stdout);
+}
+
 // The reference: the same SELECT read forward-only through Qt's driver, every value of
 // every row taken once.
 qint64 bareFetch(const QSqlDatabase &db, const QString &sql)
@@ -94,25 +117,30 @@ qint64 bareFetch(const QSqlDatabase &db, const QString &sql)
     return rows;
 }
 
-void benchOpen(TableCache *cache, TableCommand *command, const QSqlDatabase &db, int runs)
+void benchOpen(TableCache *cache, TableCommand *command, const QSqlDatabase &db, CApiReader &capi, int runs)
 {
     const QString sql = command->sql();
-    std::vector<double> ours, reference;
-    qint64 rows = 0;
+    std::vector<double> ours, qtFetch, cFetch;
+    qint64 rows = 0, cRows = 0;
     for (int i = 0; i < runs; ++i) {
-        // Alternate which goes first, so neither always meets the warmer cache.
-        auto ref = [&] { reference.push_back(seconds([&] { rows = bareFetch(db, sql); })); };
         auto own = [&] {
             cache->close();
             ours.push_back(seconds([&] { cache->open(); }));
         };
-        alternate(i, own, ref);
+        auto qt = [&] { qtFetch.push_back(seconds([&] { rows = bareFetch(db, sql); })); };
+        auto c = [&] { cFetch.push_back(seconds([&] { cRows = capi.fetchAll(sql); })); };
+        // Rotate the order, so no one always meets the caches another warmed.
+        const std::function<void()> steps[] = {own, qt, c};
+        for (int k = 0; k < 3; ++k)
+            steps[(i + k) % 3]();
     }
-    if (cache->recordCount() != rows)
-        std::printf("warning: %s holds %d rows, the query read %lld\n", qPrintable(cache->objectName()),
-                    cache->recordCount(), rows);
-    report(QStringLiteral("open %1 (%2 rows, median of %3)").arg(cache->objectName()).arg(rows).arg(runs), median(ours),
-           median(reference), 1.3);
+    if (cache->recordCount() != rows || rows != cRows)
+        std::printf("warning: %s holds %d rows, Qt read %lld, the C API %lld\n", qPrintable(cache->objectName()),
+                    cache->recordCount(), rows, cRows);
+    const QString what = QStringLiteral("open %1 (%2 rows)").arg(cache->objectName()).arg(rows);
+    reportPairs(what + " vs Qt bare fetch", ours, qtFetch, 1.3);
+    reportPairs(what + " vs C API fetch", ours, cFetch, 2.0);
+    reportPairs(QStringLiteral("  Qt bare fetch vs C API fetch (%1)").arg(cache->objectName()), qtFetch, cFetch, 2.0);
 }
 
 void benchMemory(TDM &dm)
@@ -136,8 +164,9 @@ void benchMemory(TDM &dm)
     for (TableCache *c : caches)
         c->open();
     const size_t after = residentBytes();
-    std::printf("info: process RSS grew by %.1f MB opening both caches (they hold %.1f MB)\n",
-                double(after - before) / 1e6, double(held) / 1e6);
+    // What the allocator really holds: the process's resident growth against the raw values.
+    report(QStringLiteral("resident growth opening both caches"), double(after - before) / 1e6, double(raw) / 1e6, 2.0,
+           "MB");
     dm.TBMOVIMENTACAO->close();
 }
 
@@ -179,8 +208,35 @@ void benchFilter(TableCache *products, const QString &needle, const char *kind, 
     products->setFilter(QString());
     if (found != expected)
         std::printf("warning: the filter found %d rows, the substring scan %d\n", found, expected);
-    report(QStringLiteral("filter TBPRODUTOS '%1' (%2, %3 of %4 rows)").arg(needle, QLatin1String(kind)).arg(found).arg(texts.size()),
-           median(ours), median(reference), 2.0);
+    reportPairs(QStringLiteral("filter TBPRODUTOS '%1' (%2, %3 of %4 rows)").arg(needle, QLatin1String(kind)).arg(found).arg(texts.size()),
+                ours, reference, 2.0);
+
+    // The same filter through a view of its own over the cache's rows.
+    CacheView view(products);
+    std::vector<double> viewTimes, scanTimes;
+    int viewFound = 0;
+    for (int i = 0; i < runs; ++i) {
+        auto ref = [&] {
+            scanTimes.push_back(seconds([&] {
+                int n = 0;
+                for (const QString &s : texts)
+                    n += s.contains(needle, Qt::CaseInsensitive);
+                expected = n;
+            }));
+        };
+        auto own = [&] {
+            view.setFiltered(false);
+            viewTimes.push_back(seconds([&] {
+                view.setFilter(expression);
+                view.setFiltered(true);
+                viewFound = view.count();
+            }));
+        };
+        alternate(i, own, ref);
+    }
+    if (viewFound != expected)
+        std::printf("warning: the view found %d rows, the substring scan %d\n", viewFound, expected);
+    reportPairs(QStringLiteral("view filter TBPRODUTOS '%1'").arg(needle), viewTimes, scanTimes, 2.0);
 }
 
 } // namespace
@@ -233,8 +289,9 @@ int main(int argc, char **argv)
 
         // a. opening the two big caches
         if (part("open")) {
-            benchOpen(dm.TBPRODUTOS, dm.SQLPRODUTOS, db, runs);
-            benchOpen(dm.TBMOVIMENTACAO, dm.SQLMOVIMENTACAO, db, runs);
+            CApiReader capi(ShopGenerator::databasePath(folder));
+            benchOpen(dm.TBPRODUTOS, dm.SQLPRODUTOS, db, capi, runs);
+            benchOpen(dm.TBMOVIMENTACAO, dm.SQLMOVIMENTACAO, db, capi, runs);
         }
 
         // b. memory the open caches hold against the raw bytes of their values

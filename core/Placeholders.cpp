@@ -42,6 +42,9 @@ void PlaceholderReservations::reserve(const QString &table, int code)
 
 void PlaceholderReservations::release(const QString &table, int code)
 {
+    // Read again: the database filled in the attachment and the transaction, and a delete
+    // is addressed by the values the row holds there.
+    m_cache.close();
     m_cache.open();
     if (m_cache.locate(QStringLiteral("TABELA;CODIGO"), {table, code}))
         m_cache.remove();

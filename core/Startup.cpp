@@ -4,17 +4,13 @@
 #include "AppSettings.h"
 #include "ConfigFile.h"
 #include "DataError.h"
-#include "Dialogs.h"
 #include "Placeholders.h"
 #include "SchemaUpgrade.h"
 #include "UDM.h"
-#include <QApplication>
 
 namespace Startup {
 
-static void report(const QString &text) { Dialogs::instance().error(nullptr, text); }
-
-TDM *run(QObject *owner)
+TDM *run(QObject *owner, const Report &report)
 {
     const QString folder = AppPaths::exeFolder();
     try {
@@ -31,11 +27,11 @@ TDM *run(QObject *owner)
     }
     auto *dm = new TDM(owner);
     DM = dm;
-    connect(dm);
+    connect(dm, report);
     return dm;
 }
 
-bool connect(TDM *dm)
+bool connect(TDM *dm, const Report &report)
 {
     try {
         dm->connectDatabases();

@@ -35,6 +35,8 @@ TDM::TDM(QObject *owner) : QObject(owner)
               "ESTOQUE_MAXIMO", "PRECO_COMPRA", "PRECO_VENDA", "ESTOQUEATUAL", "UNIDADE", "FORNECEDOR", "GRUPO",
               "SUBGRUPO", "POS_PRATELEIRA", "OBS", "COR", "MODELO", "TAMANHO"},
              SQLPRODUTOS, DSPPRODUTOS, TBPRODUTOS, DSPRODUTOS);
+    // Stock moves by postings of every workstation: written as a change, never a value.
+    DSPPRODUTOS->addCounterColumn("ESTOQUEATUAL");
     addChain(c1, "TGRUPO", "SQLGRUPO", "TBGRUPO", "DSGRUPO", {}, SQLGRUPO, DSPGRUPO, TBGRUPO, DSGRUPO);
     addChain(c1, "TSUBGRUPO", "SQLSUBGRUPO", "TBSUBGRUPO", "DSSUBGRUPO", {}, SQLSUBGRUPO, DSPSUBGRUPO, TBSUBGRUPO,
              DSSUBGRUPO);

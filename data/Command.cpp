@@ -6,15 +6,24 @@
 
 QSqlQuery Command::execute()
 {
-    m_connection->ensureOpen();
-    QSqlQuery q(m_connection->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql()))
-        throw DataError(Connection::describe(q.lastError()));
-    bind(q);
-    if (!q.exec())
-        throw DataError(Connection::describe(q.lastError()));
-    return q;
+    for (int attempt = 0;; ++attempt) {
+        m_connection->ensureOpen();
+        QSqlQuery q(m_connection->database());
+        q.setForwardOnly(true);
+        if (q.prepare(sql())) {
+            bind(q);
+            if (q.exec())
+                return q;
+        }
+        const QSqlError error = q.lastError();
+        // An attachment dropped while idle (server restarted): reading again on a fresh
+        // one is safe, outside a transaction.
+        if (attempt == 0 && Connection::isConnectionLost(error) && !m_connection->isInTransaction()) {
+            m_connection->failure(error);
+            continue;
+        }
+        throw m_connection->failure(error);
+    }
 }
 
 TableCommand::TableCommand(Connection *connection, QString table, QStringList columns)
@@ -62,5 +71,9 @@ QSqlQuery Query::exec() { return execute(); }
 QVariant Query::scalar()
 {
     QSqlQuery q = execute();
-    return q.next() ? q.value(0) : QVariant();
+    if (q.next())
+        return q.value(0);
+    if (q.lastError().isValid())
+        throw connection()->failure(q.lastError());
+    return {};
 }

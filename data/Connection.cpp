@@ -1,12 +1,9 @@
 #include "Connection.h"
 #include "DataError.h"
+#include "Transaction.h"
 #include <QRandomGenerator>
-#include <QSqlQuery>
 #include <QThread>
-
-namespace {
-constexpr int kConflictRetries = 6;
-}
+#include <utility>
 
 Connection::Connection(QString connectionName) : m_name(std::move(connectionName))
 {
@@ -61,6 +58,10 @@ void Connection::open()
         throw DataError(QStringLiteral("O acesso a bancos Firebird não está instalado (driver QIBASE)."));
     if (!db.open())
         throw DataError(describe(db.lastError(), m_database), db.lastError().nativeErrorCode().toInt());
+    if (m_lost) {
+        m_lost = false;
+        m_reestablished = true;
+    }
 }
 
 void Connection::close()
@@ -68,7 +69,12 @@ void Connection::close()
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
+    ++m_generation;
+    m_depth = 0;
+    m_rollbackOnly = false;
 }
+
+bool Connection::takeReestablished() { return std::exchange(m_reestablished, false); }
 
 bool Connection::isUpdateConflict(const QSqlError &error)
 {
@@ -77,30 +83,56 @@ bool Connection::isUpdateConflict(const QSqlError &error)
            || t.contains(QLatin1String("deadlock"));
 }
 
+bool Connection::isConflict(const DataError &e)
+{
+    return e.nativeCode() == kConflictCode || e.message().contains(QLatin1String("update conflicts"))
+           || e.message().contains(QLatin1String("deadlock"));
+}
+
+bool Connection::isConnectionLost(const QSqlError &error)
+{
+    static const char *const signs[] = {
+        "Error writing data to the connection", "Error reading data from the connection", "connection shutdown",
+        "connection lost", "Connection lost", "Unable to complete network request", "Connection shutdown",
+        "connection is not active", "invalid database handle", "Error while trying to write to file",
+        "database shutdown"};
+    const QString t = error.text();
+    for (const char *s : signs)
+        if (t.contains(QLatin1String(s), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 void Connection::inTransaction(const std::function<void()> &work)
 {
-    ensureOpen();
-    QSqlDatabase db = database();
-    for (int attempt = 0;; ++attempt) {
-        if (!db.transaction())
-            throw DataError(describe(db.lastError(), m_database));
-        try {
-            work();
-            if (!db.commit())
-                throw DataError(describe(db.lastError(), m_database));
-            return;
-        } catch (const DataError &e) {
-            db.rollback();
-            const bool conflict = e.nativeCode() == -913 || e.message().contains(QLatin1String("update conflicts"))
-                                  || e.message().contains(QLatin1String("deadlock"));
-            if (!conflict || attempt + 1 >= kConflictRetries)
-                throw;
-            QThread::msleep(5 + QRandomGenerator::global()->bounded(40));
-        } catch (...) {
-            db.rollback();
-            throw;
-        }
+    Transaction::run(this, [&](Transaction &) { work(); });
+}
+
+DataError Connection::failure(const QSqlError &error)
+{
+    const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (isUpdateConflict(error))
+        return DataError(QStringLiteral("O registro está sendo alterado em outra estação.\nDetalhes: %1").arg(engine),
+                         kConflictCode);
+    const QString text = error.text();
+    if (text.contains(QLatin1String("No space left on device")) || text.contains(QLatin1String("could not expand"))
+        || text.contains(QLatin1String("Disk full"), Qt::CaseInsensitive)) {
+        close();
+        m_lost = true;
+        return DataError(QStringLiteral("Não há espaço livre no disco do banco de dados: nada foi gravado.\n"
+                                        "Libere espaço no disco e repita a operação.\nDetalhes: %1")
+                             .arg(engine),
+                         kLostCode);
     }
+    if (isConnectionLost(error)) {
+        close();
+        m_lost = true;
+        return DataError(QStringLiteral("A conexão com o banco de dados foi perdida: a operação não foi concluída.\n"
+                                        "Detalhes: %1")
+                             .arg(engine),
+                         kLostCode);
+    }
+    return DataError(describe(error, m_database), error.nativeErrorCode().toInt());
 }
 
 QString Connection::describe(const QSqlError &error, const QString &databasePath)
@@ -120,6 +152,16 @@ QString Connection::describe(const QSqlError &error, const QString &databasePath
         return QStringLiteral("Usuário ou senha do banco de dados recusados pelo servidor (\"%1\").").arg(databasePath);
     if (text.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY")))
         return QStringLiteral("Já existe um registro com esta chave.\nDetalhes: %1").arg(text);
+    if (text.contains(QLatin1String("No space left on device")))
+        return QStringLiteral("Não há espaço livre no disco do banco de dados.\nDetalhes: %1").arg(text);
+    if (text.contains(QLatin1String("not a valid database")) || text.contains(QLatin1String("file is not a database"))
+        || text.contains(QLatin1String("database file appears corrupt")) || text.contains(QLatin1String("wrong page type"))
+        || text.contains(QLatin1String("unsupported on-disk structure")))
+        return QStringLiteral("O arquivo \"%1\" não pode ser lido como banco de dados (arquivo danificado ou de "
+                              "outro tipo).\nDetalhes: %2")
+            .arg(databasePath, text);
+    if (isConnectionLost(error))
+        return QStringLiteral("A conexão com o banco de dados foi perdida.\nDetalhes: %1").arg(text);
     if (!databasePath.isEmpty() && !error.driverText().isEmpty()
         && error.driverText().contains(QLatin1String("open"), Qt::CaseInsensitive))
         return QStringLiteral("Não foi possível abrir o banco de dados \"%1\".\nDetalhes: %2").arg(databasePath, text);

@@ -3,10 +3,18 @@
 #include <QSqlError>
 #include <QString>
 #include <functional>
+#include <vector>
+
+class DataError;
+class Transaction;
 
 // One database connection opened with exactly four parameters: Database, User_name,
 // Password and SQLDialect. A failed open can be tried again later; every cache open
 // does so through ensureOpen().
+//
+// A connection that the engine reports as lost (server stopped, network gone, disk
+// full) is closed at once by failure(); the next ensureOpen() connects again, so one
+// failure is reported once and the next action works on a fresh attachment.
 class Connection {
 public:
     explicit Connection(QString connectionName);
@@ -28,15 +36,42 @@ public:
 
     QSqlDatabase database() const;
 
-    // Runs `work` in one transaction; rolls back and rethrows on failure. Update
-    // conflicts with another workstation are retried a few times after a short pause.
+    // Runs `work` in one transaction (a Transaction guard; see Transaction.h). Inside
+    // another guard of this connection it joins that transaction. As the outermost
+    // transaction, an update conflict with another workstation rolls back and runs
+    // `work` again a few times after a short pause: `work` must build every statement
+    // afresh and write nothing outside the database before the commit.
     void inTransaction(const std::function<void()> &work);
+    bool isInTransaction() const { return m_depth > 0; }
+
+    // The DataError for an engine failure seen on this connection: plain Portuguese for
+    // the common cases with the engine's text as detail. A lost connection is closed
+    // here, so the next ensureOpen() attaches again.
+    DataError failure(const QSqlError &error);
+    // True once after ensureOpen() attached again following a lost connection.
+    bool takeReestablished();
+    bool wasLost() const { return m_lost; }
 
     // Turns an engine error into the text the user sees.
     static QString describe(const QSqlError &error, const QString &databasePath = {});
     static bool isUpdateConflict(const QSqlError &error);
+    static bool isConnectionLost(const QSqlError &error);
+    static bool isConflict(const DataError &error);
+
+    // Native code given to DataError for a lost connection.
+    static constexpr int kLostCode = -902;
+    static constexpr int kConflictCode = -913;
 
 private:
+    friend class Transaction;
     QString m_name;
     QString m_database, m_user, m_password, m_dialect;
+
+    // Transaction state shared by nested guards.
+    int m_depth = 0;
+    bool m_rollbackOnly = false;
+    int m_generation = 0; // changes whenever the attachment is dropped
+    std::vector<std::function<void(bool committed)>> m_finishers;
+    bool m_lost = false;
+    bool m_reestablished = false;
 };

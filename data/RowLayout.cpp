@@ -33,6 +33,17 @@ inline uint8_t *writeLength(uint8_t *p, uint32_t len)
 
 constexpr qint64 kJulianEpoch = 0;
 
+// An invalid date or time is no value (under Qt 6 its QVariant is not null).
+bool holdsValidValue(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: return v.toDate().isValid();
+    case QMetaType::QTime: return v.toTime().isValid();
+    case QMetaType::QDateTime: return v.toDateTime().isValid();
+    default: return true;
+    }
+}
+
 } // namespace
 
 RowLayout::RowLayout(std::vector<FieldType> types) : m_types(std::move(types))
@@ -84,7 +95,7 @@ RowPtr RowLayout::encode(const std::vector<QVariant> &values) const
     uint8_t *fixed = row + m_bitmapBytes;
     for (int c = 0; c < columnCount(); ++c) {
         const QVariant &v = values[c];
-        if (v.isNull()) {
+        if (v.isNull() || !holdsValidValue(v)) {
             row[c / 8] |= uint8_t(1u << (c % 8));
             continue;
         }

@@ -17,6 +17,7 @@ QHash<QString, ColumnInfo> columns(Connection *connection, const QString &table)
     QHash<QString, ColumnInfo> result;
     QSqlQuery q(connection->database());
     q.setForwardOnly(true);
+    connection->ensureOpen();
     q.prepare(QStringLiteral(
         "SELECT TRIM(RF.RDB$FIELD_NAME), COALESCE(F.RDB$CHARACTER_LENGTH, 0), "
         "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
@@ -24,9 +25,11 @@ QHash<QString, ColumnInfo> columns(Connection *connection, const QString &table)
         "WHERE RF.RDB$RELATION_NAME = ?"));
     q.addBindValue(table.toUpper());
     if (!q.exec())
-        throw DataError(Connection::describe(q.lastError()));
+        throw connection->failure(q.lastError());
     while (q.next())
         result.insert(q.value(0).toString(), ColumnInfo{q.value(1).toInt(), q.value(2).toInt() != 0, false});
+    if (q.lastError().isValid())
+        throw connection->failure(q.lastError());
 
     QSqlQuery k(connection->database());
     k.setForwardOnly(true);
@@ -36,12 +39,14 @@ QHash<QString, ColumnInfo> columns(Connection *connection, const QString &table)
         "WHERE C.RDB$RELATION_NAME = ? AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"));
     k.addBindValue(table.toUpper());
     if (!k.exec())
-        throw DataError(Connection::describe(k.lastError()));
+        throw connection->failure(k.lastError());
     while (k.next()) {
         ColumnInfo &c = result[k.value(0).toString()];
         c.key = true;
         c.required = true;
     }
+    if (k.lastError().isValid())
+        throw connection->failure(k.lastError());
     if (result.isEmpty())
         throw DataError(QStringLiteral("A tabela %1 não existe no banco de dados.").arg(table));
     known.insert(cacheKey, result);

@@ -4,29 +4,16 @@
 #include "DataError.h"
 #include "Provider.h"
 #include "SchemaInfo.h"
-#include <QCollator>
+#include "Transaction.h"
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QSqlField>
 #include <QSqlRecord>
+#include <QPointer>
 #include <algorithm>
 #include <malloc.h>
 
 namespace {
-
-const QCollator &collator(bool caseInsensitive)
-{
-    // Brazilian order: ÁGUA sorts beside AGUA, before ZINCO.
-    static const QCollator sensitive = [] {
-        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        c.setCaseSensitivity(Qt::CaseSensitive);
-        return c;
-    }();
-    static const QCollator insensitive = [] {
-        QCollator c(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return caseInsensitive ? insensitive : sensitive;
-}
 
 FieldType typeOf(const QSqlField &f)
 {
@@ -42,10 +29,21 @@ FieldType typeOf(const QSqlField &f)
     }
 }
 
+// Under Qt 6 a QVariant holding an invalid QDate is not null; for a column it is no value.
+bool isInvalidDateOrTime(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::QDate: return !v.toDate().isValid();
+    case QMetaType::QTime: return !v.toTime().isValid();
+    case QMetaType::QDateTime: return !v.toDateTime().isValid();
+    default: return false;
+    }
+}
+
 // Brings a value to the column's type; an empty text is no value.
 QVariant coerce(const Field &f, const QVariant &v)
 {
-    if (!v.isValid() || v.isNull())
+    if (!v.isValid() || v.isNull() || isInvalidDateOrTime(v))
         return nullOf(f.dataType());
     switch (f.dataType()) {
     case FieldType::String: {
@@ -71,9 +69,9 @@ QVariant coerce(const Field &f, const QVariant &v)
         case FieldType::Integer: return v.toInt();
         case FieldType::LargeInt: return v.toLongLong();
         case FieldType::Float: return v.toDouble();
-        case FieldType::Date: return v.toDate();
-        case FieldType::Time: return v.toTime();
-        default: return v.toDateTime();
+        case FieldType::Date: return v.toDate().isValid() ? QVariant(v.toDate()) : nullOf(FieldType::Date);
+        case FieldType::Time: return v.toTime().isValid() ? QVariant(v.toTime()) : nullOf(FieldType::Time);
+        default: return v.toDateTime().isValid() ? QVariant(v.toDateTime()) : nullOf(FieldType::DateTime);
         }
     case FieldType::Blob:
         return v.toByteArray();
@@ -117,7 +115,10 @@ void TableCache::open()
     if (!m_command)
         throw DataError(QStringLiteral("%1 não tem comando de leitura.").arg(objectName()));
     load();
+    // A filter set or switched on while the cache was closed applies from now on.
+    compileFilter();
     m_state = DataSetState::Browse;
+    emit storeChanged();
     rebuildVisible(false);
     emit stateChanged();
 }
@@ -136,6 +137,11 @@ void TableCache::load()
         for (int c = 0; c < n; ++c)
             values[size_t(c)] = q.value(c);
         m_rows.push_back(m_layout.encode(values));
+    }
+    // next() answers false for the end of the rows and for a failed fetch alike.
+    if (q.lastError().isValid()) {
+        m_rows.clear();
+        throw m_command->connection()->failure(q.lastError());
     }
     m_rows.shrink_to_fit();
 }
@@ -172,8 +178,6 @@ void TableCache::buildFields(const QSqlRecord &record)
         m_fields.push_back(std::move(f));
     }
     m_layout = RowLayout(types);
-    if (m_filtered && !m_filterText.isEmpty())
-        m_predicate = FilterExpression::compile(m_filterText, m_names, m_layout);
     if (!m_indexName.isEmpty())
         setIndexName(m_indexName);
 }
@@ -190,6 +194,7 @@ void TableCache::close()
     m_eof = m_bof = true;
     m_modified = false;
     m_state = DataSetState::Inactive;
+    emit storeChanged();
     emit rowsChanged();
     emit stateChanged();
     emit currentChanged();
@@ -217,6 +222,7 @@ void TableCache::refresh()
     const QVariantList keys = keyValuesOfCurrent();
     const int oldPosition = m_cursor;
     load();
+    emit storeChanged();
     rebuildVisible(false);
     if (!keys.isEmpty() && !keyNames.isEmpty() && locate(keyNames.join(';'), keys))
         return;
@@ -278,15 +284,34 @@ void TableCache::checkBrowse(const char *operation) const
 
 // Leaving a row that is being edited keeps the change when there is one (like a post)
 // and drops an untouched edit.
-static void leaveEditing(TableCache &cache)
+void TableCache::leaveEditing()
 {
-    if (cache.state() == DataSetState::Edit || cache.state() == DataSetState::Insert) {
-        emit cache.updatingRecord();
-        if (cache.modified())
-            cache.post();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert) {
+        emitUpdating();
+        if (m_modified)
+            post();
         else
-            cache.cancel();
+            cancel();
     }
+}
+
+// Bound controls write their typed text now; one that cannot refuses through
+// refuseUpdate(), never by throwing through the signal.
+void TableCache::emitUpdating()
+{
+    m_refusal.reset();
+    emit updatingRecord();
+    if (m_refusal) {
+        const DataError refusal = *m_refusal;
+        m_refusal.reset();
+        throw refusal;
+    }
+}
+
+void TableCache::refuseUpdate(const DataError &refusal)
+{
+    if (!m_refusal)
+        m_refusal = std::make_unique<DataError>(refusal);
 }
 
 void TableCache::moveCursor(int position)
@@ -299,7 +324,7 @@ void TableCache::moveCursor(int position)
 void TableCache::first()
 {
     checkActive();
-    leaveEditing(*this);
+    leaveEditing();
     moveCursor(0);
     m_bof = true;
     m_eof = m_visible.empty();
@@ -308,7 +333,7 @@ void TableCache::first()
 void TableCache::last()
 {
     checkActive();
-    leaveEditing(*this);
+    leaveEditing();
     moveCursor(recordCount() - 1);
     m_eof = true;
     m_bof = m_visible.empty();
@@ -317,7 +342,7 @@ void TableCache::last()
 void TableCache::next()
 {
     checkActive();
-    leaveEditing(*this);
+    leaveEditing();
     if (m_cursor + 1 >= recordCount()) {
         m_eof = true;
         return;
@@ -330,7 +355,7 @@ void TableCache::next()
 void TableCache::prior()
 {
     checkActive();
-    leaveEditing(*this);
+    leaveEditing();
     if (m_cursor <= 0) {
         m_bof = true;
         return;
@@ -343,7 +368,7 @@ void TableCache::prior()
 void TableCache::setRecNo(int position)
 {
     checkActive();
-    leaveEditing(*this);
+    leaveEditing();
     moveCursor(position);
     m_bof = m_eof = m_visible.empty();
 }
@@ -413,7 +438,7 @@ bool TableCache::locate(const QString &fields, const QVariantList &values, Locat
 
     for (size_t pos = 0; pos < m_visible.size(); ++pos) {
         if (matches(m_rows[m_visible[pos]].get())) {
-            leaveEditing(*this);
+            leaveEditing();
             // Leaving an edit may reorder rows; find the row again.
             for (size_t p = 0; p < m_visible.size(); ++p)
                 if (matches(m_rows[m_visible[p]].get())) {
@@ -439,7 +464,7 @@ void TableCache::setFilter(const QString &expression)
     m_filterText = expression;
     m_predicate = p;
     if (isActive() && m_filtered) {
-        leaveEditing(*this);
+        leaveEditing();
         rebuildVisible(false);
     }
 }
@@ -454,9 +479,16 @@ void TableCache::setFiltered(bool on)
         m_predicate = nullptr;
     m_filtered = on;
     if (isActive()) {
-        leaveEditing(*this);
+        leaveEditing();
         rebuildVisible(false);
     }
+}
+
+void TableCache::compileFilter()
+{
+    m_predicate = nullptr;
+    if (m_filtered && !m_filterText.trimmed().isEmpty())
+        m_predicate = FilterExpression::compile(m_filterText, m_names, m_layout);
 }
 
 bool TableCache::passesFilter(const uint8_t *row) const
@@ -466,95 +498,33 @@ bool TableCache::passesFilter(const uint8_t *row) const
 
 void TableCache::setIndexName(const QString &name)
 {
-    m_sortColumns.clear();
-    m_sortOptions = {};
+    std::vector<int> columns;
+    IndexOptions options;
     if (!name.isEmpty()) {
         auto it = std::find_if(m_indexDefs.begin(), m_indexDefs.end(), [&](const IndexDef &d) { return d.name == name; });
         if (it == m_indexDefs.end())
             throw DataError(QStringLiteral("%1: índice '%2' não encontrado.").arg(objectName(), name));
         if (isActive() || !m_names.isEmpty())
             for (const QString &col : it->fields.split(';', Qt::SkipEmptyParts))
-                m_sortColumns.push_back(fieldByName(col.trimmed())->index());
-        m_sortOptions = it->options;
+                columns.push_back(fieldByName(col.trimmed())->index());
+        options = it->options;
     }
+    m_order = RowOrder(&m_layout, std::move(columns), options);
     m_indexName = name;
     if (isActive()) {
-        leaveEditing(*this);
+        leaveEditing();
         rebuildVisible(true);
-    }
-}
-
-int TableCache::compareColumn(uint32_t a, uint32_t b, int c) const
-{
-    const uint8_t *ra = m_rows[a].get(), *rb = m_rows[b].get();
-    const bool na = m_layout.isNull(ra, c), nb = m_layout.isNull(rb, c);
-    if (na || nb)
-        return na == nb ? 0 : (na ? -1 : 1);
-    switch (m_layout.type(c)) {
-    case FieldType::Integer: {
-        const int32_t x = m_layout.int32At(ra, c), y = m_layout.int32At(rb, c);
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case FieldType::Float: {
-        const double x = m_layout.doubleAt(ra, c), y = m_layout.doubleAt(rb, c);
-        return x < y ? -1 : (y < x ? 1 : 0);
-    }
-    case FieldType::String:
-        return collator(m_sortOptions.testFlag(IndexOption::CaseInsensitive))
-            .compare(QString::fromUtf8(m_layout.bytes(ra, c)), QString::fromUtf8(m_layout.bytes(rb, c)));
-    default: {
-        const auto o = QVariant::compare(m_layout.value(ra, c), m_layout.value(rb, c));
-        return o == QPartialOrdering::Less ? -1 : (o == QPartialOrdering::Greater ? 1 : 0);
-    }
     }
 }
 
 bool TableCache::lessThan(uint32_t a, uint32_t b) const
 {
-    for (int c : m_sortColumns) {
-        const int cmp = compareColumn(a, b, c);
-        if (cmp != 0)
-            return m_sortOptions.testFlag(IndexOption::Descending) ? cmp > 0 : cmp < 0;
-    }
-    return a < b; // equal keys keep database order
+    return m_order.less(m_rows[a].get(), a, m_rows[b].get(), b);
 }
 
 void TableCache::sortVisible()
 {
-    if (m_sortColumns.empty())
-        return;
-    // Texts are compared through collation keys computed once per row.
-    const bool ci = m_sortOptions.testFlag(IndexOption::CaseInsensitive);
-    const bool desc = m_sortOptions.testFlag(IndexOption::Descending);
-    std::vector<std::vector<QCollatorSortKey>> keys(m_sortColumns.size());
-    std::vector<uint32_t> pos(m_rows.size(), 0);
-    for (size_t i = 0; i < m_visible.size(); ++i)
-        pos[m_visible[i]] = uint32_t(i);
-    for (size_t k = 0; k < m_sortColumns.size(); ++k) {
-        const int c = m_sortColumns[k];
-        if (m_layout.type(c) != FieldType::String)
-            continue;
-        keys[k].reserve(m_visible.size());
-        for (uint32_t slot : m_visible)
-            keys[k].push_back(collator(ci).sortKey(QString::fromUtf8(m_layout.bytes(m_rows[slot].get(), c))));
-    }
-    std::sort(m_visible.begin(), m_visible.end(), [&](uint32_t a, uint32_t b) {
-        for (size_t k = 0; k < m_sortColumns.size(); ++k) {
-            const int c = m_sortColumns[k];
-            if (m_layout.type(c) == FieldType::String) {
-                const uint8_t *ra = m_rows[a].get(), *rb = m_rows[b].get();
-                const bool na = m_layout.isNull(ra, c), nb = m_layout.isNull(rb, c);
-                int cmp = (na || nb) ? (na == nb ? 0 : (na ? -1 : 1)) : keys[k][pos[a]].compare(keys[k][pos[b]]);
-                if (cmp != 0)
-                    return desc ? cmp > 0 : cmp < 0;
-                continue;
-            }
-            const int cmp = compareColumn(a, b, c);
-            if (cmp != 0)
-                return desc ? cmp > 0 : cmp < 0;
-        }
-        return a < b;
-    });
+    m_order.sort(m_visible, [this](uint32_t slot) { return m_rows[slot].get(); }, m_rows.size());
 }
 
 void TableCache::rebuildVisible(bool keepCurrent)
@@ -591,7 +561,7 @@ void TableCache::placeSlot(uint32_t slot)
     }
     if (!passesFilter(m_rows[slot].get()))
         return;
-    if (!m_sortColumns.empty()) {
+    if (!m_order.isEmpty()) {
         auto at = std::lower_bound(m_visible.begin(), m_visible.end(), slot,
                                    [&](uint32_t a, uint32_t b) { return lessThan(a, b); });
         m_visible.insert(at, slot);
@@ -615,7 +585,7 @@ void TableCache::setState(DataSetState s)
 void TableCache::insert()
 {
     checkActive();
-    leaveEditing(*this);
+    leaveEditing();
     m_edit.assign(size_t(fieldCount()), QVariant());
     for (int c = 0; c < fieldCount(); ++c)
         m_edit[size_t(c)] = nullOf(m_layout.type(c));
@@ -645,7 +615,7 @@ void TableCache::post()
     checkActive();
     if (m_state != DataSetState::Edit && m_state != DataSetState::Insert)
         return;
-    emit updatingRecord();
+    emitUpdating();
     for (const auto &f : m_fields)
         if (f->required() && m_edit[size_t(f->index())].isNull())
             throw DataError(QStringLiteral("O campo '%1' precisa ser preenchido.").arg(f->fieldName()));
@@ -675,6 +645,7 @@ void TableCache::post()
     m_modified = false;
     m_state = DataSetState::Browse;
     placeSlot(slot);
+    emit storeChanged();
     emit rowsChanged();
     auto it = std::find(m_visible.begin(), m_visible.end(), slot);
     moveCursor(it != m_visible.end() ? int(it - m_visible.begin()) : m_editPosition);
@@ -718,6 +689,7 @@ void TableCache::remove()
     }
     const int position = m_cursor;
     m_visible.erase(m_visible.begin() + position);
+    emit storeChanged();
     emit rowsChanged();
     moveCursor(position);
     m_eof = m_bof = m_visible.empty();
@@ -725,20 +697,107 @@ void TableCache::remove()
 
 // ---------------------------------------------------------------- writing
 
-void TableCache::clearLogAfterApply() { m_log.clear(); }
-
-void TableCache::recoverAfterFailedApply()
+QStringList TableCache::keyFieldNames() const
 {
+    QStringList names;
+    for (const auto &f : m_fields)
+        if (f->isKey())
+            names << f->fieldName();
+    return names;
+}
+
+QVariantList TableCache::keyValuesOf(const uint8_t *row) const
+{
+    QVariantList keys;
+    for (const auto &f : m_fields)
+        if (f->isKey())
+            keys << m_layout.value(row, f->index());
+    return keys;
+}
+
+// Puts every logged row back as it was read; inserted rows go.
+void TableCache::undoLog(std::vector<uint32_t> &touched)
+{
+    for (auto it = m_log.rbegin(); it != m_log.rend(); ++it) {
+        touched.push_back(it->slot);
+        if (it->kind == Change::Insert)
+            m_rows[it->slot].reset();
+        else
+            m_rows[it->slot] = std::move(it->original);
+    }
     m_log.clear();
+}
+
+void TableCache::recoverAfterFailedApply(std::vector<uint32_t> touched)
+{
+    // The rows to read again: those changed or deleted, and the keys of new rows (another
+    // station may have taken them).
+    std::vector<QVariantList> keys;
+    for (const Change &c : m_log) {
+        const uint8_t *row = c.kind == Change::Insert ? m_rows[c.slot].get() : c.original.get();
+        if (row)
+            keys.push_back(keyValuesOf(row));
+    }
+    const bool rowByRow = m_command && !m_command->tableName().isEmpty() && !keyFieldNames().isEmpty();
+    undoLog(touched);
     m_edit.clear();
     m_modified = false;
     m_state = DataSetState::Browse;
+    rebuildVisible(true);
+    emit storeChanged();
     try {
-        refresh();
+        // Show what the database holds now: another station may have changed the rows.
+        if (rowByRow) {
+            for (const QVariantList &k : keys)
+                reloadRow(k);
+        } else {
+            refresh();
+        }
     } catch (const DataError &) {
-        // The original failure is the one worth reporting.
+        // Nothing on screen may differ from the database: show nothing rather than a guess.
+        close();
     }
     emit stateChanged();
+}
+
+void TableCache::finishApply(bool committed, const std::vector<uint32_t> &, const std::vector<Provider::StoredValue> &stored)
+{
+    if (!committed) {
+        recoverAfterFailedApply();
+        return;
+    }
+    m_log.clear();
+    if (stored.empty())
+        return;
+    for (const Provider::StoredValue &v : stored) {
+        if (v.slot >= m_rows.size() || !m_rows[v.slot])
+            continue;
+        std::vector<QVariant> values = m_layout.decode(m_rows[v.slot].get());
+        values[size_t(v.column)] = v.value.isNull() ? nullOf(m_layout.type(v.column)) : v.value;
+        m_rows[v.slot] = m_layout.encode(values);
+    }
+    emit storeChanged();
+    emit rowsChanged();
+    emit currentChanged();
+}
+
+void TableCache::applyIn(Transaction &t)
+{
+    checkActive();
+    if (m_state == DataSetState::Edit || m_state == DataSetState::Insert)
+        post();
+    if (m_log.empty())
+        return;
+    if (!m_provider)
+        throw DataError(QStringLiteral("%1 é somente leitura.").arg(objectName()));
+    t.require(m_provider->connection());
+    std::vector<Provider::StoredValue> stored;
+    m_provider->apply(*this, stored);
+    QPointer<TableCache> self(this);
+    t.onFinish([self, stored](bool committed) {
+        if (self)
+            self->finishApply(committed, {}, stored);
+    });
 }
 
 int TableCache::applyUpdates(int maxErrors)
@@ -749,6 +808,12 @@ int TableCache::applyUpdates(int maxErrors)
 }
 
 void TableCache::applyUpdatesTogether(const std::vector<TableCache *> &caches)
+{
+    applyUpdatesTogether(caches, {});
+}
+
+void TableCache::applyUpdatesTogether(const std::vector<TableCache *> &caches,
+                                      const std::function<void(Transaction &)> &extra)
 {
     std::vector<TableCache *> pending;
     for (TableCache *c : caches) {
@@ -761,22 +826,130 @@ void TableCache::applyUpdatesTogether(const std::vector<TableCache *> &caches)
             pending.push_back(c);
         }
     }
-    if (pending.empty())
+    if (pending.empty() && !extra)
         return;
-    Connection *conn = pending.front()->m_provider->connection();
+    Connection *conn = !pending.empty() ? pending.front()->m_provider->connection()
+                       : caches.empty()  ? nullptr
+                       : caches.front()->m_provider ? caches.front()->m_provider->connection()
+                                                     : caches.front()->m_command->connection();
+    if (!conn)
+        throw DataError(QStringLiteral("Nenhum banco de dados para gravar."));
     try {
-        conn->inTransaction([&] {
+        Transaction::run(conn, [&](Transaction &t) {
             for (TableCache *c : pending)
-                c->m_provider->apply(*c);
+                t.apply(*c);
+            if (extra)
+                extra(t);
         });
     } catch (const DataError &e) {
-        for (TableCache *c : pending)
-            c->recoverAfterFailedApply();
-        throw DataError(QStringLiteral("O banco de dados recusou a gravação; nada foi gravado.\n%1").arg(e.message()),
-                        e.nativeCode());
+        // A failure before the caches were applied (no transaction, lost connection)
+        // leaves their logs: they too go back in step with the database.
+        if (!conn->isInTransaction())
+            for (TableCache *c : pending)
+                if (!c->m_log.empty())
+                    c->recoverAfterFailedApply();
+        QString text = e.nativeCode() == Connection::kLostCode
+                           ? QStringLiteral("A gravação não foi concluída; nada foi gravado.\n%1").arg(e.message())
+                           : QStringLiteral("O banco de dados recusou a gravação; nada foi gravado.\n%1").arg(e.message());
+        if (conn->takeReestablished())
+            text += QStringLiteral("\nA conexão com o banco de dados foi restabelecida; a tela mostra o que está gravado.");
+        else if (conn->wasLost())
+            text += QStringLiteral("\nA conexão será restabelecida na próxima operação.");
+        throw DataError(text, e.nativeCode());
     }
-    for (TableCache *c : pending)
-        c->clearLogAfterApply();
+}
+
+// ---------------------------------------------------------------- reading one row again
+
+bool TableCache::reloadCurrentRow()
+{
+    checkActive();
+    if (m_cursor < 0)
+        return false;
+    return reloadRow(keyValuesOfCurrent());
+}
+
+bool TableCache::reloadRow(const QVariantList &keyValues)
+{
+    checkActive();
+    checkBrowse("reler um registro");
+    const QString table = m_command ? m_command->tableName() : QString();
+    std::vector<int> keyColumns;
+    QStringList where;
+    for (const auto &f : m_fields)
+        if (f->isKey()) {
+            keyColumns.push_back(f->index());
+            where << f->fieldName() + QStringLiteral(" = ?");
+        }
+    if (table.isEmpty() || keyColumns.empty())
+        throw DataError(QStringLiteral("%1: esta consulta não permite reler um registro.").arg(objectName()));
+    if (size_t(keyValues.size()) != keyColumns.size())
+        throw DataError(QStringLiteral("%1: a chave tem %2 campos.").arg(objectName()).arg(keyColumns.size()));
+
+    Connection *conn = m_command->connection();
+    conn->ensureOpen();
+    QSqlQuery q(conn->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                       .arg(m_names.join(QStringLiteral(", ")), table, where.join(QStringLiteral(" AND ")))))
+        throw conn->failure(q.lastError());
+    std::vector<QVariant> wanted;
+    for (size_t k = 0; k < keyColumns.size(); ++k) {
+        wanted.push_back(coerce(*m_fields[size_t(keyColumns[k])], keyValues[qsizetype(k)]));
+        q.addBindValue(wanted.back());
+    }
+    if (!q.exec())
+        throw conn->failure(q.lastError());
+    RowPtr fresh;
+    if (q.next()) {
+        std::vector<QVariant> values(m_fields.size());
+        for (size_t c = 0; c < values.size(); ++c)
+            values[c] = q.value(int(c));
+        fresh = m_layout.encode(values);
+    } else if (q.lastError().isValid()) {
+        throw conn->failure(q.lastError());
+    }
+    q.finish();
+
+    int slot = -1;
+    for (uint32_t s = 0; s < m_rows.size() && slot < 0; ++s) {
+        const uint8_t *row = m_rows[s].get();
+        if (!row)
+            continue;
+        bool same = true;
+        for (size_t k = 0; k < keyColumns.size() && same; ++k)
+            same = sameValue(m_layout.value(row, keyColumns[k]), wanted[k]);
+        if (same)
+            slot = int(s);
+    }
+    if (slot >= 0 && std::any_of(m_log.begin(), m_log.end(), [&](const Change &c) { return c.slot == uint32_t(slot); }))
+        throw DataError(QStringLiteral("%1: o registro tem alterações não gravadas.").arg(objectName()));
+    if (!fresh && slot < 0)
+        return false;
+
+    const int current = currentSlot();
+    const int oldPosition = m_cursor;
+    const bool exists = bool(fresh);
+    if (fresh) {
+        if (slot < 0) {
+            slot = int(m_rows.size());
+            m_rows.push_back(std::move(fresh));
+        } else {
+            m_rows[size_t(slot)] = std::move(fresh);
+        }
+        placeSlot(uint32_t(slot));
+    } else {
+        m_rows[size_t(slot)].reset();
+        auto it = std::find(m_visible.begin(), m_visible.end(), uint32_t(slot));
+        if (it != m_visible.end())
+            m_visible.erase(it);
+    }
+    emit storeChanged();
+    emit rowsChanged();
+    auto it = current >= 0 ? std::find(m_visible.begin(), m_visible.end(), uint32_t(current)) : m_visible.end();
+    moveCursor(it != m_visible.end() ? int(it - m_visible.begin()) : oldPosition);
+    m_bof = m_eof = m_visible.empty();
+    return exists;
 }
 
 // ---------------------------------------------------------------- direct reading

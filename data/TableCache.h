@@ -1,7 +1,9 @@
 #pragma once
 #include "Field.h"
 #include "FilterExpression.h"
+#include "Provider.h"
 #include "RowLayout.h"
+#include "RowOrder.h"
 #include <QObject>
 #include <QStringList>
 #include <QVariantList>
@@ -11,17 +13,13 @@
 #include <vector>
 
 class Command;
-class Provider;
+class Transaction;
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
 enum class LocateOption { CaseInsensitive = 1, PartialKey = 2 };
 Q_DECLARE_FLAGS(LocateOptions, LocateOption)
 Q_DECLARE_OPERATORS_FOR_FLAGS(LocateOptions)
-
-enum class IndexOption { Descending = 1, CaseInsensitive = 2 };
-Q_DECLARE_FLAGS(IndexOptions, IndexOption)
-Q_DECLARE_OPERATORS_FOR_FLAGS(IndexOptions)
 
 struct IndexDef {
     QString name;
@@ -32,6 +30,12 @@ struct IndexDef {
 // The in-memory copy of one table or query: rows, a current row, a state, a filter, an
 // order, and a log of pending inserts, changes and deletes that applyUpdates writes in
 // one database transaction. It knows nothing of widgets; controls listen to its signals.
+//
+// When the database refuses a write, the cache undoes the change in memory and reads the
+// touched rows again, so it never shows what is not stored; if even that read fails the
+// cache closes. Several lists over one cache with their own filter and order: CacheView.
+// Several caches and extra statements in one transaction: Transaction (or
+// applyUpdatesTogether with `extra`).
 class TableCache : public QObject {
     Q_OBJECT
 public:
@@ -110,6 +114,26 @@ public:
     int applyUpdates(int maxErrors = 0);
     // Writes the logs of several caches on one connection in one transaction.
     static void applyUpdatesTogether(const std::vector<TableCache *> &caches);
+    // The same, with extra statements run in the same transaction after the caches'
+    // changes (for example a counter moved by SQL). Inside an open Transaction of the
+    // same connection it joins that transaction.
+    static void applyUpdatesTogether(const std::vector<TableCache *> &caches,
+                                     const std::function<void(Transaction &)> &extra);
+    // Writes this cache's log inside `t` (see Transaction::apply). The log is kept until
+    // the outermost transaction ends: cleared on commit, undone on rollback.
+    void applyIn(Transaction &t);
+
+    // ---- reading one row again ----
+    // Reads the row with these key values (in key column order) from the table: the
+    // cached copy is replaced, added when new, dropped when the row is gone. Answers
+    // whether the row exists. Needs a table command and a key; not while editing.
+    bool reloadRow(const QVariantList &keyValues);
+    bool reloadCurrentRow(); // the current row; false when there is none
+    QStringList keyFieldNames() const;
+
+    // For a bound control that cannot write its typed text while the row is posted:
+    // called from an updatingRecord handler, the post then throws `refusal`.
+    void refuseUpdate(const class DataError &refusal);
 
     // ---- reading visible rows directly (grids, reports) ----
     QVariant valueAt(int position, int column) const;
@@ -128,6 +152,8 @@ public:
     const std::vector<Change> &changes() const { return m_log; }
     const RowLayout &layout() const { return m_layout; }
     const uint8_t *slotRow(uint32_t slot) const { return m_rows[slot].get(); }
+    // The row store: slots 0..slotCount()-1, a removed row's slot holds null.
+    uint32_t slotCount() const { return uint32_t(m_rows.size()); }
 
 signals:
     void stateChanged();
@@ -137,6 +163,9 @@ signals:
     // The row being edited is about to be posted or left: bound controls holding typed
     // text write it into the row now (a slot may throw DataError to stop the post).
     void updatingRecord();
+    // The stored rows changed (loaded, posted, deleted, undone or reread), not only what
+    // is visible: views over the cache rebuild on this.
+    void storeChanged();
 
 private:
     void load();
@@ -145,15 +174,20 @@ private:
     void placeSlot(uint32_t slot);
     bool passesFilter(const uint8_t *row) const;
     bool lessThan(uint32_t a, uint32_t b) const;
-    int compareColumn(uint32_t a, uint32_t b, int column) const;
     void sortVisible();
+    void compileFilter();
+    void emitUpdating();
+    void leaveEditing();
+    void finishApply(bool committed, const std::vector<uint32_t> &slots,
+                     const std::vector<Provider::StoredValue> &stored);
+    void undoLog(std::vector<uint32_t> &touched);
+    QVariantList keyValuesOf(const uint8_t *row) const;
     void setState(DataSetState s);
     void checkActive() const;
     void checkBrowse(const char *operation) const;
     int currentSlot() const { return m_cursor >= 0 ? int(m_visible[size_t(m_cursor)]) : -1; }
     void moveCursor(int position);
-    void clearLogAfterApply();
-    void recoverAfterFailedApply();
+    void recoverAfterFailedApply(std::vector<uint32_t> touched = {});
     QVariantList keyValuesOfCurrent() const;
 
     Command *m_command = nullptr;
@@ -181,8 +215,9 @@ private:
 
     QList<IndexDef> m_indexDefs;
     QString m_indexName;
-    std::vector<int> m_sortColumns;
-    IndexOptions m_sortOptions;
+    RowOrder m_order;
+    std::unique_ptr<class DataError> m_refusal;
+    bool m_applyPending = false;
 
     std::vector<Change> m_log;
 };

@@ -3,11 +3,15 @@
 #include "TableCache.h"
 #include "UDM.h"
 
-GuardQuery::GuardQuery(const QString &cacheName, QStringList sql)
-    : m_query(std::make_unique<Query>(DM->SQLConnection1, std::move(sql))),
-      m_cache(std::make_unique<TableCache>(cacheName))
+GuardQuery::GuardQuery(Connection *connection, const QString &cacheName, QStringList sql)
+    : m_query(std::make_unique<Query>(connection, std::move(sql))), m_cache(std::make_unique<TableCache>(cacheName))
 {
     m_cache->setCommand(m_query.get());
+}
+
+GuardQuery::GuardQuery(const QString &cacheName, QStringList sql)
+    : GuardQuery(DM->SQLConnection1, cacheName, std::move(sql))
+{
 }
 
 GuardQuery::~GuardQuery() = default;

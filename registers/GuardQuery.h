@@ -4,6 +4,7 @@
 #include <QVariant>
 #include <memory>
 
+class Connection;
 class Query;
 class TableCache;
 class QObject;
@@ -12,7 +13,8 @@ class QObject;
 // small cache of the window so that its rows can be counted.
 class GuardQuery {
 public:
-    GuardQuery(const QString &cacheName, QStringList sql);
+    GuardQuery(Connection *connection, const QString &cacheName, QStringList sql);
+    GuardQuery(const QString &cacheName, QStringList sql); // on the business database
     ~GuardQuery();
 
     // Closes the cache, binds the parameter, opens query and cache again, counts the rows.

@@ -40,7 +40,8 @@ const char *const kCodigo = "CODIGO";
 
 RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *source)
     : QDialog(parent), m_cache(cache), m_source(source),
-      m_reservations(std::make_unique<PlaceholderReservations>(DM->SQLConnection1))
+      m_reservations(std::make_unique<PlaceholderReservations>(cache->command() ? cache->command()->connection()
+                                                                                   : nullptr))
 {
     initRegisterResources();
     // Only the close box in the title bar.
@@ -415,9 +416,11 @@ int RegisterWindow::scanCode(bool reopen)
     return candidate;
 }
 
+Connection *RegisterWindow::connection() const { return m_cache->command()->connection(); }
+
 int RegisterWindow::queryCode(const QStringList &sql)
 {
-    Query QCodigo(DM->SQLConnection1, sql);
+    Query QCodigo(connection(), sql);
     return QCodigo.scalar().toInt() + 1; // an empty table gives NULL, read as 0
 }
 

@@ -19,6 +19,7 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QVBoxLayout;
+class Connection;
 class TableCache;
 
 // The register window every base record is kept with: a record tab "Cadastro" with the
@@ -51,6 +52,8 @@ public:
 
     bool newRecord() const { return m_newRecord; }
     TableCache *cache() const { return m_cache; }
+    // The database of the window's cache: its code and guard queries run there.
+    Connection *connection() const;
     DataSource *dataSource() const { return m_source; }
     bool editing() const; // the window is in the editing state
     QList<QWidget *> dataFields() const { return m_fields; }

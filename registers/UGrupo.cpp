@@ -8,9 +8,9 @@
 
 TFGrupo::TFGrupo(QWidget *parent)
     : RegisterWindow(parent, DM->TBGRUPO, DM->DSGRUPO),
-      QSubgrupoGrupo(QStringLiteral("TBSubgrupoGrupo"), {QStringLiteral("SELECT TSUBGRUPO.* FROM TSUBGRUPO"),
+      QSubgrupoGrupo(connection(), QStringLiteral("TBSubgrupoGrupo"), {QStringLiteral("SELECT TSUBGRUPO.* FROM TSUBGRUPO"),
                                                          QStringLiteral("WHERE TSUBGRUPO.GRUPO = :grupo")}),
-      QProdutoGrupo(QStringLiteral("TBProdutoGrupo"),
+      QProdutoGrupo(connection(), QStringLiteral("TBProdutoGrupo"),
                     {QStringLiteral("SELECT TPRODUTO.CODIGO, TPRODUTO.GRUPO FROM TPRODUTO"),
                      QStringLiteral("WHERE TPRODUTO.GRUPO = :grupo")})
 {

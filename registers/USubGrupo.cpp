@@ -16,7 +16,7 @@
 
 TFSubGrupo::TFSubGrupo(QWidget *parent)
     : RegisterWindow(parent, DM->TBSUBGRUPO, DM->DSSUBGRUPO),
-      QProdutosSubgrupo(QStringLiteral("TBProdutosSubgrupo"), {QStringLiteral("SELECT TPRODUTO.* FROM TPRODUTO"),
+      QProdutosSubgrupo(connection(), QStringLiteral("TBProdutosSubgrupo"), {QStringLiteral("SELECT TPRODUTO.* FROM TPRODUTO"),
                                                                QStringLiteral("WHERE TPRODUTO.SUBGRUPO = :subgrupo")})
 {
     setWindowTitle(QStringLiteral("Cadastro de Subgrupos"));

@@ -10,7 +10,7 @@ DBEdit::DBEdit(QWidget *parent) : MaskEdit(parent)
 {
     UpperCase::apply(this, true);
     connect(&m_link, &FieldLink::valueChanged, this, &DBEdit::showValue);
-    connect(&m_link, &FieldLink::updateRecord, this, &DBEdit::updateRecord);
+    m_link.setControl(this);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::onTextEdited);
 }
 

@@ -1,5 +1,7 @@
 #include "DBLookupComboBox.h"
+#include "DataError.h"
 #include "DataSource.h"
+#include "TarveloApplication.h"
 #include "Field.h"
 #include "TableCache.h"
 #include <QAbstractListModel>
@@ -129,9 +131,11 @@ void DBLookupComboBox::onActivated(int index)
     const QVariant key = keyAt(index);
     try {
         f->setValue(key);
-    } catch (...) {
+    } catch (const DataError &e) {
+        // Reported here: a failure must not travel through Qt's signal code.
         showValue();
-        throw;
+        TarveloApplication::showFailure(e.message());
+        return;
     }
     showValue();
 }

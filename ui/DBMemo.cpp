@@ -10,7 +10,7 @@ DBMemo::DBMemo(QWidget *parent) : QPlainTextEdit(parent)
 {
     setTabChangesFocus(true);
     connect(&m_link, &FieldLink::valueChanged, this, &DBMemo::showValue);
-    connect(&m_link, &FieldLink::updateRecord, this, &DBMemo::updateRecord);
+    m_link.setControl(this);
     connect(document(), &QTextDocument::contentsChanged, this, &DBMemo::onContentsChanged);
 }
 

@@ -1,5 +1,7 @@
 #include "DBRadioGroup.h"
+#include "DataError.h"
 #include "DataSource.h"
+#include "TarveloApplication.h"
 #include "Field.h"
 #include "TableCache.h"
 #include <QButtonGroup>
@@ -94,8 +96,9 @@ void DBRadioGroup::onClicked(int index)
         return;
     try {
         f->setAsString(values()[index]);
-    } catch (...) {
+    } catch (const DataError &e) {
+        // Reported here: a failure must not travel through Qt's signal code.
         showValue();
-        throw;
+        TarveloApplication::showFailure(e.message());
     }
 }

@@ -1,4 +1,5 @@
 #include "FieldLink.h"
+#include "DataError.h"
 #include "DataSource.h"
 #include "TableCache.h"
 #include <QFocusEvent>
@@ -30,7 +31,16 @@ void FieldLink::setDataSource(DataSource *source, const QString &fieldName)
                              if (Field *f = field(); f && f->index() == column)
                                  emit valueChanged();
                          })
-                      << connect(c, &TableCache::updatingRecord, this, &FieldLink::updateRecord);
+                      << connect(c, &TableCache::updatingRecord, this, [this] {
+                             try {
+                                 if (m_control)
+                                     m_control->updateRecord();
+                                 emit updateRecord();
+                             } catch (const DataError &e) {
+                                 if (m_cache)
+                                     m_cache->refuseUpdate(e);
+                             }
+                         });
     }
     emit valueChanged();
 }

@@ -34,6 +34,9 @@ public:
     explicit FieldLink(QObject *parent = nullptr);
 
     void setDataSource(DataSource *source, const QString &fieldName);
+    // The control whose typed text is written when the row is posted or left; a value it
+    // cannot write refuses the post through the cache (no exception crosses Qt's signals).
+    void setControl(BoundControl *control) { m_control = control; }
     DataSource *dataSource() const { return m_source; }
     QString fieldName() const { return m_fieldName; }
     TableCache *dataSet() const;
@@ -64,12 +67,13 @@ public:
 
 signals:
     void valueChanged();  // cursor moved, state changed, or this column's value changed
-    void updateRecord();  // the row is about to be posted or left: write typed text now
+    void updateRecord();  // the row is about to be posted or left (after the control wrote its text)
 
 private:
     void disconnectCache();
     QPointer<DataSource> m_source;
     QPointer<TableCache> m_cache;
     QString m_fieldName;
+    BoundControl *m_control = nullptr;
     QList<QMetaObject::Connection> m_connections;
 };

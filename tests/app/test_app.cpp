@@ -1309,7 +1309,7 @@ private slots:
         f.close();
         QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
         QObject owner;
-        Startup::run(&owner);
+        Startup::run(&owner, [](const QString &m) { scripted().error(nullptr, m); });
         QCOMPARE(QFile::permissions(ini) & ~(QFile::ReadUser | QFile::WriteUser),
                  QFile::ReadOwner | QFile::WriteOwner);
         QVERIFY(scripted().errors().isEmpty());

@@ -1,19 +1,27 @@
 #include "AppPaths.h"
+#include "CacheView.h"
+#include "Command.h"
+#include "Connection.h"
+#include "Provider.h"
+#include "Transaction.h"
 #include "ConfigFile.h"
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "Startup.h"
 #include "TestDatabase.h"
-#include "TestMain.h"
+#include "TestCoreMain.h"
 #include "UDM.h"
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 class TestData : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { scripted().clear(); }
+    void cleanup() { m_reports.clear(); }
 
     void opensInDatabaseOrderAndCounts();
     void refreshSeesOtherWrites();
@@ -32,12 +40,33 @@ private slots:
     void fieldsReachableByName();
     void twoCachesInOneTransaction();
 
+    void changedElsewhereIsRefused_data();
+    void changedElsewhereIsRefused();
+    void counterColumnsAddUp();
+    void reloadRowByKey();
+    void transactionGuardNests();
+    void viewsHaveTheirOwnFilterAndOrder();
+    void filterSetWhileClosedAppliesOnOpen();
+    void fetchErrorIsNotTheEnd();
+    void failedApplyAndFailedReloadShowNothingUnsaved();
+    void invalidDateIsStoredAsNull();
+    void refusalDoesNotCrossSignals();
+    void fullDiskGivesHonestMessages();
+
     void startupConfigFile_data();
     void startupConfigFile();
     void settingsDatabaseAlwaysBesideProgram();
     void cacheOpenRetriesConnection();
     void databaseHeldByAnotherProgram();
     void normalUserAfterAnotherUser();
+
+private:
+    // What start-up reported, in order.
+    Startup::Report reporter()
+    {
+        return [this](const QString &message) { m_reports << message; };
+    }
+    QStringList m_reports;
 };
 
 static QStringList column(TableCache *t, const char *name)
@@ -400,9 +429,354 @@ void TestData::twoCachesInOneTransaction()
     DM->TBMOVIMENTACAO->fieldByName("CODIGO")->setAsInteger(1); // refused: the key exists
     DM->TBMOVIMENTACAO->fieldByName("QUANTIDADE")->setAsFloat(3);
     DM->TBMOVIMENTACAO->post();
-    QVERIFY_THROWS_EXCEPTION(DataError, TableCache::applyUpdatesTogether({DM->TBMOVIMENTACAO, DM->TBPRODUTOS}));
+    // The product is written first and succeeds; the refused movement must take it back.
+    QVERIFY_THROWS_EXCEPTION(DataError, TableCache::applyUpdatesTogether({DM->TBPRODUTOS, DM->TBMOVIMENTACAO}));
     QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO").toDouble(), 10.0);
     QCOMPARE(DM->TBPRODUTOS->fieldByName("ESTOQUEATUAL")->asFloat(), 10.0);
+}
+
+// ---------------------------------------------------------------- writes that never overwrite
+
+void TestData::changedElsewhereIsRefused_data()
+{
+    QTest::addColumn<QString>("mine");         // the column this station changes
+    QTest::addColumn<QString>("otherStation"); // what another workstation commits meanwhile
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("same column changed") << "NOME" << "UPDATE TCLIENTE SET NOME = 'BRUNO' WHERE CODIGO = 1" << true;
+    QTest::newRow("same column, null when read") << "CIDADE" << "UPDATE TCLIENTE SET CIDADE = 'X' WHERE CODIGO = 1" << true;
+    QTest::newRow("row deleted") << "NOME" << "DELETE FROM TCLIENTE WHERE CODIGO = 1" << true;
+    QTest::newRow("another column changed") << "NOME" << "UPDATE TCLIENTE SET UF = 'SP' WHERE CODIGO = 1" << false;
+}
+
+void TestData::changedElsewhereIsRefused()
+{
+    QFETCH(QString, mine);
+    QFETCH(QString, otherStation);
+    QFETCH(bool, refused);
+    TestDatabase db;
+    db.exec("INSERT INTO TCLIENTE (CODIGO, NOME, CIDADE) VALUES (1, 'ANA', NULL)");
+    TableCache *t = DM->TBCLIENTE;
+    t->open();
+    db.exec(otherStation);
+    t->edit();
+    t->fieldByName(mine)->setAsString("CARLA");
+    if (!refused) {
+        t->applyUpdates(0);
+        QCOMPARE(db.rows("SELECT NOME, UF FROM TCLIENTE"), (QList<QVariantList>{{"CARLA", "SP"}}));
+        return;
+    }
+    try {
+        t->applyUpdates(0);
+        QFAIL("the change of another workstation was overwritten");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().contains("alterado ou excluído em outra estação"), qPrintable(e.message()));
+    }
+    QCOMPARE(t->changeCount(), 0);
+    const int rows = db.scalar("SELECT COUNT(*) FROM TCLIENTE").toInt();
+    const QString stored = db.scalar("SELECT " + mine + " FROM TCLIENTE WHERE CODIGO = 1").toString();
+    QVERIFY(stored != "CARLA");
+    // The cache shows what the database holds, not the refused value.
+    QCOMPARE(t->recordCount(), rows);
+    if (rows > 0)
+        QCOMPARE(t->fieldByName(mine)->asString(), stored);
+}
+
+void TestData::counterColumnsAddUp()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL) VALUES (1, 'A', 10)");
+    TableCache *t = DM->TBPRODUTOS;
+    QVERIFY(DM->DSPPRODUTOS->isCounter("ESTOQUEATUAL"));
+    t->open();
+    db.exec("UPDATE TPRODUTO SET ESTOQUEATUAL = ESTOQUEATUAL - 2"); // another station posts an exit
+    t->edit();
+    t->fieldByName("ESTOQUEATUAL")->setAsFloat(13); // this station adds 3 to the 10 it read
+    t->post();
+    t->applyUpdates(0);
+    QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO").toDouble(), 11.0);
+    QCOMPARE(t->fieldByName("ESTOQUEATUAL")->asFloat(), 11.0); // what the database computed
+}
+
+void TestData::reloadRowByKey()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (1, 'A')");
+    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (2, 'B')");
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    t->locate("CODIGO", 2);
+    db.exec("UPDATE TGRUPO SET DESCRICAO = 'B2' WHERE CODIGO = 2");
+    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (3, 'C')");
+    db.exec("DELETE FROM TGRUPO WHERE CODIGO = 1");
+    QVERIFY(t->reloadCurrentRow());
+    QCOMPARE(t->fieldByName("DESCRICAO")->asString(), QString("B2"));
+    QVERIFY(t->reloadRow({3}));
+    QVERIFY(!t->reloadRow({1}));
+    QCOMPARE(column(t, "DESCRICAO"), (QStringList{"B2", "C"}));
+}
+
+void TestData::transactionGuardNests()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL) VALUES (1, 'A', 10)");
+    TableCache *mov = DM->TBMOVIMENTACAO;
+    mov->open();
+    auto newMovement = [&](int code) {
+        mov->insert();
+        mov->fieldByName("CODIGO")->setAsInteger(code);
+        mov->fieldByName("PRODUTO")->setAsInteger(1);
+        mov->fieldByName("QUANTIDADE")->setAsFloat(4);
+        mov->post();
+    };
+    auto post = [&](Transaction &t) {
+        t.apply(*mov);
+        t.exec("UPDATE TPRODUTO SET ESTOQUEATUAL = ESTOQUEATUAL + :d WHERE CODIGO = :c", {{"d", 4}, {"c", 1}});
+    };
+    {
+        // Committed: the outermost guard commits the movement and the stock together.
+        newMovement(1);
+        Transaction outer(DM->SQLConnection1);
+        {
+            Transaction inner(DM->SQLConnection1);
+            QVERIFY(!inner.isOutermost());
+            post(inner);
+            inner.commit();
+        }
+        QCOMPARE(mov->changeCount(), 1); // kept until the outermost commit
+        outer.commit();
+    }
+    QCOMPARE(mov->changeCount(), 0);
+    QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO").toDouble(), 14.0);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TMOVIMENTACAO").toInt(), 1);
+
+    // An inner guard left without commit dooms the whole transaction.
+    newMovement(2);
+    {
+        Transaction outer(DM->SQLConnection1);
+        {
+            Transaction inner(DM->SQLConnection1);
+            post(inner);
+        }
+        QVERIFY_THROWS_EXCEPTION(DataError, outer.commit());
+    }
+    QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO").toDouble(), 14.0);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TMOVIMENTACAO").toInt(), 1);
+    QCOMPARE(mov->changeCount(), 0);
+    QCOMPARE(mov->recordCount(), 1); // the refused row is gone from the cache
+
+    // Everything in one transaction uses its connection.
+    DM->TBCONFIG->open();
+    DM->TBCONFIG->edit();
+    DM->TBCONFIG->fieldByName("INTERVALO_BACKUP")->setAsInteger(77);
+    newMovement(3);
+    QVERIFY_THROWS_EXCEPTION(DataError, TableCache::applyUpdatesTogether({mov, DM->TBCONFIG}));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TMOVIMENTACAO").toInt(), 1);
+
+    // Extra statements run in the caches' transaction.
+    newMovement(4);
+    TableCache::applyUpdatesTogether({mov}, [&](Transaction &t) {
+        t.execOneRow("UPDATE TPRODUTO SET ESTOQUEATUAL = ESTOQUEATUAL + :d WHERE CODIGO = :c", {{"d", 4}, {"c", 1}});
+    });
+    QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO").toDouble(), 18.0);
+    newMovement(5);
+    QVERIFY_THROWS_EXCEPTION(DataError, TableCache::applyUpdatesTogether({mov}, [&](Transaction &t) {
+        t.execOneRow("UPDATE TPRODUTO SET ESTOQUEATUAL = ESTOQUEATUAL + 4 WHERE CODIGO = 99");
+    }));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TMOVIMENTACAO").toInt(), 2);
+}
+
+void TestData::viewsHaveTheirOwnFilterAndOrder()
+{
+    TestDatabase db;
+    for (auto [code, name, group] : {std::tuple{1, "ZINCO", 1}, {2, "ÁGUA", 1}, {3, "BOLA", 2}, {4, "AGUA", 1}})
+        db.exec("INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (?, ?, ?)", {code, name, group});
+    TableCache *t = DM->TBSUBGRUPO;
+    CacheView list(t);
+    list.setFilter("GRUPO = '1'"); // set while the cache is closed
+    list.setFiltered(true);
+    list.setOrder("DESCRICAO");
+    QCOMPARE(list.count(), 0);
+    t->open();
+    t->locate("CODIGO", 3);
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names << list.displayText(i, "DESCRICAO");
+    QCOMPARE(names, (QStringList{"AGUA", "ÁGUA", "ZINCO"}));
+    QCOMPARE(t->recordCount(), 4);                              // the cache is not filtered
+    QCOMPARE(t->fieldByName("CODIGO")->asInteger(), 3);         // nor moved
+    QCOMPARE(list.find("CODIGO", 1), 2);
+
+    // The view follows posts and deletes of the cache.
+    QSignalSpy changed(&list, &CacheView::changed);
+    t->insert();
+    t->fieldByName("CODIGO")->setAsInteger(5);
+    t->fieldByName("DESCRICAO")->setAsString("BETA");
+    t->fieldByName("GRUPO")->setAsInteger(1);
+    t->post();
+    QVERIFY(changed.count() > 0);
+    QCOMPARE(list.count(), 4);
+    QCOMPARE(list.displayText(2, "DESCRICAO"), QString("BETA"));
+    QVERIFY(list.moveCacheTo(2));
+    QCOMPARE(t->fieldByName("CODIGO")->asInteger(), 5);
+    t->setFilter("GRUPO = '2'"); // the cache's own filter does not touch the view
+    t->setFiltered(true);
+    QCOMPARE(list.count(), 4);
+    t->close();
+    QCOMPARE(list.count(), 0);
+}
+
+// ---------------------------------------------------------------- faults mended
+
+void TestData::filterSetWhileClosedAppliesOnOpen()
+{
+    TestDatabase db;
+    for (auto [code, name] : {std::pair{1, "A"}, {2, "B"}})
+        db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (?, ?)", {code, name});
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    t->close();
+    t->setFilter("DESCRICAO = 'B'");
+    t->setFiltered(true);
+    t->open();
+    QVERIFY(t->filtered());
+    QCOMPARE(t->recordCount(), 1);
+    QCOMPARE(t->fieldByName("CODIGO")->asInteger(), 2);
+}
+
+void TestData::fetchErrorIsNotTheEnd()
+{
+    TestDatabase db;
+    for (int code = 1; code <= 400; ++code)
+        db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (?, 'G')", {code});
+    // Rows before code 300 fetch fine; the one at 300 fails mid-read.
+    Query q(DM->SQLConnection1, {"SELECT CODIGO, 1 / (CODIGO - 300) AS X FROM TGRUPO ORDER BY CODIGO"});
+    TableCache cache("QTESTE");
+    cache.setCommand(&q);
+    QVERIFY_THROWS_EXCEPTION(DataError, cache.open());
+    QVERIFY(!cache.isActive());
+    Query scalar(DM->SQLConnection1, {"SELECT 1 / (CODIGO - 1) FROM TGRUPO WHERE CODIGO = 1"});
+    QVERIFY_THROWS_EXCEPTION(DataError, scalar.scalar());
+}
+
+void TestData::failedApplyAndFailedReloadShowNothingUnsaved()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (1, 'A')");
+    Query q(DM->SQLConnection1, {"SELECT CODIGO, DESCRICAO FROM TGRUPO"});
+    Provider p(DM->SQLConnection1, "TGRUPO");
+    TableCache cache("QGRUPO");
+    cache.setCommand(&q);
+    cache.setProvider(&p);
+    cache.open();
+    cache.edit();
+    cache.fieldByName("DESCRICAO")->setAsString("NÃO GRAVADO");
+    cache.post();
+    db.exec("DELETE FROM TGRUPO");        // the write will touch no row
+    q.setSql({"SELECT NADA FROM TGRUPO"}); // and reading the rows again will fail
+    QVERIFY_THROWS_EXCEPTION(DataError, cache.applyUpdates(0));
+    QVERIFY(!cache.isActive()); // nothing is shown rather than a value the database does not hold
+    QCOMPARE(cache.changeCount(), 0);
+}
+
+void TestData::invalidDateIsStoredAsNull()
+{
+    TestDatabase db;
+    TableCache *t = DM->TBMOVIMENTACAO;
+    t->open();
+    t->insert();
+    t->fieldByName("CODIGO")->setAsInteger(1);
+    t->fieldByName("DATA")->setValue(QDate());
+    t->fieldByName("HORARIO")->setValue(QTime());
+    QVERIFY(t->fieldByName("DATA")->isNull());
+    t->post();
+    t->applyUpdates(0);
+    QVERIFY(db.scalar("SELECT COUNT(*) FROM TMOVIMENTACAO WHERE DATA IS NULL AND HORARIO IS NULL").toInt() == 1);
+}
+
+void TestData::refusalDoesNotCrossSignals()
+{
+    TestDatabase db;
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    QObject control;
+    connect(t, &TableCache::updatingRecord, &control, [t] { t->refuseUpdate(DataError("VALOR INVÁLIDO")); });
+    t->insert();
+    t->fieldByName("CODIGO")->setAsInteger(1);
+    try {
+        t->post();
+        QFAIL("the post went through");
+    } catch (const DataError &e) {
+        QCOMPARE(e.message(), QString("VALOR INVÁLIDO"));
+    }
+    QCOMPARE(t->state(), DataSetState::Insert); // the row stays in editing
+}
+
+void TestData::fullDiskGivesHonestMessages()
+{
+    if (::getuid() != 0)
+        QSKIP("needs root to mount a small file system");
+    QTemporaryDir mountPoint;
+    // 2 MB of database in a 3 MB file system, a filler taking most of what is left.
+    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=3m", "tmpfs", mountPoint.path()}) != 0)
+        QSKIP("cannot mount a small file system here");
+    auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", mountPoint.path()}); });
+    const QString file = mountPoint.path() + "/TARVELO.GDB";
+    QVERIFY(QFile::copy(TestDatabase::businessTemplate(), file));
+    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+    QFile filler(mountPoint.path() + "/filler");
+    QVERIFY(filler.open(QIODevice::WriteOnly));
+    filler.write(QByteArray(3 * 1024 * 1024 - 2097152 - 160 * 1024, 'x'));
+    filler.close();
+
+    Connection conn("full");
+    conn.setParams(file, "SYSDBA", "x");
+    TableCommand command(&conn, "TFORNECEDOR");
+    Provider provider(&conn, "TFORNECEDOR");
+    TableCache t("TBFORNECEDOR");
+    t.setCommand(&command);
+    t.setProvider(&provider);
+    t.open();
+    auto save = [&](int code) {
+        t.insert();
+        t.fieldByName("CODIGO")->setAsInteger(code);
+        t.fieldByName("DESCRICAO")->setAsString(QString("FORNECEDOR %1").arg(code));
+        t.fieldByName("OBSERVACAO")->setAsString(QString(340, QChar('A' + code % 26)));
+        t.post();
+        t.applyUpdates(0);
+    };
+    QList<int> reported;
+    QStringList failures;
+    int code = 1;
+    for (; code <= 5000 && failures.size() < 5; ++code) {
+        try {
+            if (!t.isActive())
+                t.open();
+            save(code);
+            reported << code;
+        } catch (const DataError &e) {
+            failures << e.message();
+        }
+    }
+    QVERIFY2(!failures.isEmpty(), "the file system never filled");
+    for (const QString &f : failures) {
+        QVERIFY2(f.contains("espaço livre no disco") || f.contains("conexão com o banco de dados foi perdida"),
+                 qPrintable(f));
+        QVERIFY2(!f.contains("Já existe um registro"), qPrintable(f));
+    }
+    // Space again: the next action works without a restart.
+    filler.remove();
+    if (!t.isActive())
+        t.open();
+    save(code);
+    reported << code;
+    // Every save reported as done is stored; nothing else is.
+    QList<int> stored;
+    t.close();
+    t.open();
+    for (t.first(); !t.eof(); t.next())
+        stored << t.fieldByName("CODIGO")->asInteger();
+    std::sort(stored.begin(), stored.end());
+    QCOMPARE(stored, reported);
 }
 
 // ---------------------------------------------------------------- start-up
@@ -434,7 +808,7 @@ void TestData::startupConfigFile()
         f.write(QByteArray(content).replace('@', db.folder().toUtf8()));
     }
     QObject owner;
-    TDM *dm = Startup::run(&owner);
+    TDM *dm = Startup::run(&owner, reporter());
     QCOMPARE(DM, dm);
     if (rewritten) {
         QFile f(cfg);
@@ -444,10 +818,10 @@ void TestData::startupConfigFile()
     QCOMPARE(dm->SQLConnection1->isOpen(), connects);
     if (connects) {
         QCOMPARE(dm->SQLConnection1->param("Database"), db.businessPath());
-        QVERIFY(scripted().errors().isEmpty());
+        QVERIFY(m_reports.isEmpty());
     } else {
         QCOMPARE(dm->SQLConnection1->param("Database"), QString("   ")); // used unchanged
-        QCOMPARE(scripted().errors().size(), 1);
+        QCOMPARE(m_reports.size(), 1);
     }
     QCOMPARE(dm->SQLConnection1->param("User_name"), QString("SYSDBA"));
     QCOMPARE(dm->SQLConnection1->param("Password"), QString("dbpass123"));
@@ -464,7 +838,7 @@ void TestData::settingsDatabaseAlwaysBesideProgram()
     cfg.write((other.path() + "/LOJA.GDB").toUtf8());
     cfg.close();
     QObject owner;
-    TDM *dm = Startup::run(&owner);
+    TDM *dm = Startup::run(&owner, reporter());
     QCOMPARE(dm->SQLConnection1->param("Database"), other.path() + "/LOJA.GDB");
     QCOMPARE(dm->SQLConnection2->param("Database"), db.folder() + "CONFIG.GDB");
     QVERIFY(dm->SQLConnection1->isOpen() && dm->SQLConnection2->isOpen());
@@ -475,9 +849,9 @@ void TestData::cacheOpenRetriesConnection()
     TestDatabase db(false);
     QFile::rename(db.businessPath(), db.folder() + "moved.GDB");
     QObject owner;
-    TDM *dm = Startup::run(&owner);
-    QCOMPARE(scripted().errors().size(), 1);
-    QVERIFY2(scripted().errors().first().contains("não encontrado"), qPrintable(scripted().errors().first()));
+    TDM *dm = Startup::run(&owner, reporter());
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports.first().contains("não encontrado"), qPrintable(m_reports.first()));
     QVERIFY(!dm->SQLConnection1->isOpen());
     QVERIFY_THROWS_EXCEPTION(DataError, dm->TBGRUPO->open()); // still missing: its own failure
     QFile::rename(db.folder() + "moved.GDB", db.businessPath());
@@ -497,13 +871,13 @@ void TestData::databaseHeldByAnotherProgram()
     holder.write("SELECT COUNT(*) FROM TGRUPO;\n");
     QVERIFY(holder.waitForReadyRead(10000));
     QObject owner;
-    Startup::run(&owner);
+    Startup::run(&owner, reporter());
     holder.write("QUIT;\n");
     holder.closeWriteChannel();
     holder.waitForFinished(10000);
-    QCOMPARE(scripted().errors().size(), 1);
-    QVERIFY2(scripted().errors().first().contains("já está aberto por outro programa"),
-             qPrintable(scripted().errors().first()));
+    QCOMPARE(m_reports.size(), 1);
+    QVERIFY2(m_reports.first().contains("já está aberto por outro programa"),
+             qPrintable(m_reports.first()));
 }
 
 void TestData::normalUserAfterAnotherUser()
@@ -527,5 +901,5 @@ void TestData::normalUserAfterAnotherUser()
     QCOMPARE(QString::fromUtf8(p.readAll()).trimmed(), QString("OK"));
 }
 
-TARVELO_TEST_MAIN(TestData)
+TARVELO_CORE_TEST_MAIN(TestData)
 #include "test_data.moc"

@@ -1270,7 +1270,7 @@ void TestRegisters::crashedPlaceholderIsCleanedAtStart()
         db.exec(QStringLiteral("UPDATE %1 SET %2 = 'OUTRA ESTACAO' WHERE CODIGO = 2").arg(m.table, m.textColumn));
 
     QObject owner;
-    Startup::run(&owner);
+    Startup::run(&owner, [](const QString &m) { scripted().error(nullptr, m); });
 
     QVERIFY(scripted().errors().isEmpty());
     QCOMPARE(rowCount(db, "TRESERVA"), 0);

@@ -1,0 +1,21 @@
+#pragma once
+#include <QString>
+#include <ibase.h>
+
+// The floor for reading rows: a SELECT fetched through the Firebird client library
+// itself, each value's bytes left where the library put them.
+class CApiReader {
+public:
+    explicit CApiReader(const QString &databaseFile);
+    ~CApiReader();
+    CApiReader(const CApiReader &) = delete;
+    CApiReader &operator=(const CApiReader &) = delete;
+
+    // Fetches every row; answers the row count. Throws DataError.
+    qint64 fetchAll(const QString &sql);
+
+private:
+    void check(const char *what);
+    isc_db_handle m_db = 0;
+    ISC_STATUS_ARRAY m_status = {};
+};

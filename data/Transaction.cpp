@@ -1,0 +1,161 @@
+#include "Transaction.h"
+#include "Connection.h"
+#include "DataError.h"
+#include "Provider.h"
+#include "TableCache.h"
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QSet>
+#include <QThread>
+
+Transaction::Transaction(Connection *connection) : m_connection(connection)
+{
+    if (m_connection->m_depth == 0) {
+        m_connection->ensureOpen();
+        QSqlDatabase db = m_connection->database();
+        if (!db.transaction())
+            throw m_connection->failure(db.lastError());
+        m_outermost = true;
+        m_connection->m_rollbackOnly = false;
+        m_connection->m_finishers.clear();
+    }
+    ++m_connection->m_depth;
+    m_generation = m_connection->m_generation;
+}
+
+Transaction::~Transaction()
+{
+    if (!m_done)
+        rollback(true);
+}
+
+void Transaction::require(const Connection *other) const
+{
+    if (other != m_connection)
+        throw DataError(QStringLiteral("Gravação recusada: uma transação do banco \"%1\" recebeu uma alteração do "
+                                       "banco \"%2\".")
+                            .arg(m_connection->param(QStringLiteral("Database")),
+                                 other ? other->param(QStringLiteral("Database")) : QString()));
+}
+
+QSqlQuery Transaction::exec(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q(m_connection->database());
+    if (!q.prepare(sql))
+        throw m_connection->failure(q.lastError());
+    // The driver emulates named parameters; every placeholder must have a value.
+    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QSet<QString> seen;
+    for (auto it = placeholder.globalMatch(sql); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (seen.contains(name))
+            continue;
+        seen.insert(name);
+        auto v = params.constFind(name);
+        if (v == params.cend())
+            throw DataError(QStringLiteral("Parâmetro '%1' sem valor.").arg(name));
+        q.bindValue(':' + name, *v);
+    }
+    if (!q.exec())
+        throw m_connection->failure(q.lastError());
+    return q;
+}
+
+void Transaction::execOneRow(const QString &sql, const QVariantMap &params)
+{
+    QSqlQuery q = exec(sql, params);
+    if (q.numRowsAffected() == 0)
+        throw DataError::changedElsewhere();
+}
+
+void Transaction::apply(TableCache &cache) { cache.applyIn(*this); }
+
+void Transaction::onFinish(std::function<void(bool)> finisher)
+{
+    m_connection->m_finishers.push_back(std::move(finisher));
+}
+
+static void finish(Connection *c, std::vector<std::function<void(bool)>> finishers, bool committed)
+{
+    for (auto &f : finishers)
+        f(committed);
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (!m_outermost) {
+        m_done = true;
+        --m_connection->m_depth;
+        return;
+    }
+    if (m_connection->m_generation != m_generation) {
+        rollback(true);
+        throw DataError(QStringLiteral("A conexão com o banco de dados foi perdida: nada foi gravado."),
+                        Connection::kLostCode);
+    }
+    if (m_connection->m_rollbackOnly) {
+        rollback(true);
+        throw DataError(QStringLiteral("A gravação foi desfeita: uma das etapas falhou; nada foi gravado."));
+    }
+    QSqlDatabase db = m_connection->database();
+    if (!db.commit()) {
+        const DataError e = m_connection->failure(db.lastError());
+        rollback(true);
+        throw e;
+    }
+    m_done = true;
+    m_connection->m_depth = 0;
+    finish(m_connection, std::exchange(m_connection->m_finishers, {}), true);
+}
+
+void Transaction::rollback(bool notify)
+{
+    if (m_done)
+        return;
+    m_done = true;
+    if (m_connection->m_generation != m_generation) {
+        // The attachment was dropped meanwhile: the engine already discarded the work.
+        if (m_outermost && notify)
+            finish(m_connection, std::exchange(m_connection->m_finishers, {}), false);
+        return;
+    }
+    if (!m_outermost) {
+        m_connection->m_rollbackOnly = true;
+        --m_connection->m_depth;
+        return;
+    }
+    QSqlDatabase db = m_connection->database();
+    if (!db.rollback() && Connection::isConnectionLost(db.lastError()))
+        m_connection->failure(db.lastError());
+    m_connection->m_depth = 0;
+    auto finishers = std::exchange(m_connection->m_finishers, {});
+    if (notify)
+        finish(m_connection, std::move(finishers), false);
+}
+
+void Transaction::run(Connection *connection, const std::function<void(Transaction &)> &work)
+{
+    constexpr int kConflictRetries = 6;
+    for (int attempt = 0;; ++attempt) {
+        Transaction t(connection);
+        if (!t.isOutermost()) {
+            work(t);
+            t.commit();
+            return;
+        }
+        try {
+            work(t);
+            t.commit();
+            return;
+        } catch (const DataError &e) {
+            // Rolled back, nothing was written: running the same work again is safe.
+            if (!Connection::isConflict(e) || attempt + 1 >= kConflictRetries)
+                throw;
+            t.rollback(false);
+        }
+        QThread::msleep(5 + QRandomGenerator::global()->bounded(40));
+    }
+}
+
