@@ -4,6 +4,7 @@
 #include "AppSettings.h"
 #include "Dialogs.h"
 #include "LinkLabel.h"
+#include "LoginThrottle.h"
 #include "Pictures.h"
 #include "Session.h"
 #include "Startup.h"
@@ -41,7 +42,19 @@ TFLogin::TFLogin(QWidget *parent) : QWidget(parent, Windows::fixedWindowFlags(tr
 {
     setObjectName(QStringLiteral("FLogin"));
     setWindowTitle(QStringLiteral("Login"));
-    m_dm = Startup::run(this, [](const QString &message) { Dialogs::instance().error(nullptr, message); }); // first, so the settings file exists before the hint reads it
+    const Startup::Report report = [](const QString &message) { Dialogs::instance().error(nullptr, message); };
+    m_dm = Startup::run(this, report); // first, so the settings file exists before the hint reads it
+    // The failure was shown once with where to fix it; the user fixes it and tries again,
+    // or ends here instead of meeting a login window that cannot work.
+    while (!Startup::connected(m_dm)) {
+        if (!Dialogs::instance().question(nullptr, QStringLiteral("O banco de dados não pôde ser aberto. Deseja "
+                                                                  "tentar novamente?\n\nEscolha \"Não\" para "
+                                                                  "encerrar o programa."))) {
+            m_startFailed = true;
+            break;
+        }
+        Startup::connect(m_dm, report);
+    }
     Windows::whiteBackground(this);
 
     Image1 = new QLabel(this);
@@ -57,7 +70,7 @@ TFLogin::TFLogin(QWidget *parent) : QWidget(parent, Windows::fixedWindowFlags(tr
     Label2 = new QLabel(QStringLiteral("Senha"), this);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    Edit2->setEchoMode(QLineEdit::Password);
+    Windows::passwordBox(Edit2);
     Label6 = new LinkLabel(QStringLiteral("Alterar Ususário ou Senha"), this);
     Label6->setObjectName(QStringLiteral("Label6"));
 
@@ -126,6 +139,8 @@ void TFLogin::showEvent(QShowEvent *event)
 
 void TFLogin::FormShow()
 {
+    if (m_startFailed)
+        return;
     TableCache *usuarios = DM->TBUSUARIO;
     usuarios->open();
     const bool master = usuarios->locate(QStringLiteral("LOGIN"), kMaster);
@@ -140,18 +155,30 @@ void TFLogin::FormShow()
 
 void TFLogin::btnEntrarClick()
 {
+    const QString login = Edit1->text().toUpper();
+    LoginThrottle &throttle = LoginThrottle::instance();
+    if (const qint64 wait = throttle.remainingMs(login); wait > 0) {
+        Dialogs::instance().information(
+            this, QStringLiteral("Muitas tentativas com senha errada. Aguarde %1 segundos e tente novamente.")
+                      .arg((wait + 999) / 1000));
+        Edit2->clear();
+        Edit2->setFocus();
+        return;
+    }
     TableCache *usuarios = DM->TBUSUARIO;
     usuarios->open();
     Accounts::dropPendingEdit(usuarios);
-    const bool found = usuarios->locate(QStringLiteral("LOGIN"), Edit1->text().toUpper())
+    const bool found = usuarios->locate(QStringLiteral("LOGIN"), login)
                        && Accounts::checkCurrent(usuarios, Edit2->text().toUpper());
     if (!found) {
+        throttle.failed(login);
         Dialogs::instance().information(this, QStringLiteral("Usuário ou Senha não Conferem !"));
         Edit1->clear();
         Edit2->clear();
         Edit1->setFocus();
         return;
     }
+    throttle.succeeded(login);
     hide();
     Session::instance().currentLogin = Edit1->text();
     m_menu = new TFMenu(this);

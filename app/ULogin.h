@@ -19,6 +19,8 @@ public:
     explicit TFLogin(QWidget *parent = nullptr);
     TDM *dataModule() const { return m_dm; }
     TFMenu *mainWindow() const { return m_menu; }
+    // The databases could not be opened and the user chose to end the program.
+    bool startFailed() const { return m_startFailed; }
 
     QLabel *Image1, *Image2;
     QLabel *Label1, *Label2;
@@ -50,4 +52,5 @@ private:
 
     TDM *m_dm = nullptr;
     TFMenu *m_menu = nullptr;
+    bool m_startFailed = false;
 };

@@ -23,7 +23,7 @@ TFTrocarSenha::TFTrocarSenha(QWidget *parent) : QDialog(parent, Windows::fixedWi
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
         if (secret)
-            e->setEchoMode(QLineEdit::Password);
+            Windows::passwordBox(e);
         e->installEventFilter(this);
         return e;
     };

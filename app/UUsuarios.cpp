@@ -6,6 +6,7 @@
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBRadioGroup.h"
+#include "DataError.h"
 #include "Dialogs.h"
 #include "PasswordHash.h"
 #include "Session.h"
@@ -26,6 +27,8 @@ namespace {
 const QString kLogin = QStringLiteral("LOGIN");
 const QString kSenha = QStringLiteral("SENHA");
 const QString kTipo = QStringLiteral("TIPO");
+const QString kUltimoAdministrador = QStringLiteral("Este é o último administrador do sistema e não pode ser "
+                                                    "excluído, senão ninguém mais poderá cadastrar usuários.");
 
 QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 {
@@ -61,10 +64,10 @@ TFUsuarios::TFUsuarios(QWidget *parent) : QDialog(parent, Windows::fixedWindowFl
     // Not bound to SENHA: the column holds a hash, which no window shows.
     DBEdit2 = new QLineEdit(page);
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
-    DBEdit2->setEchoMode(QLineEdit::Password);
+    Windows::passwordBox(DBEdit2);
     Edit1 = new QLineEdit(page);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
+    Windows::passwordBox(Edit1);
 
     DBRadioGroup1 = new DBRadioGroup(QStringLiteral("Tipo de Usuário: "), page);
     DBRadioGroup1->setObjectName(QStringLiteral("DBRadioGroup1"));
@@ -121,6 +124,10 @@ TFUsuarios::TFUsuarios(QWidget *parent) : QDialog(parent, Windows::fixedWindowFl
         else if (usuarios->state() == DataSetState::Insert)
             m_loginOriginal.clear();
         m_lastState = usuarios->state();
+        // Typing a login while browsing starts changing that account, as Alterar does,
+        // so the typed text is either saved or cancelled, never left shown unstored.
+        if (isVisible() && !m_editing && usuarios->state() == DataSetState::Edit)
+            startEditing(false);
     });
 
     resize(680, 360);
@@ -159,9 +166,19 @@ void TFUsuarios::btnNovoClick()
 
 void TFUsuarios::btnAlterarClick()
 {
-    DM->TBUSUARIO->edit();
-    DBEdit2->setText(Edit1->text());
-    editar();
+    DM->TBUSUARIO->edit(); // enters the editing state through the cache's state change
+    if (!m_editing)
+        startEditing(true);
+    DBEdit2->setFocus();
+}
+
+// Changing an account starts with both password boxes empty: left so, the stored password
+// stays; a new one is set only when typed and repeated.
+void TFUsuarios::startEditing(bool focusPassword)
+{
+    DBEdit2->clear();
+    Edit1->clear();
+    editar(focusPassword);
 }
 
 void TFUsuarios::btnSalvarClick()
@@ -176,21 +193,41 @@ void TFUsuarios::btnSalvarClick()
     const QString login = DBEdit1->text().toUpper();
     const QString senha = DBEdit2->text().toUpper();
     const QString tipo = usuarios->fieldByName(kTipo)->asString();
-    if (const QString problem = recusa(login, senha, tipo); !problem.isEmpty()) {
+    const bool keepPassword = !m_loginOriginal.isEmpty() && senha.isEmpty() && Edit1->text().isEmpty();
+    if (const QString problem = recusa(login, keepPassword ? QString() : senha, tipo); !problem.isEmpty()) {
         Dialogs::instance().information(this, problem);
         return; // still editing: nothing typed is lost
     }
     usuarios->fieldByName(kLogin)->setAsString(login);
-    usuarios->fieldByName(kSenha)->setValue(PasswordHash::hash(senha));
+    if (!keepPassword)
+        usuarios->fieldByName(kSenha)->setValue(PasswordHash::hash(senha));
     usuarios->post();
-    usuarios->applyUpdates(0);
+    applyRefusingLastAdministrator();
     navegar();
 }
 
+// The database itself keeps the last administrator (another workstation may have changed
+// the others meanwhile); its refusal is told in the window's words.
+void TFUsuarios::applyRefusingLastAdministrator()
+{
+    try {
+        DM->TBUSUARIO->applyUpdates(0);
+    } catch (const DataError &e) {
+        navegar(); // the cache was brought back to what the database holds
+        if (!e.message().contains(QLatin1String("E_ULTIMO_ADMINISTRADOR")))
+            throw;
+        Dialogs::instance().information(this, kUltimoAdministrador);
+    }
+}
+
+// An empty `senha` means the stored password is kept.
 QString TFUsuarios::recusa(const QString &login, const QString &senha, const QString &tipo) const
 {
-    if (const QString problem = Accounts::passwordProblem(senha); !problem.isEmpty())
-        return problem;
+    if (senha.isEmpty() && m_loginOriginal.isEmpty())
+        return Accounts::passwordProblem(senha);
+    if (!senha.isEmpty())
+        if (const QString problem = Accounts::passwordProblem(senha); !problem.isEmpty())
+            return problem;
     Connection *db = DM->SQLConnection1;
     if (Accounts::loginTaken(db, login, m_loginOriginal))
         return QStringLiteral("Já existe um usuário com o login \"%1\". Escolha outro.").arg(login);
@@ -219,15 +256,13 @@ void TFUsuarios::btnExcluirClick()
     const QString login = usuarios->fieldByName(kLogin)->asString();
     if (usuarios->fieldByName(kTipo)->asString() == Accounts::kAdministrator
         && Accounts::otherAdministrators(DM->SQLConnection1, login) == 0) {
-        Dialogs::instance().information(this, QStringLiteral("Este é o último administrador do sistema e não pode "
-                                                             "ser excluído, senão ninguém mais poderá cadastrar "
-                                                             "usuários."));
+        Dialogs::instance().information(this, kUltimoAdministrador);
         return;
     }
     if (!Dialogs::instance().question(this, QStringLiteral("Você realmente deseja excluir o usuário?")))
         return;
     usuarios->remove();
-    usuarios->applyUpdates(0);
+    applyRefusingLastAdministrator();
 }
 
 void TFUsuarios::btnSairClick() { close(); }
@@ -248,7 +283,7 @@ void TFUsuarios::reject()
         QDialog::reject();
 }
 
-void TFUsuarios::editar()
+void TFUsuarios::editar(bool focusPassword)
 {
     m_editing = true;
     for (QWidget *w : {static_cast<QWidget *>(DBEdit2), static_cast<QWidget *>(Edit1),
@@ -260,7 +295,8 @@ void TFUsuarios::editar()
                        static_cast<QWidget *>(btnAlterar), static_cast<QWidget *>(btnExcluir),
                        static_cast<QWidget *>(btnSair)})
         w->setEnabled(false);
-    DBEdit2->setFocus();
+    if (focusPassword)
+        DBEdit2->setFocus();
 }
 
 void TFUsuarios::navegar()

@@ -41,8 +41,10 @@ protected:
     void reject() override;
 
 private:
-    void editar();
+    void editar(bool focusPassword = true);
     void navegar();
+    void startEditing(bool focusPassword);
+    void applyRefusingLastAdministrator();
     // A Portuguese refusal of the pending row, or empty when it may be written.
     QString recusa(const QString &login, const QString &senha, const QString &tipo) const;
 

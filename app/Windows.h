@@ -1,5 +1,7 @@
 #pragma once
+#include "PasswordHash.h"
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QScreen>
 #include <QWidget>
 
@@ -33,6 +35,14 @@ inline Qt::WindowFlags fixedWindowFlags(bool minimise)
     if (minimise)
         f |= Qt::WindowMinimizeButtonHint;
     return f;
+}
+
+// A password box: the platform's mask character, and no more characters than a password
+// may have (pasted text is still checked when saved, as upper-casing can lengthen it).
+inline void passwordBox(QLineEdit *e)
+{
+    e->setEchoMode(QLineEdit::Password);
+    e->setMaxLength(PasswordHash::kMaxLength);
 }
 
 } // namespace Windows

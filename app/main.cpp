@@ -9,6 +9,8 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         TFLogin login;
+        if (login.startFailed())
+            return 1;
         login.show();
         rc = app.exec();
     } // the data module closes both connections here, before the engine shuts down

@@ -50,6 +50,8 @@ bool checkCurrent(TableCache *usuarios, const QString &password)
 
 QString passwordProblem(const QString &password)
 {
+    if (password.isEmpty())
+        return QStringLiteral("A senha não pode ficar em branco. Digite a senha e repita-a.");
     if (password.size() > PasswordHash::kMaxLength)
         return QStringLiteral("A senha pode ter no máximo %1 caracteres.").arg(PasswordHash::kMaxLength);
     return {};

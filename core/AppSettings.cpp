@@ -50,13 +50,21 @@ void setValue(const char *key, const QVariant &v)
 void ensureFile()
 {
     const QString path = AppPaths::settingsFile();
-    if (QFile::exists(path))
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner;
+    if (QFile::exists(path)) {
+        // It holds the database password: a copy readable by others is closed again.
+        const QFile::Permissions now = QFile::permissions(path);
+        const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther
+                                          | QFile::WriteOther | QFile::ExeOther;
+        if (now & others)
+            QFile::setPermissions(path, ownerOnly);
         return;
+    }
     QSettings &s = settings();
     for (auto it = defaults().begin(); it != defaults().end(); ++it)
         s.setValue(it.key(), it.value());
     s.sync();
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QFile::setPermissions(path, ownerOnly);
 }
 
 void reload() { store().reset(); }

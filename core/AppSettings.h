@@ -22,7 +22,8 @@ inline QString masterInitialPassword() { return value(kMasterInitialPassword).to
 inline QString updateServer() { return value(kUpdateServer).toString(); }
 inline QString updatePublicKey() { return value(kUpdatePublicKey).toString(); }
 
-// Writes the file with every default when it does not exist yet.
+// Writes the file with every default when it does not exist yet; an existing one is
+// made readable by its owner only.
 void ensureFile();
 // Forget what was read, so the next value() reads the file again.
 void reload();

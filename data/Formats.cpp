@@ -4,13 +4,8 @@
 
 namespace Formats {
 
-QLocale locale()
-{
-    QLocale sys = QLocale::system();
-    if (sys.language() == QLocale::C || sys.language() == QLocale::AnyLanguage)
-        return QLocale(QLocale::Portuguese, QLocale::Brazil);
-    return sys;
-}
+// The program's formats are Brazilian whatever the machine's language.
+QLocale locale() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
 
 QString currency(double v) { return locale().toCurrencyString(v, QString(), 2); }
 

@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "FieldHighlight.h"
 #include "FieldKeys.h"
+#include "Placeholders.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include <QAction>
@@ -39,7 +40,9 @@ const char *const kCodigo = "CODIGO";
 } // namespace
 
 RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *source)
-    : QDialog(parent), m_cache(cache), m_source(source)
+    : QDialog(parent), m_cache(cache), m_source(source),
+      m_reservations(std::make_unique<PlaceholderReservations>(cache->command() ? cache->command()->connection()
+                                                                                   : nullptr))
 {
     initRegisterResources();
     // Only the close box in the title bar.
@@ -107,7 +110,7 @@ RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *s
     Edit1 = new QLineEdit(TabSheet1);
     Edit1->setObjectName("Edit1");
     Edit1->setGeometry(0, 0, 1, 1);
-    Edit1->setFrame(false);
+    makeFocusTarget(Edit1);
     m_cancelTarget = Edit1;
 
     // List tab: the grid fills it.
@@ -311,6 +314,13 @@ QPushButton *RegisterWindow::smallPictureButton(QWidget *parent, const QString &
     return b;
 }
 
+void RegisterWindow::makeFocusTarget(QLineEdit *edit)
+{
+    edit->setFrame(false);
+    edit->setFocusPolicy(Qt::NoFocus);
+    edit->setReadOnly(true);
+}
+
 // ---------------------------------------------------------------- window events
 
 void RegisterWindow::showEvent(QShowEvent *e)
@@ -465,9 +475,14 @@ int RegisterWindow::nextCode()
     return 1;
 }
 
+QString RegisterWindow::tableName() const
+{
+    return m_cache->command() ? m_cache->command()->tableName() : QString();
+}
+
 bool RegisterWindow::codeTaken(int code)
 {
-    const QString table = m_cache->command() ? m_cache->command()->tableName() : QString();
+    const QString table = tableName();
     if (table.isEmpty())
         return false;
     Query q(m_cache->command()->connection(),
@@ -490,7 +505,11 @@ bool RegisterWindow::insertPlaceholder(int code)
         throw;
     }
     try {
-        m_cache->applyUpdates();
+        // The reservation tells a later start-up that the row is a placeholder, should
+        // this program end before Save or Cancel.
+        if (!tableName().isEmpty())
+            m_reservations->reserve(tableName(), code);
+        applyWithReservation();
     } catch (const DataError &) {
         if (codeTaken(code))
             return false;
@@ -542,7 +561,11 @@ void RegisterWindow::btnAlterarClick()
 void RegisterWindow::applyChanges(const std::function<void(Transaction &)> &extra)
 {
     try {
-        if (extra)
+        // A released reservation is written with the row it held.
+        TableCache *reservations = m_reservations->cache();
+        if (reservations->isActive())
+            TableCache::applyUpdatesTogether({m_cache, reservations}, extra);
+        else if (extra)
             TableCache::applyUpdatesTogether({m_cache}, extra);
         else
             m_cache->applyUpdates();
@@ -553,13 +576,46 @@ void RegisterWindow::applyChanges(const std::function<void(Transaction &)> &extr
     }
 }
 
+void RegisterWindow::applyWithReservation()
+{
+    TableCache *reservations = m_reservations->cache();
+    if (reservations->isActive())
+        TableCache::applyUpdatesTogether({m_cache, reservations});
+    else
+        m_cache->applyUpdates();
+}
+
 void RegisterWindow::btnSalvarClick()
 {
     if (m_saveTarget)
         m_saveTarget->setFocus();
     if (!beforeSave())
         return;
-    writeRow();
+    if (!m_newRecord || tableName().isEmpty()) {
+        writeRow();
+    } else {
+        m_cache->post();
+        QVariantList values;
+        for (int c = 0; c < m_cache->fieldCount(); ++c)
+            values << m_cache->field(c)->value();
+        const int code = m_cache->fieldByName(kCodigo)->asInteger();
+        if (!placeholderIntact(code)) {
+            // The change would land on a row that is no longer this window's placeholder.
+            m_cache->close();
+            m_cache->open();
+            storeAnew(values, code);
+        } else {
+            // The reservation goes in the same transaction as the row.
+            m_reservations->release(tableName(), code);
+            try {
+                writeRow();
+            } catch (const DataError &) {
+                if (placeholderIntact(code)) // a refusal of another kind
+                    throw;
+                storeAnew(values, code);
+            }
+        }
+    }
     afterSave();
     navegar();
 }
@@ -568,6 +624,46 @@ void RegisterWindow::writeRow()
 {
     m_cache->post();
     applyChanges();
+}
+
+bool RegisterWindow::placeholderIntact(int code)
+{
+    Query q(m_cache->command()->connection(),
+            {QStringLiteral("SELECT COUNT(*) FROM %1 T JOIN TRESERVA R ON R.TABELA = :tabela AND R.CODIGO = T.CODIGO")
+                 .arg(tableName()),
+             QStringLiteral("WHERE T.CODIGO = :codigo AND T.RDB$RECORD_VERSION = R.VERSAO")});
+    q.setParam(QStringLiteral("tabela"), tableName());
+    q.setParam(QStringLiteral("codigo"), code);
+    return q.scalar().toInt() > 0;
+}
+
+void RegisterWindow::storeAnew(const QVariantList &values, int code)
+{
+    const int codeColumn = m_cache->fieldByName(kCodigo)->index();
+    for (int attempt = 1;; ++attempt) {
+        if (codeTaken(code))
+            code = std::max(nextCode(), code + 1);
+        m_cache->insert();
+        for (int c = 0; c < m_cache->fieldCount() && c < values.size(); ++c)
+            m_cache->setFieldValue(c, c == codeColumn ? QVariant(code) : values[c]);
+        m_cache->post();
+        m_reservations->release(tableName(), values[codeColumn].toInt());
+        try {
+            applyWithReservation();
+            break;
+        } catch (const DataError &) {
+            // Another workstation took this code in the meantime: the next one.
+            if (attempt == kCodeAttempts || !codeTaken(code)) {
+                navegar();
+                throw;
+            }
+        }
+    }
+    m_cache->locate(kCodigo, code);
+    Dialogs::instance().information(
+        this, QStringLiteral("O registro em edição foi excluído em outra estação antes de ser salvo. Os dados "
+                             "digitados foram gravados com o código %1.")
+                  .arg(code));
 }
 
 void RegisterWindow::btnCancelarClick()
@@ -579,8 +675,23 @@ void RegisterWindow::btnCancelarClick()
     m_cache->cancel();
     m_cancelTarget->setFocus();
     if (m_newRecord && locateCode(code)) {
-        m_cache->remove(); // the placeholder row
-        applyChanges();
+        if (tableName().isEmpty() || placeholderIntact(code.toInt())) {
+            m_cache->remove(); // the placeholder row, with its reservation
+            if (!tableName().isEmpty())
+                m_reservations->release(tableName(), code.toInt());
+            try {
+                applyWithReservation();
+            } catch (const DataError &) {
+                navegar(); // the caches were brought back to what the database holds
+                throw;
+            }
+        } else {
+            // Another workstation deleted the row (and may have used its code again):
+            // only the reservation is left to remove.
+            m_reservations->release(tableName(), code.toInt());
+            m_reservations->cache()->applyUpdates();
+            m_cache->refresh();
+        }
     }
     afterCancel();
     navegar();

@@ -4,8 +4,10 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 class DataSource;
+class PlaceholderReservations;
 class DBEdit;
 class DBGrid;
 class DBNavigator;
@@ -143,6 +145,9 @@ protected:
     void showListTab();
     void showRecordTab();
     static QPushButton *smallPictureButton(QWidget *parent, const QString &icon, const QString &hint);
+    // A focus target: takes the focus only when the window gives it (never by Tab or a
+    // click) and ignores typing, so nothing typed can vanish into it.
+    static void makeFocusTarget(QLineEdit *edit);
     // One more invisible shortcut item, window-wide, always enabled.
     QAction *addShortcutItem(const char *name, const QString &caption, const QKeySequence &key,
                              std::function<void()> handler);
@@ -181,10 +186,20 @@ private:
     QPushButton *makeButton(const QString &caption, const QString &icon);
     bool insertPlaceholder(int code);
     bool codeTaken(int code);
+    QString tableName() const;
+    // The row with `code` is still the placeholder this window wrote: reserved and
+    // unchanged since.
+    bool placeholderIntact(int code);
+    // Writes the cache's pending change together with the reservation's.
+    void applyWithReservation();
+    // The placeholder row vanished (another workstation deleted it) before Save: stores
+    // the typed values as a new row, under its code or the next free one.
+    void storeAnew(const QVariantList &values, int code);
     void buildLegend();
 
     TableCache *m_cache;
     DataSource *m_source;
+    std::unique_ptr<PlaceholderReservations> m_reservations;
     bool m_newRecord = false;
     bool m_editing = false;
     bool m_shown = false;

@@ -52,7 +52,7 @@ TFSubGrupo::TFSubGrupo(QWidget *parent)
     Edit2 = new QLineEdit(TabSheet1);
     Edit2->setObjectName("Edit2");
     Edit2->setGeometry(1, 0, 1, 1);
-    Edit2->setFrame(false);
+    makeFocusTarget(Edit2);
 
     addCodeField(DBEdit1);
     addField(DBEdit2);

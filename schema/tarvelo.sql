@@ -144,3 +144,42 @@ CREATE INDEX IX_MOV_TIPO_CODIGO ON TMOVIMENTACAO (TIPO, CODIGO);
 CREATE DESCENDING INDEX IX_MOV_TIPO_CODIGO_DESC ON TMOVIMENTACAO (TIPO, CODIGO);
 CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO);
 COMMIT;
+
+-- Codes reserved by a placeholder row that a workstation is filling in (Novo written,
+-- Salvar or Cancelar not yet). CONEXAO is the workstation's attachment, VERSAO the
+-- transaction that wrote the placeholder (its RDB$RECORD_VERSION until someone changes
+-- it). A reservation whose attachment is gone was left by a crash.
+CREATE TABLE TRESERVA (
+  TABELA VARCHAR(31) NOT NULL,
+  CODIGO INTEGER NOT NULL,
+  CONEXAO BIGINT,
+  VERSAO BIGINT,
+  PRIMARY KEY (TABELA, CODIGO)
+);
+
+SET TERM ^ ;
+CREATE TRIGGER TRESERVA_BI FOR TRESERVA BEFORE INSERT AS
+BEGIN
+  NEW.CONEXAO = CURRENT_CONNECTION;
+  NEW.VERSAO = CURRENT_TRANSACTION;
+END^
+SET TERM ; ^
+
+-- The last administrator cannot stop being one, whatever workstation or program writes.
+-- The other administrators' rows are locked (a no-op update) before counting them, so two
+-- transactions demoting two different administrators meet on a common row: the later one
+-- waits, gets an update conflict and, tried again, sees the first one's change.
+CREATE EXCEPTION E_ULTIMO_ADMINISTRADOR 'Este é o último administrador do sistema: ele não pode deixar de ser administrador nem ser excluído.';
+
+SET TERM ^ ;
+CREATE TRIGGER TUSUARIO_ULTIMO_ADMINISTRADOR FOR TUSUARIO BEFORE UPDATE OR DELETE AS
+BEGIN
+  IF (OLD.TIPO = 'ADMINISTRADOR' AND (DELETING OR NEW.TIPO IS DISTINCT FROM 'ADMINISTRADOR')) THEN
+  BEGIN
+    UPDATE TUSUARIO SET TIPO = TIPO WHERE TIPO = 'ADMINISTRADOR' AND LOGIN <> OLD.LOGIN;
+    IF (ROW_COUNT = 0) THEN
+      EXCEPTION E_ULTIMO_ADMINISTRADOR;
+  END
+END^
+SET TERM ; ^
+COMMIT;

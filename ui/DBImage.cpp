@@ -3,6 +3,7 @@
 #include "Field.h"
 #include "TableCache.h"
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
 
 DBImage::DBImage(QWidget *parent) : QLabel(parent)
@@ -24,10 +25,18 @@ void DBImage::showValue()
     Field *f = m_link.field();
     const QByteArray bytes = f ? f->asBytes() : QByteArray();
     m_image = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
-    if (m_image.isNull())
-        clear();
-    else
-        setPixmap(QPixmap::fromImage(m_image));
+    m_pixmap = m_image.isNull() ? QPixmap() : QPixmap::fromImage(m_image);
+    update();
+}
+
+void DBImage::paintEvent(QPaintEvent *e)
+{
+    QFrame::paintEvent(e); // the frame only; the label holds no pixmap of its own
+    if (m_pixmap.isNull())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(contentsRect(), m_pixmap); // stretched to the control
 }
 
 void DBImage::mouseReleaseEvent(QMouseEvent *e)

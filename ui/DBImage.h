@@ -2,6 +2,7 @@
 #include "FieldLink.h"
 #include <QImage>
 #include <QLabel>
+#include <QPixmap>
 
 class DataSource;
 
@@ -23,10 +24,13 @@ signals:
 
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
+    // The picture in full colour in every state (a disabled label would grey it).
+    void paintEvent(QPaintEvent *e) override;
 
 private:
     void showValue();
 
     FieldLink m_link;
     QImage m_image;
+    QPixmap m_pixmap;
 };

@@ -11,7 +11,7 @@ namespace {
 
 Dialogs *g_dialogs = nullptr;
 
-QString title() { return QApplication::applicationDisplayName(); }
+QString title() { return QApplication::applicationName(); }
 
 // Ends a local event loop when the watched window closes or hides.
 class CloseWatcher : public QObject {

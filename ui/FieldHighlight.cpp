@@ -29,7 +29,8 @@ QColor FieldHighlight::focusColor()
 void FieldHighlight::paint(QWidget *widget, const QColor &background)
 {
     QPalette p = widget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    // A disabled field keeps the style's disabled background, so it looks disabled.
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
         p.setColor(group, QPalette::Base, background);
         if (qobject_cast<QComboBox *>(widget))
             p.setColor(group, QPalette::Button, background);

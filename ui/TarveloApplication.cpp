@@ -2,11 +2,23 @@
 #include "DataError.h"
 #include "Dialogs.h"
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 TarveloApplication::TarveloApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
+    // No display name: Qt would append it to every window title ("Login — Tarvelo").
+    // Message boxes take their caption from the application name.
     setApplicationName(QStringLiteral("Tarvelo"));
-    setApplicationDisplayName(QStringLiteral("Tarvelo"));
+    // Brazilian Portuguese whatever the machine's language: numbers, dates, and Qt's own
+    // dialogs, buttons and context menus.
+    const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
+    QLocale::setDefault(ptBR);
+    auto *qtTexts = new QTranslator(this);
+    if (qtTexts->load(ptBR, QStringLiteral("qt"), QStringLiteral("_"),
+                      QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(qtTexts);
     // The windows are laid out for Arial; Liberation Sans has the same metrics.
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
 }

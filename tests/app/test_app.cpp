@@ -3,7 +3,13 @@
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBRadioGroup.h"
+#include "Connection.h"
+#include "DataError.h"
+#include "Formats.h"
 #include "LinkLabel.h"
+#include "LoginThrottle.h"
+#include "AppPaths.h"
+#include "Startup.h"
 #include "PasswordHash.h"
 #include "Session.h"
 #include "TestDatabase.h"
@@ -26,7 +32,12 @@
 #include <QSignalSpy>
 #include <QTimer>
 #include <QToolButton>
+#include <QFile>
+#include <QFileDialog>
+#include <QSqlQuery>
+#include <QThread>
 #include <memory>
+#include <thread>
 
 // Stand-ins for windows other parts of the program provide; each has its own class name
 // so the scripted dialogs can tell them apart.
@@ -99,7 +110,10 @@ private slots:
         scripted().modalWindows.clear();
         while (!scripted().answers.empty())
             scripted().answers.pop();
+        scripted().onQuestion = nullptr;
         Session::instance().reset();
+        LoginThrottle::instance().reset();
+        LoginThrottle::instance().setClock({});
     }
 
     void cleanup()
@@ -357,10 +371,13 @@ private slots:
                                         << "Usuário e/ou Senhas Digitados Errados !" << false;
         QTest::newRow("differ only in case") << "kovbrn" << "chefe" << "nova" << "NOVA"
                                              << "Nova Senha digitada não confere com o campo de conferimento !" << true;
-        QTest::newRow("too long") << "kovbrn" << "chefe" << "abcdefghijk" << "abcdefghijk"
+        // Ten characters typed, eleven once upper-cased: the check on save still holds.
+        QTest::newRow("too long") << "kovbrn" << "chefe" << "straßeabcd" << "straßeabcd"
                                   << "A senha pode ter no máximo 10 caracteres." << false;
         QTest::newRow("login of another account") << "kovbrn" << "ana" << "nova" << "nova"
                                                   << "Já existe um usuário com o login \"ANA\". Escolha outro." << false;
+        QTest::newRow("empty new password") << "kovbrn" << "chefe" << "" << ""
+                                            << "A senha não pode ficar em branco. Digite a senha e repita-a." << false;
     }
 
     void passwordChangeRefusals()
@@ -872,21 +889,6 @@ private slots:
         w.close();
     }
 
-    void usersEmptyPasswordIsStoredHashed()
-    {
-        TestDatabase db;
-        Session::instance().currentLogin = "master";
-        TFUsuarios w;
-        w.show();
-        QTest::mouseClick(w.btnNovo, Qt::LeftButton);
-        QTest::keyClicks(w.DBEdit1, "vazio");
-        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
-        const QString stored = senhaDe(db, "VAZIO");
-        QVERIFY(PasswordHash::isHash(stored));
-        QVERIFY(PasswordHash::verify("", stored));
-        w.close();
-    }
-
     void usersSaveRefusals_data()
     {
         QTest::addColumn<QString>("login");
@@ -895,10 +897,12 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("stillEditing");
         QTest::newRow("differ only in case") << "nova" << "abc" << "ABC" << "Senhas não conferem!" << false;
-        QTest::newRow("too long") << "nova" << "abcdefghijk" << "abcdefghijk"
+        QTest::newRow("too long") << "nova" << "straßeabcd" << "straßeabcd"
                                   << "A senha pode ter no máximo 10 caracteres." << true;
         QTest::newRow("existing login") << "Master" << "abc" << "abc"
                                         << "Já existe um usuário com o login \"MASTER\". Escolha outro." << true;
+        QTest::newRow("empty password") << "nova" << "" << ""
+                                        << "A senha não pode ficar em branco. Digite a senha e repita-a." << true;
     }
 
     void usersSaveRefusals()
@@ -940,6 +944,8 @@ private slots:
         TFUsuarios w;
         w.show();
         QTest::mouseClick(w.btnNovo, Qt::LeftButton);
+        w.DBEdit2->setText("abc");
+        w.Edit1->setText("abc");
         QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
         QCOMPARE(scripted().errors().size(), 1);
         QVERIFY(w.editing());
@@ -961,9 +967,9 @@ private slots:
         TFUsuarios w;
         w.show();
         QVERIFY(DM->TBUSUARIO->locate("LOGIN", "ANA"));
-        w.Edit1->setText("x"); // typed earlier in this window; Alterar carries it over
+        w.Edit1->setText("x"); // typed earlier in this window: never taken as a new password
         QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
-        QCOMPARE(w.DBEdit2->text(), QString("x"));
+        QVERIFY(w.DBEdit2->text().isEmpty() && w.Edit1->text().isEmpty());
         w.DBEdit2->setText("nova");
         w.Edit1->setText("nova");
         w.DBEdit1->selectAll();
@@ -1063,6 +1069,278 @@ private slots:
         QTest::mouseClick(w.btnSair, Qt::LeftButton);
         QVERIFY(!w.isVisible());
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM TUSUARIO").toInt(), 1);
+    }
+
+    // ------------------------------------------------------------ faults found as a new user
+
+    // Changing only an account's type keeps its password; a stale repeat box is not taken
+    // as a new one.
+    void usersTypeChangeKeepsPassword()
+    {
+        TestDatabase db;
+        addUser(db, "JOAO", "SEGREDO", "USUARIO");
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        w.show();
+        w.Edit1->setText("velho");
+        QVERIFY(DM->TBUSUARIO->locate("LOGIN", "JOAO"));
+        QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+        QVERIFY(w.DBEdit2->text().isEmpty() && w.Edit1->text().isEmpty());
+        w.DBRadioGroup1->button(0)->click();
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QVERIFY(scripted().texts().isEmpty());
+        QVERIFY(!w.editing());
+        QCOMPARE(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'JOAO'").toString(), QString("ADMINISTRADOR"));
+        QVERIFY(PasswordHash::verify("SEGREDO", senhaDe(db, "JOAO")));
+        QVERIFY(!PasswordHash::verify("", senhaDe(db, "JOAO")));
+
+        // A new password typed only once is refused; typed twice, it is set.
+        QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+        w.DBEdit2->setText("nova");
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QCOMPARE(scripted().texts(), QStringList{"Senhas não conferem!"});
+        QVERIFY(PasswordHash::verify("SEGREDO", senhaDe(db, "JOAO")));
+        QTest::mouseClick(w.btnAlterar, Qt::LeftButton);
+        w.DBEdit2->setText("nova");
+        w.Edit1->setText("nova");
+        QTest::mouseClick(w.btnSalvar, Qt::LeftButton);
+        QVERIFY(PasswordHash::verify("NOVA", senhaDe(db, "JOAO")));
+        w.close();
+    }
+
+    void usersTypingWhileBrowsingStartsEditing_data()
+    {
+        QTest::addColumn<bool>("save");
+        QTest::newRow("Cancelar") << false;
+        QTest::newRow("Salvar") << true;
+    }
+
+    // Text typed into the login while browsing is never shown as if stored: it starts
+    // changing the account, which Salvar stores and Cancelar drops.
+    void usersTypingWhileBrowsingStartsEditing()
+    {
+        QFETCH(bool, save);
+        TestDatabase db;
+        addUser(db, "ANA", "X", "USUARIO");
+        Session::instance().currentLogin = "master";
+        TFUsuarios w;
+        activate(&w);
+        QVERIFY(DM->TBUSUARIO->locate("LOGIN", "MASTER"));
+        w.DBEdit1->setFocus();
+        QTest::keyClick(w.DBEdit1, Qt::Key_End);
+        QTest::keyClick(w.DBEdit1, Qt::Key_X);
+        QVERIFY(w.editing());
+        QCOMPARE(QApplication::focusWidget(), w.DBEdit1);
+        QCOMPARE(w.DBEdit1->text(), QString("MASTERX"));
+        QVERIFY(!w.DBGrid1->isEnabled()); // no other row can be chosen meanwhile
+        QVERIFY(!w.btnSair->isEnabled() && w.btnSalvar->isEnabled());
+        QTest::mouseClick(save ? w.btnSalvar : w.btnCancelar, Qt::LeftButton);
+
+        QVERIFY(!w.editing());
+        QVERIFY(scripted().texts().isEmpty());
+        const QString stored = save ? "MASTERX" : "MASTER";
+        QCOMPARE(contaUsuarios(db, stored), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TUSUARIO").toInt(), 2);
+        QCOMPARE(DM->TBUSUARIO->fieldByName("LOGIN")->asString(), stored);
+        QCOMPARE(w.DBEdit1->text(), stored);
+        const QString password = db.scalar("SELECT SENHA FROM TUSUARIO WHERE LOGIN = ?", {stored}).toString();
+        QVERIFY(PasswordHash::matches("KOVBRN", password)); // the password was left alone
+        w.close();
+    }
+
+    // Window titles are exactly the captions: no application display name that a window
+    // manager would append (" — Tarvelo").
+    void windowTitlesAreTheCaptions()
+    {
+        const QString name = QCoreApplication::applicationName();
+        QCOMPARE(name, QString("Tarvelo"));
+        QCoreApplication::setApplicationName("Sonda");
+        const bool noDisplayName = QGuiApplication::applicationDisplayName() == "Sonda";
+        QCoreApplication::setApplicationName(name);
+        QVERIFY(noDisplayName);
+    }
+
+    // Qt's own dialogs and menus speak Brazilian Portuguese, and numbers and dates use
+    // Brazilian formats whatever the machine's language.
+    void qtSpeaksBrazilianPortuguese()
+    {
+        QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") != "Look in:");
+        QVERIFY(QCoreApplication::translate("QFileDialog", "File &name:") != "File &name:");
+        QLineEdit edit;
+        std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList texts;
+        for (QAction *a : menu->actions())
+            texts << a->text().remove('&').section('\t', 0, 0);
+        QVERIFY2(texts.contains("Desfazer"), qPrintable(texts.join('|')));
+        QVERIFY2(!texts.contains("Undo") && !texts.contains("Select All"), qPrintable(texts.join('|')));
+        QCOMPARE(QLocale().name(), QString("pt_BR"));
+        QCOMPARE(QLocale().toString(1234.5, 'f', 2), QString("1.234,50"));
+        QCOMPARE(QLocale().toString(QDate(2024, 3, 7), QLocale::ShortFormat), QString("07/03/2024"));
+        QCOMPARE(Formats::locale().name(), QString("pt_BR"));
+    }
+
+    void passwordBoxesStopAtTen_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("login") << "TFLogin" << "Edit2";
+        for (const char *box : {"Edit2", "Edit4", "Edit5"})
+            QTest::newRow(qPrintable(QString("password change ") + box)) << "TFTrocarSenha" << QString(box);
+        for (const char *box : {"DBEdit2", "Edit1"})
+            QTest::newRow(qPrintable(QString("accounts ") + box)) << "TFUsuarios" << QString(box);
+    }
+
+    void passwordBoxesStopAtTen()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        TestDatabase db;
+        Session::instance().currentLogin = "master";
+        std::unique_ptr<QWidget> w;
+        if (window == "TFLogin")
+            w = std::make_unique<TFLogin>();
+        else if (window == "TFTrocarSenha")
+            w = std::make_unique<TFTrocarSenha>();
+        else
+            w = std::make_unique<TFUsuarios>();
+        w->show();
+        if (auto *u = qobject_cast<TFUsuarios *>(w.get()))
+            QTest::mouseClick(u->btnNovo, Qt::LeftButton);
+        auto *e = w->findChild<QLineEdit *>(box);
+        QVERIFY(e);
+        e->clear();
+        QTest::keyClicks(e, "abcdefghijkl");
+        QCOMPARE(e->text(), QString("abcdefghij"));
+        QCOMPARE(e->echoMode(), QLineEdit::Password);
+        w->hide();
+    }
+
+    // After a few wrong passwords each attempt waits a growing delay, never more than the
+    // cap, so even the last administrator gets in again.
+    void loginSlowsDownGuessing()
+    {
+        TestDatabase db;
+        qint64 now = 1000000;
+        LoginThrottle::instance().setClock([&] { return now; });
+        TFLogin login;
+        login.show();
+        auto attempt = [&](const QString &password) {
+            scripted().clear();
+            login.Edit1->setText("master");
+            login.Edit2->setText(password);
+            QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+            return scripted().last();
+        };
+        const QString wrong = "Usuário ou Senha não Conferem !";
+        for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)
+            QCOMPARE(attempt("errada"), wrong);
+        // Even the right password waits now; it is not even checked.
+        QCOMPARE(attempt("kovbrn"), QString("Muitas tentativas com senha errada. Aguarde 2 segundos e tente "
+                                            "novamente."));
+        QVERIFY(scripted().modalWindows.isEmpty());
+        now += 2000;
+        QCOMPARE(attempt("errada"), wrong);
+        QCOMPARE(LoginThrottle::instance().remainingMs("MASTER"), 4000); // doubled
+        // Many more wrong guesses: the delay stops growing at the cap.
+        for (int i = 0; i < 20; ++i) {
+            now += LoginThrottle::kMaxDelayMs;
+            attempt("errada");
+        }
+        QCOMPARE(LoginThrottle::instance().remainingMs("MASTER"), LoginThrottle::kMaxDelayMs);
+        QVERIFY(attempt("kovbrn").startsWith("Muitas tentativas"));
+        now += LoginThrottle::kMaxDelayMs;
+        attempt("kovbrn");
+        QCOMPARE(scripted().modalWindows, QStringList{"TFMenu"});
+        QCOMPARE(LoginThrottle::instance().remainingMs("MASTER"), 0);
+    }
+
+    void startupFailureToldOnce_data()
+    {
+        QTest::addColumn<bool>("retry");
+        QTest::newRow("the user ends the program") << false;
+        QTest::newRow("the user fixes it and retries") << true;
+    }
+
+    // A database that cannot be opened is told once, with where to fix it; then the user
+    // ends the program or retries, never meeting a login window that cannot work.
+    void startupFailureToldOnce()
+    {
+        QFETCH(bool, retry);
+        TestDatabase db(false);
+        QVERIFY(QFile::rename(db.businessPath(), db.folder() + "moved.GDB"));
+        if (retry) {
+            scripted().answers.push(true);
+            scripted().onQuestion = [&](const QString &) {
+                QFile::rename(db.folder() + "moved.GDB", db.businessPath());
+            };
+        }
+        TFLogin login;
+        QCOMPARE(scripted().errors().size(), 1);
+        QVERIFY(scripted().errors().first().contains("não encontrado"));
+        QVERIFY(scripted().errors().first().contains(AppPaths::configFile()));
+        QCOMPARE(int(std::count_if(scripted().shown.begin(), scripted().shown.end(),
+                                   [](const auto &s) { return s.kind == ScriptedDialogs::Shown::Question; })),
+                 1);
+        QCOMPARE(login.startFailed(), !retry);
+        login.show();
+        QCOMPARE(scripted().errors().size(), 1); // showing it adds no second report
+        if (retry)
+            QVERIFY(login.Bevel1->isVisible()); // the hint found MASTER: the database works
+        login.hide();
+    }
+
+    void existingSettingsFileIsMadePrivate()
+    {
+        TestDatabase db(false);
+        const QString ini = AppPaths::settingsFile();
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[BancoDeDados]\nSenha=dbpass123\n");
+        f.close();
+        QFile::setPermissions(ini, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QObject owner;
+        Startup::run(&owner, [](const QString &m) { scripted().error(nullptr, m); });
+        QCOMPARE(QFile::permissions(ini) & ~(QFile::ReadUser | QFile::WriteUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+        QVERIFY(scripted().errors().isEmpty());
+    }
+
+    // Two workstations demote the two administrators at the same time: the database lets
+    // only one of them through.
+    void lastAdministratorHeldByDatabase()
+    {
+        TestDatabase db;
+        addUser(db, "ANA", "X", "ADMINISTRADOR");
+        Connection first(QStringLiteral("estacao-1"));
+        first.setParams(db.businessPath(), QStringLiteral("SYSDBA"), QStringLiteral("dbpass123"));
+        first.ensureOpen();
+        QSqlDatabase one = first.database();
+        QVERIFY(one.transaction());
+        QSqlQuery demote(one);
+        QVERIFY(demote.exec("UPDATE TUSUARIO SET TIPO = 'USUARIO' WHERE LOGIN = 'MASTER'"));
+
+        QString refusal;
+        std::thread second([&] {
+            Connection other(QStringLiteral("estacao-2"));
+            other.setParams(db.businessPath(), QStringLiteral("SYSDBA"), QStringLiteral("dbpass123"));
+            try {
+                other.inTransaction([&] {
+                    Query q(&other, {QStringLiteral("UPDATE TUSUARIO SET TIPO = 'USUARIO' WHERE LOGIN = 'ANA'")});
+                    q.exec();
+                });
+            } catch (const DataError &e) {
+                refusal = e.message();
+            }
+            other.close();
+        });
+        QThread::msleep(400); // the second one is waiting for the first one's lock now
+        QVERIFY(one.commit());
+        second.join();
+
+        QVERIFY2(refusal.contains("E_ULTIMO_ADMINISTRADOR"), qPrintable(refusal));
+        QCOMPARE(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'ANA'").toString(), QString("ADMINISTRADOR"));
+        QCOMPARE(db.scalar("SELECT TIPO FROM TUSUARIO WHERE LOGIN = 'MASTER'").toString(), QString("USUARIO"));
+        first.close();
     }
 };
 

@@ -2,7 +2,10 @@
 #include "DBGrid.h"
 #include "DBImage.h"
 #include "DBLookupComboBox.h"
+#include "Connection.h"
 #include "FieldHighlight.h"
+#include "Placeholders.h"
+#include "Startup.h"
 #include "TableCache.h"
 #include "RegisterTestTools.h"
 #include "TestDatabase.h"
@@ -190,6 +193,18 @@ private slots:
     void logoIsDroppedByCancel();
     void badLogoFilesAreRefused_data();
     void badLogoFilesAreRefused();
+    void logoInFullColourWhileBrowsing();
+
+    // Faults found trying the windows as a new user would.
+    void disabledFieldsLookDisabled_data() { addWindowColumn(); eachWindow(); }
+    void disabledFieldsLookDisabled();
+    void tabNeverLeavesFocusInvisible_data() { addWindowColumn(); eachWindow(); }
+    void tabNeverLeavesFocusInvisible();
+    void crashedPlaceholderIsCleanedAtStart_data();
+    void crashedPlaceholderIsCleanedAtStart();
+    void placeholderOfLivingWorkstationIsKept();
+    void vanishedPlaceholderIsStoredAnew_data();
+    void vanishedPlaceholderIsStoredAnew();
 };
 
 void TestRegisters::init()
@@ -789,7 +804,9 @@ void TestRegisters::subgroupFieldKeysMoveFocus()
     press(&w, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DBLookupComboBox1));
     press(&w, Qt::Key_Return);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Edit1));
+    // The focus targets are never a stop: the next one is a control the user sees.
+    QWidget *next = QApplication::focusWidget();
+    QVERIFY(next != w.Edit1 && next != w.Edit2 && next->isVisible() && next->width() > 2);
     w.DBEdit3->setFocus();
     press(&w, Qt::Key_Up);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DBEdit2));
@@ -1088,6 +1105,175 @@ void TestRegisters::badLogoFilesAreRefused()
     QCOMPARE(w.cache()->fieldByName("LOGO")->asBytes(), fileBytes(good));
     press(&w, Qt::Key_F5);
     QCOMPARE(db.scalar("SELECT LOGO FROM TEMPRESA WHERE CODIGO = 1").toByteArray(), fileBytes(good));
+}
+
+// The logo was drawn as a disabled (grey) picture while browsing.
+void TestRegisters::logoInFullColourWhileBrowsing()
+{
+    TestDatabase db;
+    QTemporaryDir dir;
+    const QByteArray logo = fileBytes(writeBitmap(dir, "logo.bmp", 40, 20));
+    db.exec("INSERT INTO TEMPRESA (CODIGO, RAZAO_SOCIAL, LOGO) VALUES (1, 'LOJA', ?)", {logo});
+    TFEmpresa w;
+    activate(&w);
+    QVERIFY(browsing(&w));
+    QVERIFY(!w.DBImage1->isEnabled());
+    const QImage shown = w.DBImage1->grab().toImage();
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(200, 30, 30));
+}
+
+// A disabled field is drawn like any disabled edit of the platform, highlighted or not.
+void TestRegisters::disabledFieldsLookDisabled()
+{
+    QFETCH(QString, window);
+    TestDatabase db;
+    insertRow(db, memberOf(window), 1, "PRIMEIRO");
+    auto w = makeWindow(window);
+    activate(w.get());
+    QVERIFY(browsing(w.get()));
+    auto *reference = new QLineEdit(w->TabSheet1);
+    reference->setEnabled(false);
+    auto inside = [](QWidget *e) {
+        const QImage img = e->grab().toImage();
+        return img.pixelColor(img.width() - 4, img.height() / 2);
+    };
+    int checked = 0;
+    for (QWidget *field : w->dataFields()) {
+        auto *edit = qobject_cast<QLineEdit *>(field);
+        if (!edit)
+            continue;
+        QVERIFY(!edit->isEnabled());
+        reference->resize(edit->size());
+        QCOMPARE(inside(edit), inside(reference));
+        ++checked;
+    }
+    QVERIFY(checked > 0);
+}
+
+// Tab from field to field in the editing state always lands on a control the user sees.
+void TestRegisters::tabNeverLeavesFocusInvisible()
+{
+    QFETCH(QString, window);
+    TestDatabase db;
+    auto w = makeWindow(window);
+    activate(w.get());
+    press(w.get(), Qt::Key_F1);
+    QVERIFY(editingState(w.get()));
+    for (int i = 0; i < w->dataFields().size() + 3; ++i) {
+        press(w.get(), Qt::Key_Tab);
+        QWidget *f = QApplication::focusWidget();
+        QVERIFY(f);
+        QVERIFY2(f->isVisible() && f->width() > 2 && f->height() > 2, qPrintable(f->objectName()));
+    }
+    // Nothing typed where the focus cannot be seen.
+    QVERIFY(w->Edit1->text().isEmpty());
+    click(w->btnCancelar);
+}
+
+void TestRegisters::crashedPlaceholderIsCleanedAtStart_data()
+{
+    addWindowColumn();
+    QTest::addColumn<bool>("changedElsewhere");
+    for (const char *name : {"TFGrupo", "TFSubGrupo", "TFCentroCusto", "TFEmpresa"})
+        QTest::newRow(name) << QString::fromLatin1(name) << false;
+    QTest::newRow("changed by another workstation") << "TFGrupo" << true;
+}
+
+// Novo, some typing, then the program dies before Save: the next start removes the empty
+// placeholder row, but never a row someone changed since.
+void TestRegisters::crashedPlaceholderIsCleanedAtStart()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, changedElsewhere);
+    TestDatabase db;
+    const Member m = memberOf(window);
+    insertRow(db, m, 1, "PRIMEIRO");
+    {
+        auto w = makeWindow(window);
+        activate(w.get());
+        press(w.get(), Qt::Key_F1);
+        typeText("meio digitado");
+        QCOMPARE(rowCount(db, m.table), 2);
+        QCOMPARE(rowCount(db, "TRESERVA"), 1);
+        DM->SQLConnection1->close(); // the program ends here without Save or Cancel
+        w->hide();
+    }
+    if (changedElsewhere)
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = 'OUTRA ESTACAO' WHERE CODIGO = 2").arg(m.table, m.textColumn));
+
+    QObject owner;
+    Startup::run(&owner, [](const QString &m) { scripted().error(nullptr, m); });
+
+    QVERIFY(scripted().errors().isEmpty());
+    QCOMPARE(rowCount(db, "TRESERVA"), 0);
+    QCOMPARE(rowCount(db, m.table), changedElsewhere ? 2 : 1);
+    QCOMPARE(textOf(db, m, 1).toString(), QString("PRIMEIRO"));
+}
+
+// Another workstation starting up meanwhile leaves the row being filled in alone; Save
+// then stores it and its reservation goes.
+void TestRegisters::placeholderOfLivingWorkstationIsKept()
+{
+    TestDatabase db;
+    const Member m = memberOf("TFGrupo");
+    TFGrupo w;
+    activate(&w);
+    press(&w, Qt::Key_F1);
+    typeText("novo");
+
+    Connection other(QStringLiteral("other-workstation"));
+    other.setParams(db.businessPath(), QStringLiteral("SYSDBA"), QStringLiteral("dbpass123"));
+    QCOMPARE(PlaceholderReservations::cleanAbandoned(&other), 0);
+    QCOMPARE(rowCount(db, m.table), 1);
+    QCOMPARE(rowCount(db, "TRESERVA"), 1);
+
+    press(&w, Qt::Key_F5);
+    QVERIFY(browsing(&w));
+    QCOMPARE(textOf(db, m, 1).toString(), QString("NOVO"));
+    QCOMPARE(rowCount(db, "TRESERVA"), 0);
+    other.close();
+}
+
+void TestRegisters::vanishedPlaceholderIsStoredAnew_data()
+{
+    addWindowColumn();
+    QTest::addColumn<bool>("codeTakenMeanwhile");
+    QTest::addColumn<int>("storedAs");
+    QTest::newRow("groups, code still free") << "TFGrupo" << false << 2;
+    QTest::newRow("groups, code taken") << "TFGrupo" << true << 3;
+    QTest::newRow("company, code taken") << "TFEmpresa" << true << 3;
+}
+
+// Another workstation deletes the empty row this one is filling in: Save stores the
+// typed values anyway and says under which code.
+void TestRegisters::vanishedPlaceholderIsStoredAnew()
+{
+    QFETCH(QString, window);
+    QFETCH(bool, codeTakenMeanwhile);
+    QFETCH(int, storedAs);
+    TestDatabase db;
+    const Member m = memberOf(window);
+    insertRow(db, m, 1, "PRIMEIRO");
+    auto w = makeWindow(window);
+    activate(w.get());
+    press(w.get(), Qt::Key_F1);
+    QCOMPARE(currentCode(w.get()), 2);
+    typeText("meu texto");
+
+    db.exec(QStringLiteral("DELETE FROM %1 WHERE CODIGO = 2").arg(m.table));
+    if (codeTakenMeanwhile)
+        insertRow(db, m, 2, "OUTRA ESTACAO");
+    press(w.get(), Qt::Key_F5);
+
+    QVERIFY(scripted().errors().isEmpty());
+    QCOMPARE(scripted().texts().size(), 1);
+    QVERIFY2(scripted().last().contains(QStringLiteral("código %1").arg(storedAs)), qPrintable(scripted().last()));
+    QCOMPARE(textOf(db, m, storedAs).toString(), QString("MEU TEXTO"));
+    if (codeTakenMeanwhile)
+        QCOMPARE(textOf(db, m, 2).toString(), QString("OUTRA ESTACAO"));
+    QCOMPARE(rowCount(db, "TRESERVA"), 0);
+    QVERIFY(browsing(w.get()));
+    QCOMPARE(currentCode(w.get()), storedAs);
 }
 
 TARVELO_TEST_MAIN(TestRegisters)

@@ -6,6 +6,8 @@
 bool ScriptedDialogs::question(QWidget *, const QString &text)
 {
     shown.push_back({Shown::Question, text});
+    if (onQuestion)
+        onQuestion(text);
     if (answers.empty())
         return false;
     const bool a = answers.front();

@@ -15,6 +15,7 @@ public:
     };
     std::vector<Shown> shown;
     std::queue<bool> answers;        // for question(); empty answers No
+    std::function<void(const QString &)> onQuestion; // runs before a question is answered
     std::queue<QString> fileNames;   // for open/save dialogs; empty gives ""
     QStringList suggestions;         // the names save dialogs proposed, in order
     // Scripts by the window's class name; the window is shown before the script runs and

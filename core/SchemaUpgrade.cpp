@@ -1,0 +1,55 @@
+#include "SchemaUpgrade.h"
+#include "Command.h"
+#include "Connection.h"
+
+namespace SchemaUpgrade {
+
+namespace {
+
+bool exists(Connection *c, const char *sql, const QString &name)
+{
+    Query q(c, {QString::fromLatin1(sql)});
+    q.setParam(QStringLiteral("nome"), name);
+    return q.scalar().toInt() > 0;
+}
+
+void execute(Connection *c, const QString &ddl) { Query(c, {ddl}).exec(); }
+
+const char *kRelation = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :nome";
+const char *kTrigger = "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :nome";
+const char *kException = "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :nome";
+
+} // namespace
+
+// The same definitions as in schema/tarvelo.sql, which explains them.
+void run(Connection *c)
+{
+    c->ensureOpen();
+    if (!exists(c, kRelation, QStringLiteral("TRESERVA")))
+        execute(c, QStringLiteral("CREATE TABLE TRESERVA (TABELA VARCHAR(31) NOT NULL, CODIGO INTEGER NOT NULL, "
+                                  "CONEXAO BIGINT, VERSAO BIGINT, PRIMARY KEY (TABELA, CODIGO))"));
+    if (!exists(c, kTrigger, QStringLiteral("TRESERVA_BI")))
+        execute(c, QStringLiteral("CREATE TRIGGER TRESERVA_BI FOR TRESERVA BEFORE INSERT AS\n"
+                                  "BEGIN\n"
+                                  "  NEW.CONEXAO = CURRENT_CONNECTION;\n"
+                                  "  NEW.VERSAO = CURRENT_TRANSACTION;\n"
+                                  "END"));
+    if (!exists(c, kException, QStringLiteral("E_ULTIMO_ADMINISTRADOR")))
+        execute(c, QStringLiteral("CREATE EXCEPTION E_ULTIMO_ADMINISTRADOR 'Este é o último administrador do "
+                                  "sistema: ele não pode deixar de ser administrador nem ser excluído.'"));
+    if (!exists(c, kTrigger, QStringLiteral("TUSUARIO_ULTIMO_ADMINISTRADOR")))
+        execute(c, QStringLiteral("CREATE TRIGGER TUSUARIO_ULTIMO_ADMINISTRADOR FOR TUSUARIO BEFORE UPDATE OR "
+                                  "DELETE AS\n"
+                                  "BEGIN\n"
+                                  "  IF (OLD.TIPO = 'ADMINISTRADOR' AND (DELETING OR NEW.TIPO IS DISTINCT FROM "
+                                  "'ADMINISTRADOR')) THEN\n"
+                                  "  BEGIN\n"
+                                  "    UPDATE TUSUARIO SET TIPO = TIPO WHERE TIPO = 'ADMINISTRADOR' AND LOGIN <> "
+                                  "OLD.LOGIN;\n"
+                                  "    IF (ROW_COUNT = 0) THEN\n"
+                                  "      EXCEPTION E_ULTIMO_ADMINISTRADOR;\n"
+                                  "  END\n"
+                                  "END"));
+}
+
+} // namespace SchemaUpgrade
