@@ -1,6 +1,7 @@
 #include "MenuWindows.h"
 #include "UCentroCusto.h"
 #include "UEmpresa.h"
+#include "UFiltroEstoque.h"
 #include "UFiltroMovimentacoes.h"
 #include "UGrupo.h"
 #include "UMenu.h"
@@ -31,6 +32,7 @@ void registerDefaults()
     add<TFSobre>("TFSobre");
     add<TFUsuarios>("TFUsuarios");
     add<TFFiltroMovimentacoes>("TFFiltroMovimentacoes");
+    add<TFFiltroEstoque>("TFFiltroEstoque");
 }
 
 } // namespace MenuWindows
