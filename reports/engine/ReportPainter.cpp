@@ -1,5 +1,6 @@
 #include "ReportPainter.h"
 #include <QFont>
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPainter>
 
@@ -33,7 +34,8 @@ private:
         m_family = i.fontFamily;
         m_points = i.fontPoints;
         m_bold = i.bold;
-        m_lineHeight = m_p.fontMetrics().height() / m_unit;
+        m_metrics = QFontMetricsF(m_p.font(), m_p.device());
+        m_lineHeight = m_metrics.height() / m_unit;
     }
 
     void item(const ReportItem &i, const QRectF &band)
@@ -46,24 +48,37 @@ private:
         }
     }
 
+    // Texts are placed by their own measure and drawn at a point: the rectangle form of
+    // drawText lays every string out as a paragraph, many times slower on long reports.
     void text(const ReportItem &i, const QRectF &band)
     {
         if (i.text.isEmpty())
             return;
         useFont(i);
         const bool fixed = i.width > 0;
-        const double width = fixed ? i.width : band.right() - i.left;
-        const double height = i.height > 0 ? i.height : m_lineHeight;
-        const QRectF box = mm(i.left, i.top, width, height);
-        if (i.background.isValid()) {
-            QRectF fill = box;
-            if (!fixed)
-                fill = m_p.boundingRect(box, int(i.alignment | Qt::AlignTop), i.text);
-            m_p.fillRect(fill, i.background);
+        const double boxWidth = (fixed ? i.width : band.right() - i.left) * m_unit;
+        QString shown = i.text;
+        double width = 0;
+        for (qsizetype k = 0; k < shown.size(); ++k) {
+            const double w = m_metrics.horizontalAdvance(shown[k]);
+            if (fixed && width + w > boxWidth + 0.5) { // a fixed width cuts the text there
+                shown.truncate(k);
+                break;
+            }
+            width += w;
         }
+        if (shown.isEmpty())
+            return;
+        double x = i.left * m_unit;
+        if (i.alignment & Qt::AlignHCenter)
+            x += (boxWidth - width) / 2;
+        else if (i.alignment & Qt::AlignRight)
+            x += boxWidth - width;
+        const double top = i.top * m_unit;
+        if (i.background.isValid())
+            m_p.fillRect(QRectF(x, top, width, (i.height > 0 ? i.height : m_lineHeight) * m_unit), i.background);
         m_p.setPen(i.color);
-        m_p.drawText(box, int(i.alignment | Qt::AlignTop | Qt::TextSingleLine | (fixed ? 0 : Qt::TextDontClip)),
-                     i.text);
+        m_p.drawText(QPointF(x, top + m_metrics.ascent()), shown);
     }
 
     void picture(const ReportItem &i)
@@ -95,6 +110,7 @@ private:
     double m_points = -1;
     bool m_bold = false;
     double m_lineHeight = 0;
+    QFontMetricsF m_metrics{QFont()};
 };
 
 } // namespace
