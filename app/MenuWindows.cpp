@@ -7,6 +7,7 @@
 #include "UEntrada.h"
 #include "UEmpresa.h"
 #include "UGraficos.h"
+#include "UFiltroEstoque.h"
 #include "UFiltroMovimentacoes.h"
 #include "UFornecedor.h"
 #include "UGrupo.h"
@@ -49,6 +50,7 @@ void registerDefaults()
     add<TFEntrada>("TFEntrada");
     add<TFSaida>("TFSaida");
     add<TFConsultaMovimentacoes>("TFConsultaMovimentacoes");
+    add<TFFiltroEstoque>("TFFiltroEstoque");
 }
 
 } // namespace MenuWindows

@@ -7,6 +7,7 @@
 #include "MaskEdit.h"
 #include "RadioGroup.h"
 #include "ReportOutput.h"
+#include "ReportParts.h"
 #include "ReportProgress.h"
 #include "UDM.h"
 #include "URelatorioMovimentacoes.h"
@@ -23,45 +24,7 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-namespace {
-
-QComboBox *lista(const char *name, QWidget *parent)
-{
-    auto *cb = new QComboBox(parent);
-    cb->setObjectName(QString::fromLatin1(name));
-    cb->setEditable(true);
-    cb->setInsertPolicy(QComboBox::NoInsert);
-    cb->setCompleter(nullptr); // the typed text stays as typed: the lookup compares it exactly
-    cb->setMaxVisibleItems(20);
-    UpperCase::apply(cb->lineEdit());
-    return cb;
-}
-
-QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent)
-{
-    auto *b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(icon)), caption, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setMinimumHeight(34);
-    return b;
-}
-
-// Fills a list with one column of every record of a cache, in the cache's order.
-void preencher(QComboBox *list, TableCache *cache, const char *column)
-{
-    cache->open();
-    cache->refresh();
-    list->clear();
-    QStringList items;
-    items.reserve(cache->recordCount());
-    const int c = cache->fieldByName(QString::fromLatin1(column))->index();
-    for (int r = 0; r < cache->recordCount(); ++r)
-        items << cache->valueAt(r, c).toString().toUpper();
-    list->addItems(items);
-    list->setEditText(QString());
-}
-
-} // namespace
+using ReportParts::botao;
 
 TFFiltroMovimentacoes::TFFiltroMovimentacoes(QWidget *owner) : QDialog(owner)
 {
@@ -122,11 +85,11 @@ void TFFiltroMovimentacoes::criarControles()
 
     auto *grid = new QGridLayout;
     grid->setVerticalSpacing(3);
-    CBCliente = lista("CBCliente", page);
-    CBProduto = lista("CBProduto", page);
-    CBFornecedor = lista("CBFornecedor", page);
-    CBGrupo = lista("CBGrupo", page);
-    CBSubgrupo = lista("CBSubgrupo", page);
+    CBCliente = ReportParts::lista("CBCliente", page, true);
+    CBProduto = ReportParts::lista("CBProduto", page, true);
+    CBFornecedor = ReportParts::lista("CBFornecedor", page, true);
+    CBGrupo = ReportParts::lista("CBGrupo", page, true);
+    CBSubgrupo = ReportParts::lista("CBSubgrupo", page, true);
     const std::pair<const char *, QComboBox *> lists[] = {
         {"Cliente", CBCliente}, {"Produto", CBProduto}, {"Fornecedor", CBFornecedor},
         {"Grupo", CBGrupo},     {"Subgrupo", CBSubgrupo},
@@ -188,11 +151,11 @@ std::pair<QString, QString> TFFiltroMovimentacoes::periodoPadrao(const QDate &to
 
 void TFFiltroMovimentacoes::FormShow()
 {
-    preencher(CBProduto, DM->TBPRODUTOS, "DESCRICAO");
-    preencher(CBGrupo, DM->TBGRUPO, "DESCRICAO");
-    preencher(CBSubgrupo, DM->TBSUBGRUPO, "DESCRICAO");
-    preencher(CBFornecedor, DM->TBFORNECEDOR, "DESCRICAO");
-    preencher(CBCliente, DM->TBCLIENTE, "NOME");
+    ReportParts::preencher(CBProduto, DM->TBPRODUTOS, "DESCRICAO", true);
+    ReportParts::preencher(CBGrupo, DM->TBGRUPO, "DESCRICAO", true);
+    ReportParts::preencher(CBSubgrupo, DM->TBSUBGRUPO, "DESCRICAO", true);
+    ReportParts::preencher(CBFornecedor, DM->TBFORNECEDOR, "DESCRICAO", true);
+    ReportParts::preencher(CBCliente, DM->TBCLIENTE, "NOME", true);
     const auto [inicio, fim] = periodoPadrao(QDate::currentDate());
     txtDataInicial->setText(inicio);
     txtDataFinal->setText(fim);

@@ -1,24 +1,15 @@
 #include "URelatorioMovimentacoes.h"
 #include "Command.h"
+#include "ReportParts.h"
 #include "UDM.h"
-#include <QImage>
 
 namespace {
-
-const QColor kBranco(0xFF, 0xFF, 0xFF);
-const QColor kCreme(255, 251, 240);
 
 ReportItem &bold(ReportItem &i, double points = 7)
 {
     i.bold = true;
     i.fontPoints = points;
     return i;
-}
-
-QString companyText(const char *column)
-{
-    Field *f = DM->TBEMPRESA->findField(QString::fromLatin1(column));
-    return f && DM->TBEMPRESA->recNo() >= 0 ? f->asString() : QString();
 }
 
 } // namespace
@@ -43,22 +34,7 @@ void TFRelatorioMovimentacoes::criarLayout()
     ReportItem &titulo = bold(title.label(QStringLiteral("Titulo"), QString(), 0, 0.3), 8);
     titulo.width = r.printableWidth();
     titulo.alignment = Qt::AlignHCenter;
-    ReportItem logo;
-    logo.kind = ItemKind::DataPicture;
-    logo.name = QStringLiteral("QRDBImage1");
-    logo.left = 149.5;
-    logo.top = 0.8;
-    logo.width = logo.height = 39.7;
-    title.add(logo);
-    const struct { const char *caption, *name; double left, top, valueLeft; } company[] = {
-        {"Empresa: ", "txtEmpresa", 0, 7.7, 12.4},  {"Endereço: ", "txtEndereco", 0, 12.7, 13.5},
-        {"Cidade: ", "txtCidade", 0, 17.5, 10.6},   {"Estado: ", "txtEstado", 61.1, 17.5, 71.4},
-        {"CNPJ: ", "txtCNPJ", 0, 22.0, 8.7},
-    };
-    for (const auto &c : company) {
-        bold(title.label(QString(), QString::fromUtf8(c.caption), c.left, c.top));
-        bold(title.label(QString::fromLatin1(c.name), QString(), c.valueLeft, c.top));
-    }
+    ReportParts::empresa(title, 149.5, 0.8, 39.7);
     bold(title.label(QStringLiteral("Explicacao"), QString(), 0, 33.9));
     bold(title.label(QStringLiteral("Explicacao2"), QString(), 0, 38.4));
 
@@ -90,11 +66,7 @@ void TFRelatorioMovimentacoes::criarLayout()
     bold(summary.label(QString(), QStringLiteral("Quantidade de Produtos Movimentada: "), 0, 12.7));
     bold(summary.label(QStringLiteral("QuantidadeMovimentada"), QString(), 47.9, 12.7));
 
-    Band &footer = r.addBand(BandKind::PageFooter, 7.9);
-    bold(footer.label(QStringLiteral("Versao"), QString(), 0, 4.5));
-    ReportItem &site = bold(footer.label(QStringLiteral("lblSite"), kSite, 0, 4.5));
-    site.width = r.printableWidth();
-    site.alignment = Qt::AlignRight;
+    ReportParts::rodape(r, 7.9, 4.5);
 }
 
 void TFRelatorioMovimentacoes::abrir(const std::function<void(int)> &progress)
@@ -147,16 +119,7 @@ void TFRelatorioMovimentacoes::QuickRep1BeforePrint()
 
 void TFRelatorioMovimentacoes::QRBand4BeforePrint()
 {
-    DM->TBEMPRESA->open();
-    setTexto(QStringLiteral("txtEmpresa"), companyText("RAZAO_SOCIAL"));
-    setTexto(QStringLiteral("txtEndereco"), companyText("ENDERECO"));
-    setTexto(QStringLiteral("txtCidade"), companyText("CIDADE"));
-    setTexto(QStringLiteral("txtEstado"), companyText("UF"));
-    setTexto(QStringLiteral("txtCNPJ"), companyText("CNPJ"));
-    if (ReportItem *logo = QuickRep1.item(QStringLiteral("QRDBImage1"))) {
-        Field *f = DM->TBEMPRESA->findField(QStringLiteral("LOGO"));
-        logo->picture = f && DM->TBEMPRESA->recNo() >= 0 ? QImage::fromData(f->asBytes()) : QImage();
-    }
+    ReportParts::preencherEmpresa(QuickRep1);
 }
 
 void TFRelatorioMovimentacoes::QRBand2BeforePrint(int row)
@@ -166,10 +129,5 @@ void TFRelatorioMovimentacoes::QRBand2BeforePrint(int row)
              TBRelatorio.value(row, entrada ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTE")).toString());
     setTexto(QStringLiteral("txtTipo"), entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"));
 
-    const QColor fundo = m_proximaBranca ? kBranco : kCreme;
-    m_proximaBranca = !m_proximaBranca;
-    Band *detail = QuickRep1.band(BandKind::Detail);
-    detail->background = fundo;
-    for (ReportItem &i : detail->items())
-        i.background = fundo;
+    ReportParts::listrar(*QuickRep1.band(BandKind::Detail), m_proximaBranca);
 }

@@ -29,7 +29,7 @@ public:
     QString texto(const QString &item);
 
     static SpreadsheetExport::Variant planilha();
-    static inline const QString kSite = QStringLiteral("www.tarvelo.com.br");
+    static inline const QString kSite = QStringLiteral("www.tarvelo.com.br"); // as ReportParts::kSite
 
 private:
     void criarLayout();

@@ -691,7 +691,8 @@ private slots:
             lastX = b->x();
         }
         // Windows not built yet leave their entries visible and disabled.
-        QVERIFY(!w.btnRelatorioEstoque->isEnabled() && w.btnRelatorioEstoque->isVisible());
+        QVERIFY(!w.RelatriodeEstoqueSimples1->isEnabled() && w.RelatriodeEstoqueSimples1->isVisible());
+        QVERIFY(w.btnRelatorioEstoque->isEnabled());
         QVERIFY(w.btnAtualizar->isEnabled()); // the update check is always there
         QVERIFY(w.btnProdutos->isEnabled() && w.btnContato->isEnabled() && w.btnFornecedores->isEnabled());
         QVERIFY(w.Produtos1->isEnabled() && w.Contatos1->isEnabled() && w.Fornecedores1->isEnabled());

@@ -10,11 +10,14 @@
 #include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UDM.h"
+#include "UFiltroEstoque.h"
 #include "UFiltroMovimentacoes.h"
 #include "UMenu.h"
+#include "URelatorioEstoque.h"
 #include "URelatorioMovimentacoes.h"
 #include "Command.h"
 #include "XlsxReader.h"
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -187,6 +190,15 @@ private slots:
     void exportAfterFailedLookupWritesNothing();
     void exportToUnwritableFolderFails();
     void exportOpensInCalc();
+
+    void stockStatement_data();
+    void stockStatement();
+    void stockLookupNotFound_data();
+    void stockLookupNotFound();
+    void stockLayout();
+    void stockExportReadBack();
+    void stockOpeners_data();
+    void stockOpeners();
 
 private:
     std::unique_ptr<TestDatabase> m_db;
@@ -929,6 +941,290 @@ void TestReports::exportOpensInCalc()
 }
 
 // The pt_BR separators whatever the machine's language.
+// ---------------------------------------------------------------- detailed stock report
+
+namespace {
+
+// Stock figures for the products of the small shop, and one product with no group,
+// subgroup or supplier. 1 above its maximum, 2 and 4 below their minimum, 3 and 6 with
+// no limits, 5 exactly at both.
+void fillStock(TestDatabase &db)
+{
+    const char *statements[] = {
+        "UPDATE TPRODUTO SET ESTOQUEATUAL = 10, PRECO_COMPRA = 2, PRECO_VENDA = 3, ESTOQUE_MINIMO = 5, "
+        "ESTOQUE_MAXIMO = 8, REFERENCIA = 'P3', UNIDADE = 'CX' WHERE CODIGO = 1",
+        "UPDATE TPRODUTO SET ESTOQUEATUAL = 0, PRECO_COMPRA = 1.5, PRECO_VENDA = 2, ESTOQUE_MINIMO = 1, "
+        "ESTOQUE_MAXIMO = 100, UNIDADE = 'M' WHERE CODIGO = 2",
+        "UPDATE TPRODUTO SET ESTOQUEATUAL = 0.001, PRECO_COMPRA = 10, PRECO_VENDA = 20 WHERE CODIGO = 3",
+        "UPDATE TPRODUTO SET ESTOQUEATUAL = -2, PRECO_COMPRA = 1, PRECO_VENDA = 1, ESTOQUE_MINIMO = 0, "
+        "ESTOQUE_MAXIMO = 10 WHERE CODIGO = 4",
+        "UPDATE TPRODUTO SET ESTOQUEATUAL = 4, PRECO_COMPRA = 0.1, PRECO_VENDA = 0.2, ESTOQUE_MINIMO = 4, "
+        "ESTOQUE_MAXIMO = 4 WHERE CODIGO = 5",
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, PRECO_COMPRA, PRECO_VENDA) "
+        "VALUES (6, 'ARRUELA', 1, 0.25, 0.5)",
+    };
+    for (const char *s : statements)
+        db.exec(QString::fromUtf8(s));
+}
+
+struct StockChoices {
+    int filter = 5, order = 0;
+    QString produto, grupo, subgrupo, fornecedor;
+};
+
+std::unique_ptr<TFFiltroEstoque> stockWindow(const StockChoices &c)
+{
+    auto w = std::make_unique<TFFiltroEstoque>();
+    w->show();
+    w->RGFiltro->setItemIndex(c.filter);
+    w->RGOrdenar->setItemIndex(c.order);
+    w->CBProduto->setEditText(c.produto);
+    w->CBGrupo->setEditText(c.grupo);
+    w->CBSubgrupo->setEditText(c.subgrupo);
+    w->CBFornecedor->setEditText(c.fornecedor);
+    return w;
+}
+
+} // namespace
+
+void TestReports::stockStatement_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QString>("text"); // typed into the list the filter uses
+    QTest::addColumn<QStringList>("lines"); // after the common lines
+    QTest::addColumn<QVariantMap>("params");
+    QTest::addColumn<QList<int>>("rows");
+    const QString byName = "ORDER BY TPRODUTO.DESCRICAO";
+    QTest::newRow("all, by description") << 5 << 0 << "" << QStringList{byName} << QVariantMap{}
+                                         << QList<int>{6, 5, 2, 3, 4, 1};
+    QTest::newRow("all, by stock") << 5 << 1 << "" << QStringList{"ORDER BY TPRODUTO.ESTOQUEATUAL"} << QVariantMap{}
+                                   << QList<int>{4, 2, 3, 6, 5, 1};
+    QTest::newRow("product, lower case kept") << 0 << 0 << "lixa fina"
+                                              << QStringList{" where ", "TPRODUTO.DESCRICAO = :descricao ", byName}
+                                              << QVariantMap{{"descricao", "lixa fina"}} << QList<int>{4};
+    QTest::newRow("product not there: no rows") << 0 << 0 << "LIXA FINA"
+                                                << QStringList{" where ", "TPRODUTO.DESCRICAO = :descricao ", byName}
+                                                << QVariantMap{{"descricao", "LIXA FINA"}} << QList<int>{};
+    QTest::newRow("group") << 1 << 0 << "ELETRICA" << QStringList{" where ", "TPRODUTO.GRUPO = :grupo ", byName}
+                           << QVariantMap{{"grupo", 2}} << QList<int>{2, 3};
+    QTest::newRow("subgroup") << 2 << 0 << "FIOS" << QStringList{" where ", "TPRODUTO.SUBGRUPO = :subgrupo ", byName}
+                              << QVariantMap{{"subgrupo", 2}} << QList<int>{5, 2};
+    QTest::newRow("supplier") << 3 << 0 << "ACME LTDA"
+                              << QStringList{" where ", "TPRODUTO.FORNECEDOR = :fornecedor ", byName}
+                              << QVariantMap{{"fornecedor", 1}} << QList<int>{5, 1};
+    QTest::newRow("group and supplier")
+        << 4 << 0 << "" << QStringList{" where ", "TPRODUTO.FORNECEDOR = :fornecedor AND TPRODUTO.GRUPO = :grupo ", byName}
+        << QVariantMap{{"fornecedor", 1}, {"grupo", 1}} << QList<int>{5, 1};
+    // Products without limits are left out of both.
+    QTest::newRow("below minimum") << 6 << 0 << ""
+                                   << QStringList{" where ", "TPRODUTO.ESTOQUEATUAL < TPRODUTO.ESTOQUE_MINIMO", byName}
+                                   << QVariantMap{} << QList<int>{2, 4};
+    QTest::newRow("above maximum, by group")
+        << 7 << 2 << "" << QStringList{" where ", "TPRODUTO.ESTOQUEATUAL > TPRODUTO.ESTOQUE_MAXIMO", "ORDER BY TGRUPO.DESCRICAO"}
+        << QVariantMap{} << QList<int>{1};
+    // Outer joins: the product without group or subgroup still appears.
+    QTest::newRow("all, by subgroup") << 5 << 3 << "" << QStringList{"ORDER BY TSUBGRUPO.DESCRICAO"} << QVariantMap{}
+                                      << QList<int>{2, 5, 3, 1, 4, 6};
+}
+
+void TestReports::stockStatement()
+{
+    QFETCH(int, filter);
+    QFETCH(int, order);
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    QFETCH(QVariantMap, params);
+    QFETCH(QList<int>, rows);
+    fillStock(*m_db);
+    StockChoices c;
+    c.filter = filter;
+    c.order = order;
+    c.produto = c.grupo = c.subgrupo = c.fornecedor = text;
+    if (filter == 4) {
+        c.fornecedor = "ACME LTDA";
+        c.grupo = "FERRAGENS";
+    }
+    auto w = stockWindow(c);
+    QVERIFY(w->montar_relatorio());
+    QVERIFY(scripted().texts().isEmpty());
+    const Query &q = *w->relatorio()->QRelatorio;
+    QCOMPARE(q.lines(), TFFiltroEstoque::linhasBase() + lines);
+    for (auto it = params.begin(); it != params.end(); ++it)
+        QCOMPARE(q.param(it.key()), it.value());
+    QList<int> got;
+    for (int r = 0; r < w->relatorio()->TBRelatorio.rowCount(); ++r)
+        got << w->relatorio()->TBRelatorio.value(r, QStringLiteral("CODIGO")).toInt();
+    if (order == 3 || order == 2) // ties among equal descriptions come in no fixed order
+        std::sort(got.begin(), got.end()), std::sort(rows.begin(), rows.end());
+    QCOMPARE(got, rows);
+}
+
+void TestReports::stockLookupNotFound_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("grupo");
+    QTest::addColumn<QString>("subgrupo");
+    QTest::addColumn<QString>("fornecedor");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("group, case differs") << 1 << "ferragens" << "" << "" << QStringList{"Grupo não encontrado!"};
+    QTest::newRow("group empty") << 1 << "" << "" << "" << QStringList{"Grupo não encontrado!"};
+    QTest::newRow("subgroup") << 2 << "" << "CABOS" << "" << QStringList{"Subgrupo não encontrado!"};
+    QTest::newRow("supplier") << 3 << "" << "" << "NINGUEM" << QStringList{"Fornecedor não encontrado!"};
+    QTest::newRow("group and supplier, both") << 4 << "X" << "" << "Y"
+                                              << QStringList{"Fornecedor não encontrado!", "Grupo não encontrado!"};
+    QTest::newRow("group and supplier, group") << 4 << "X" << "" << "ACME LTDA" << QStringList{"Grupo não encontrado!"};
+}
+
+void TestReports::stockLookupNotFound()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, grupo);
+    QFETCH(QString, subgrupo);
+    QFETCH(QString, fornecedor);
+    QFETCH(QStringList, messages);
+    StockChoices c;
+    c.filter = filter;
+    c.grupo = grupo;
+    c.subgrupo = subgrupo;
+    c.fornecedor = fornecedor;
+    auto w = stockWindow(c);
+    // The cache stands on a real group: its code must not be bound in the user's name.
+    DM->TBGRUPO->first();
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    QCOMPARE(scripted().texts(), messages);
+    QVERIFY(m_opened.isEmpty());
+    QVERIFY(QDir(m_out->path()).entryList({"*.xlsx"}).isEmpty());
+    QVERIFY(!w->montar_relatorio());
+    QVERIFY(w->isVisible()); // the choices stay for the user to mend
+}
+
+void TestReports::stockLayout()
+{
+    fillStock(*m_db);
+    auto w = stockWindow(StockChoices());
+    QVERIFY(w->montar_relatorio());
+    for (int run = 0; run < 2; ++run) {
+        const auto pages = w->relatorio()->QuickRep1.layout();
+        QCOMPARE(pages.size(), size_t(1));
+        const auto title = bandsOf(pages, BandKind::Title);
+        QCOMPARE(textOf(*title[0], "txtEmpresa"), QString("LOJA EXEMPLO LTDA"));
+        QCOMPARE(textOf(*title[0], "Titulo"), QString("Relatório de Estoque"));
+        const auto details = bandsOf(pages, BandKind::Detail);
+        QCOMPARE(details.size(), size_t(6));
+        // ARRUELA, BROCA, FIO (0: red), LÂMPADA (0.001: black), lixa (-2: red), PARAFUSO
+        const QList<bool> red{false, false, true, false, true, false};
+        for (size_t i = 0; i < details.size(); ++i) {
+            const QColor stripe = i % 2 ? kCream : kWhite;
+            QCOMPARE(details[i]->background, stripe);
+            for (const ReportItem &item : details[i]->items) {
+                QCOMPARE(item.background, stripe);
+                QCOMPARE(item.color, red[int(i)] ? QColor(255, 0, 0) : QColor(Qt::black));
+            }
+        }
+        QCOMPARE(textOf(*details[3], "QRDBText2"), QString("0,001"));
+        QCOMPARE(textOf(*details[5], "QRDBText3"), Formats::currency(2));
+        QCOMPARE(textOf(*details[5], "QRDBText11"), QString("20")); // plain number
+        const auto summary = bandsOf(pages, BandKind::Summary);
+        // 10 + 0 + 0.001 - 2 + 4 + 1; purchase 20 + 0 + 0.01 - 2 + 0.4 + 0.25; sale 30 + 0.02 - 2 + 0.8 + 0.5
+        QCOMPARE(textOf(*summary[0], "QuantidadeEstoque"), QString("13,001"));
+        QCOMPARE(textOf(*summary[0], "txtTotalCompra"), QString("R$18,66"));
+        QCOMPARE(textOf(*summary[0], "txtTotalVenda"), QString("R$29,32"));
+        QCOMPARE(textOf(pages[0].bands.back(), "Versao"), QString("Tarvelo"));
+    }
+    // Totals below 1 have no integer digit; an empty report prints R$,00.
+    StockChoices c;
+    c.filter = 0;
+    c.produto = "ARRUELA";
+    w = stockWindow(c);
+    QVERIFY(w->montar_relatorio());
+    auto summary = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Summary);
+    QCOMPARE(textOf(*summary[0], "txtTotalCompra"), QString("R$,25"));
+    c.produto = "NADA";
+    w = stockWindow(c);
+    QVERIFY(w->montar_relatorio());
+    const auto pages = w->relatorio()->QuickRep1.layout();
+    summary = bandsOf(pages, BandKind::Summary);
+    QCOMPARE(textOf(*summary[0], "txtTotalVenda"), QString("R$,00"));
+    QCOMPARE(textOf(*summary[0], "QuantidadeEstoque"), QString("0"));
+}
+
+void TestReports::stockExportReadBack()
+{
+    fillStock(*m_db);
+    auto w = stockWindow(StockChoices());
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    QVERIFY(scripted().texts().isEmpty());
+    QCOMPARE(m_opened.size(), 1);
+    XlsxReader book(m_opened[0]);
+    QVERIFY(book.ok());
+    QCOMPARE(book.title(), QString("Relatório de Estoque"));
+    QCOMPARE(book.shownRow(0), QStringList({"DESCRICAO", "REFERENCIA", "ESTOQUE_MINIMO", "ESTOQUE_MAXIMO", "PRECO_COMPRA",
+                                            "PRECO_VENDA", "ESTOQUEATUAL", "FORNECEDOR", "CODIGOBARRAS", "UNIDADE", "TOTAL",
+                                            "CODIGO"}));
+    const auto rows = m_db->rows(
+        "SELECT p.DESCRICAO, p.REFERENCIA, p.ESTOQUE_MINIMO, p.ESTOQUE_MAXIMO, p.PRECO_COMPRA, p.PRECO_VENDA, "
+        "p.ESTOQUEATUAL, f.DESCRICAO, p.CODIGOBARRAS, p.UNIDADE, p.ESTOQUEATUAL * p.PRECO_COMPRA, p.CODIGO "
+        "FROM TPRODUTO p LEFT JOIN TFORNECEDOR f ON f.CODIGO = p.FORNECEDOR ORDER BY p.DESCRICAO");
+    QCOMPARE(book.rowCount(), rows.size() + 1);
+    for (int r = 0; r < rows.size(); ++r) {
+        QStringList expected;
+        for (const QVariant &v : rows[r])
+            expected << Formats::text(v);
+        QStringList shown = book.shownRow(r + 1);
+        while (shown.size() < expected.size())
+            shown << QString();
+        QCOMPARE(shown, expected);
+    }
+
+    // An empty report: the header row only.
+    StockChoices c;
+    c.filter = 0;
+    c.produto = "NADA";
+    w = stockWindow(c);
+    QTest::mouseClick(w->btnExcel, Qt::LeftButton);
+    QCOMPARE(m_opened.size(), 2);
+    XlsxReader empty(m_opened[1]);
+    QCOMPARE(empty.rowCount(), 1);
+    QCOMPARE(empty.shownRow(0).size(), 12);
+}
+
+void TestReports::stockOpeners_data()
+{
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("filter");
+    QTest::newRow("menu") << "RelatriodeEstoque1" << 5;
+    QTest::newRow("tool bar") << "btnRelatorioEstoque" << 5;
+    QTest::newRow("low stock") << "" << TFFiltroEstoque::kAbaixoDoMinimo;
+}
+
+void TestReports::stockOpeners()
+{
+    QFETCH(QString, entry);
+    QFETCH(int, filter);
+    fillStock(*m_db);
+    int seenFilter = -1, rows = -1;
+    QString title;
+    scripted().modalScripts["TFFiltroEstoque"] = [&](QWidget *w) {
+        auto *f = static_cast<TFFiltroEstoque *>(w);
+        title = f->windowTitle();
+        seenFilter = f->RGFiltro->itemIndex();
+        QVERIFY(f->montar_relatorio());
+        rows = f->relatorio()->TBRelatorio.rowCount();
+    };
+    TFMenu menu;
+    if (entry.isEmpty())
+        Relatorios::abrirEstoqueAbaixoDoMinimo(&menu);
+    else if (auto *action = menu.findChild<QAction *>(entry))
+        action->trigger();
+    else
+        QTest::mouseClick(menu.findChild<QAbstractButton *>(entry), Qt::LeftButton);
+    QCOMPARE(scripted().modalWindows, QStringList{"TFFiltroEstoque"});
+    QCOMPARE(title, QString("Filtro de Relatório de Estoque"));
+    QCOMPARE(seenFilter, filter);
+    QCOMPARE(rows, filter == 5 ? 6 : 2);
+}
+
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

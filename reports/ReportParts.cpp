@@ -1,0 +1,122 @@
+#include "ReportParts.h"
+#include "Report.h"
+#include "UDM.h"
+#include "UpperCase.h"
+#include <QComboBox>
+#include <QIcon>
+#include <QImage>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace ReportParts {
+
+namespace {
+
+ReportItem &bold(ReportItem &i)
+{
+    i.bold = true;
+    return i;
+}
+
+QString companyText(const char *column)
+{
+    Field *f = DM->TBEMPRESA->findField(QString::fromLatin1(column));
+    return f && DM->TBEMPRESA->recNo() >= 0 ? f->asString() : QString();
+}
+
+} // namespace
+
+QComboBox *lista(const char *name, QWidget *parent, bool upper)
+{
+    auto *cb = new QComboBox(parent);
+    cb->setObjectName(QString::fromLatin1(name));
+    cb->setEditable(true);
+    cb->setInsertPolicy(QComboBox::NoInsert);
+    cb->setCompleter(nullptr);
+    cb->setMaxVisibleItems(20);
+    if (upper)
+        UpperCase::apply(cb->lineEdit());
+    return cb;
+}
+
+QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent)
+{
+    auto *b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(icon)), caption, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    b->setMinimumHeight(34);
+    return b;
+}
+
+void preencher(QComboBox *list, TableCache *cache, const char *column, bool upper)
+{
+    cache->open();
+    cache->refresh();
+    list->clear();
+    QStringList items;
+    items.reserve(cache->recordCount());
+    const int c = cache->fieldByName(QString::fromLatin1(column))->index();
+    for (int r = 0; r < cache->recordCount(); ++r) {
+        const QString text = cache->valueAt(r, c).toString();
+        items << (upper ? text.toUpper() : text);
+    }
+    list->addItems(items);
+    list->setEditText(QString());
+}
+
+void empresa(Band &title, double logoLeft, double logoTop, double logoSize)
+{
+    ReportItem logo;
+    logo.kind = ItemKind::DataPicture;
+    logo.name = QStringLiteral("QRDBImage1");
+    logo.left = logoLeft;
+    logo.top = logoTop;
+    logo.width = logo.height = logoSize;
+    title.add(logo);
+    const struct { const char *caption, *name; double left, top, valueLeft; } company[] = {
+        {"Empresa: ", "txtEmpresa", 0, 7.7, 12.4},  {"Endereço: ", "txtEndereco", 0, 12.7, 13.5},
+        {"Cidade: ", "txtCidade", 0, 17.5, 10.6},   {"Estado: ", "txtEstado", 61.1, 17.5, 71.4},
+        {"CNPJ: ", "txtCNPJ", 0, 22.0, 8.7},
+    };
+    for (const auto &c : company) {
+        bold(title.label(QString(), QString::fromUtf8(c.caption), c.left, c.top));
+        bold(title.label(QString::fromLatin1(c.name), QString(), c.valueLeft, c.top));
+    }
+}
+
+void preencherEmpresa(Report &report)
+{
+    DM->TBEMPRESA->open();
+    const struct { const char *item, *column; } fields[] = {
+        {"txtEmpresa", "RAZAO_SOCIAL"}, {"txtEndereco", "ENDERECO"}, {"txtCidade", "CIDADE"},
+        {"txtEstado", "UF"},            {"txtCNPJ", "CNPJ"},
+    };
+    for (const auto &f : fields)
+        if (ReportItem *i = report.item(QString::fromLatin1(f.item)))
+            i->text = companyText(f.column);
+    if (ReportItem *logo = report.item(QStringLiteral("QRDBImage1"))) {
+        Field *f = DM->TBEMPRESA->findField(QStringLiteral("LOGO"));
+        logo->picture = f && DM->TBEMPRESA->recNo() >= 0 ? QImage::fromData(f->asBytes()) : QImage();
+    }
+}
+
+void listrar(Band &detail, bool &nextWhite)
+{
+    const QColor fundo = nextWhite ? kBranco : kCreme;
+    nextWhite = !nextWhite;
+    detail.background = fundo;
+    for (ReportItem &i : detail.items())
+        if (i.kind != ItemKind::Shape)
+            i.background = fundo;
+}
+
+void rodape(Report &report, double heightMm, double top)
+{
+    Band &footer = report.addBand(BandKind::PageFooter, heightMm);
+    bold(footer.label(QStringLiteral("Versao"), QStringLiteral("Tarvelo"), 0, top));
+    ReportItem &site = bold(footer.label(QStringLiteral("lblSite"), kSite, 0, top));
+    site.width = report.printableWidth();
+    site.alignment = Qt::AlignRight;
+}
+
+} // namespace ReportParts

@@ -1,0 +1,38 @@
+#pragma once
+#include <QColor>
+#include <QString>
+
+class Band;
+class QComboBox;
+class QPushButton;
+class QWidget;
+class Report;
+class TableCache;
+
+// Pieces every report's filter window and holder share: the lists and buttons of the
+// window, and the company block, row stripes and footer of the layout.
+namespace ReportParts {
+
+inline const QColor kBranco(0xFF, 0xFF, 0xFF);
+inline const QColor kCreme(255, 251, 240);
+inline const QString kSite = QStringLiteral("www.tarvelo.com.br");
+
+// An editable drop-down list whose typed text stays as typed (lookups compare it
+// exactly); `upper` turns typed text upper case.
+QComboBox *lista(const char *name, QWidget *parent, bool upper);
+QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent);
+// Fills a list with one column of every record of a cache, in the cache's order,
+// refreshed from the database; `upper` shows the texts upper case.
+void preencher(QComboBox *list, TableCache *cache, const char *column, bool upper);
+
+// "Empresa: ", "Endereço: ", "Cidade: ", "Estado: ", "CNPJ: " with their value items
+// and the logo box, at the places all reports share.
+void empresa(Band &title, double logoLeft, double logoTop, double logoSize);
+// Copies the current company record into those items.
+void preencherEmpresa(Report &report);
+// Paints a detail band and its items white or cream by `nextWhite`, which flips.
+void listrar(Band &detail, bool &nextWhite);
+// "Tarvelo" (item Versao) at the left and the publisher's address at the right, bold.
+void rodape(Report &report, double heightMm, double top);
+
+} // namespace ReportParts
