@@ -574,8 +574,10 @@ private slots:
         QStringList captions;
         scripted().modalScripts["TFFiltroMovimentacoes"] = [&](QWidget *w) { captions << w->windowTitle(); };
         q.btnImprimir->click();
-        QTest::keyClick(&q, Qt::Key_P, Qt::ControlModifier);
-        QCOMPARE(captions, (QStringList{"Relatório de Movimentações no Estoque", "Relatório de Movimentações no Estoque"}));
+        QCOMPARE(captions, QStringList{"Relatório de Movimentações no Estoque"});
+        activate(&q);
+        press(&q, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(captions.size(), 2);
         scripted().modalScripts.erase("TFFiltroMovimentacoes");
         TFConsultaMovimentacoes::setToday({});
     }
