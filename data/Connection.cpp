@@ -156,7 +156,8 @@ QString Connection::describe(const QSqlError &error, const QString &databasePath
         return QStringLiteral("Não há espaço livre no disco do banco de dados.\nDetalhes: %1").arg(text);
     if (text.contains(QLatin1String("not a valid database")) || text.contains(QLatin1String("file is not a database"))
         || text.contains(QLatin1String("database file appears corrupt")) || text.contains(QLatin1String("wrong page type"))
-        || text.contains(QLatin1String("unsupported on-disk structure")))
+        || text.contains(QLatin1String("unsupported on-disk structure"))
+        || text.contains(QLatin1String("File size is less than expected")))
         return QStringLiteral("O arquivo \"%1\" não pode ser lido como banco de dados (arquivo danificado ou de "
                               "outro tipo).\nDetalhes: %2")
             .arg(databasePath, text);

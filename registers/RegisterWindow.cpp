@@ -646,10 +646,9 @@ void RegisterWindow::storeAnew(const QVariantList &values, int code)
         m_cache->insert();
         for (int c = 0; c < m_cache->fieldCount() && c < values.size(); ++c)
             m_cache->setFieldValue(c, c == codeColumn ? QVariant(code) : values[c]);
-        m_cache->post();
         m_reservations->release(tableName(), values[codeColumn].toInt());
         try {
-            applyWithReservation();
+            writeRow(); // as Save writes it: a member's own rows (a product's photo) go along
             break;
         } catch (const DataError &) {
             // Another workstation took this code in the meantime: the next one.

@@ -318,7 +318,7 @@ private slots:
         QTest::newRow("target is a folder") << "" << "pasta" << "é uma pasta";
         QTest::newRow("target is the database") << "" << "TARVELO.GDB" << "próprio banco de dados";
         QTest::newRow("missing source") << "SUMIU.GDB" << "COPIA.GDB" << "não existe";
-        QTest::newRow("source not a database") << "texto.txt" << "COPIA.GDB" << "Não foi possível abrir";
+        QTest::newRow("source not a database") << "texto.txt" << "COPIA.GDB" << "não pode ser lido como banco de dados";
         QTest::newRow("source on a server") << "127.0.0.1/3063:/srv/TARVELO.GDB" << "COPIA.GDB" << "servidor";
     }
 

@@ -88,6 +88,7 @@ private slots:
     void photoOfStoredProductWrittenAtOnce();
     void newProductPhotoStoredWithProduct();
     void refusedSaveStoresNoPhoto();
+    void vanishedPlaceholderKeepsPhoto();
     void badPhotoRefused();
     void deleteGuard();
     void productPick_data();
@@ -459,6 +460,37 @@ void TestProducts::newProductPhotoStoredWithProduct()
 void TestProducts::refusedSaveStoresNoPhoto()
 {
     TestDatabase db;
+    // The database refuses this description, after the photo would have been written.
+    db.exec("CREATE EXCEPTION E_TESTE 'descrição recusada'");
+    db.exec("CREATE TRIGGER T_TESTE FOR TPRODUTO BEFORE UPDATE AS BEGIN IF (NEW.DESCRICAO = 'TINTA') THEN "
+            "EXCEPTION E_TESTE; END");
+    QTemporaryDir dir;
+    const QString bmp = writeBitmap(dir, "photo.bmp", 5, 5);
+    TFProdutos w;
+    activate(&w);
+    press(&w, Qt::Key_F1);
+    scripted().fileNames.push(bmp);
+    scripted().answers.push(true);
+    press(&w, Qt::Key_F9);
+    w.DBEdit3->setFocus();
+    typeText("tinta");
+    press(&w, Qt::Key_F5);
+    QCOMPARE(scripted().errors().size(), 1);
+    QVERIFY(browsing(&w));
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TPRODUTO WHERE FOTO IS NOT NULL OR DESCRICAO = 'TINTA'").toInt(), 0);
+    QVERIFY(w.DBImage1->image().isNull());
+    // The next product does not inherit the photo.
+    press(&w, Qt::Key_F1);
+    w.DBEdit3->setFocus();
+    typeText("outro");
+    press(&w, Qt::Key_F5);
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TPRODUTO WHERE DESCRICAO = 'OUTRO' AND FOTO IS NULL").toInt(), 1);
+}
+
+// A placeholder deleted at another workstation: the product is stored anew, its photo with it.
+void TestProducts::vanishedPlaceholderKeepsPhoto()
+{
+    TestDatabase db;
     QTemporaryDir dir;
     const QString bmp = writeBitmap(dir, "photo.bmp", 5, 5);
     TFProdutos w;
@@ -471,17 +503,9 @@ void TestProducts::refusedSaveStoresNoPhoto()
     typeText("tinta");
     db.exec("DELETE FROM TPRODUTO WHERE CODIGO = 1");
     press(&w, Qt::Key_F5);
-    QCOMPARE(scripted().errors().size(), 1);
+    QCOMPARE(scripted().errors().size(), 0);
     QVERIFY(browsing(&w));
-    QCOMPARE(rowCount(db, "TPRODUTO"), 0);
-    QVERIFY(w.DBImage1->image().isNull());
-    // The next product does not inherit the photo.
-    press(&w, Qt::Key_F1);
-    w.DBEdit3->setFocus();
-    typeText("outro");
-    press(&w, Qt::Key_F5);
-    QCOMPARE(db.scalar("SELECT DESCRICAO FROM TPRODUTO").toString(), QString("OUTRO"));
-    QVERIFY(db.scalar("SELECT FOTO FROM TPRODUTO").isNull());
+    QCOMPARE(db.scalar("SELECT COUNT(*) FROM TPRODUTO WHERE DESCRICAO = 'TINTA' AND FOTO IS NOT NULL").toInt(), 1);
 }
 
 void TestProducts::badPhotoRefused()
