@@ -3,12 +3,39 @@
 #include "UDM.h"
 #include "UpperCase.h"
 #include <QComboBox>
+#include <QDialog>
+#include <QFrame>
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace ReportParts {
+
+void janelaFiltro(QDialog *window, const char *name, const QString &caption, QSize size)
+{
+    window->setObjectName(QString::fromLatin1(name));
+    window->setWindowTitle(caption);
+    window->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(13);
+    window->setFont(f);
+    window->setFixedSize(size);
+}
+
+QVBoxLayout *paginaFiltro(QDialog *window)
+{
+    auto *outer = new QVBoxLayout(window);
+    outer->setContentsMargins(6, 6, 6, 6);
+    auto *page = new QFrame(window);
+    page->setFrameShape(QFrame::StyledPanel);
+    outer->addWidget(page, 1);
+    auto *col = new QVBoxLayout(page);
+    col->setSpacing(4);
+    return col;
+}
+
 
 namespace {
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QSize>
 #include <QString>
 
 class Band;
@@ -11,11 +12,19 @@ class TableCache;
 
 // Pieces every report's filter window and holder share: the lists and buttons of the
 // window, and the company block, row stripes and footer of the layout.
+class QDialog;
+class QVBoxLayout;
+
 namespace ReportParts {
 
 inline const QColor kBranco(0xFF, 0xFF, 0xFF);
 inline const QColor kCreme(255, 251, 240);
 inline const QString kSite = QStringLiteral("www.tarvelo.com.br");
+
+// A filter window's frame: name, caption, close box only, Arial 13 px, fixed size.
+void janelaFiltro(QDialog *window, const char *name, const QString &caption, QSize size);
+// The framed page that holds a filter window's controls, as a column.
+QVBoxLayout *paginaFiltro(QDialog *window);
 
 // An editable drop-down list whose typed text stays as typed (lookups compare it
 // exactly); `upper` turns typed text upper case.

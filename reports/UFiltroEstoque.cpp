@@ -18,27 +18,17 @@
 
 TFFiltroEstoque::TFFiltroEstoque(QWidget *owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("FFiltroEstoque"));
-    setWindowTitle(QStringLiteral("Filtro de Relatório de Estoque"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    setFont(f);
+    ReportParts::janelaFiltro(this, "FFiltroEstoque", QStringLiteral("Filtro de Relatório de Estoque"), {544, 482});
     criarControles();
-    setFixedSize(544, 482);
 }
 
 TFFiltroEstoque::~TFFiltroEstoque() = default;
 
 void TFFiltroEstoque::criarControles()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
-    auto *page = new QFrame(this);
-    page->setFrameShape(QFrame::StyledPanel);
-    outer->addWidget(page, 1);
-    auto *col = new QVBoxLayout(page);
-    col->setSpacing(4);
+    QVBoxLayout *col = ReportParts::paginaFiltro(this);
+    QWidget *page = col->parentWidget();
+    auto *outer = static_cast<QVBoxLayout *>(layout());
 
     RGFiltro = new RadioGroup(QStringLiteral("RGFiltro"), QStringLiteral("Filtrar por: "),
                               {QStringLiteral("Produto"), QStringLiteral("Grupo"), QStringLiteral("Subgrupo"),

@@ -28,27 +28,17 @@ using ReportParts::botao;
 
 TFFiltroMovimentacoes::TFFiltroMovimentacoes(QWidget *owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("FFiltroMovimentacoes"));
-    setWindowTitle(QStringLiteral("Filtro de Relatório de Movimentações"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    setFont(f);
+    ReportParts::janelaFiltro(this, "FFiltroMovimentacoes", QStringLiteral("Filtro de Relatório de Movimentações"), {511, 486});
     criarControles();
-    setFixedSize(511, 486);
 }
 
 TFFiltroMovimentacoes::~TFFiltroMovimentacoes() = default;
 
 void TFFiltroMovimentacoes::criarControles()
 {
-    auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(6, 6, 6, 6);
-    auto *page = new QFrame(this);
-    page->setFrameShape(QFrame::StyledPanel);
-    outer->addWidget(page, 1);
-    auto *col = new QVBoxLayout(page);
-    col->setSpacing(4);
+    QVBoxLayout *col = ReportParts::paginaFiltro(this);
+    QWidget *page = col->parentWidget();
+    auto *outer = static_cast<QVBoxLayout *>(layout());
 
     RGRelatorio = new RadioGroup(QStringLiteral("RGRelatorio"), QStringLiteral("Relatório de: "),
                                  {QStringLiteral("Entradas"), QStringLiteral("Saídas"), QStringLiteral("Entradas e Saídas")},
