@@ -2,23 +2,18 @@
 #include "Command.h"
 #include "Dialogs.h"
 #include "RadioGroup.h"
-#include "ReportOutput.h"
 #include "ReportParts.h"
 #include "ReportProgress.h"
 #include "UDM.h"
 #include "URelatorioEstoque.h"
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
-TFFiltroEstoque::TFFiltroEstoque(QWidget *owner) : QDialog(owner)
+TFFiltroEstoque::TFFiltroEstoque(QWidget *owner)
+    : ReportFilterWindowOf(owner, "FFiltroEstoque", QStringLiteral("Filtro de Relatório de Estoque"), {544, 482})
 {
-    ReportParts::janelaFiltro(this, "FFiltroEstoque", QStringLiteral("Filtro de Relatório de Estoque"), {544, 482});
     criarControles();
 }
 
@@ -26,9 +21,8 @@ TFFiltroEstoque::~TFFiltroEstoque() = default;
 
 void TFFiltroEstoque::criarControles()
 {
-    QVBoxLayout *col = ReportParts::paginaFiltro(this);
+    QVBoxLayout *col = pagina();
     QWidget *page = col->parentWidget();
-    auto *outer = static_cast<QVBoxLayout *>(layout());
 
     RGFiltro = new RadioGroup(QStringLiteral("RGFiltro"), QStringLiteral("Filtrar por: "),
                               {QStringLiteral("Produto"), QStringLiteral("Grupo"), QStringLiteral("Subgrupo"),
@@ -60,31 +54,10 @@ void TFFiltroEstoque::criarControles()
     col->addLayout(grid);
     col->addStretch();
 
-    auto *panel = new QFrame(this);
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto *buttons = new QHBoxLayout(panel);
-    btnImprimir = ReportParts::botao("btnImprimir", QStringLiteral("Imprimir"), "document-print", panel);
-    btnVisualizar = ReportParts::botao("btnVisualizar", QStringLiteral("Visualizar"), "document-print-preview", panel);
-    btnExcel = ReportParts::botao("btnExcel", QStringLiteral("Gerar em Excel"), "x-office-spreadsheet", panel);
-    btnSair = ReportParts::botao("btnSair", QStringLiteral("Sair"), "application-exit", panel);
-    for (QPushButton *b : {btnImprimir, btnVisualizar, btnExcel, btnSair})
-        buttons->addWidget(b);
-    outer->addWidget(panel);
-
-    connect(btnImprimir, &QPushButton::clicked, this, &TFFiltroEstoque::btnImprimirClick);
-    connect(btnVisualizar, &QPushButton::clicked, this, &TFFiltroEstoque::btnVisualizarClick);
-    connect(btnExcel, &QPushButton::clicked, this, &TFFiltroEstoque::btnExcelClick);
-    connect(btnSair, &QPushButton::clicked, this, &TFFiltroEstoque::btnSairClick);
+    criarBotoes();
 }
 
 void TFFiltroEstoque::selecionarAbaixoDoMinimo() { RGFiltro->setItemIndex(kAbaixoDoMinimo); }
-
-void TFFiltroEstoque::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
-}
 
 void TFFiltroEstoque::FormShow()
 {
@@ -132,9 +105,7 @@ QStringList TFFiltroEstoque::linhasBase()
 
 bool TFFiltroEstoque::montar_relatorio()
 {
-    m_relatorio.reset();
-    m_relatorio = std::make_unique<TFRelatorioEstoque>();
-    Query &q = *m_relatorio->QRelatorio;
+    Query &q = *novoRelatorio().QRelatorio;
     QStringList sql = linhasBase();
     const int filtro = RGFiltro->itemIndex();
     if (filtro != 5)
@@ -187,26 +158,6 @@ bool TFFiltroEstoque::montar_relatorio()
     ReportProgress progress(this, QStringLiteral("Lendo produtos: %1"));
     m_relatorio->abrir(progress.callback());
     return true;
-}
-
-void TFFiltroEstoque::btnVisualizarClick()
-{
-    if (montar_relatorio())
-        ReportOutput::preview(m_relatorio->QuickRep1, this, windowTitle());
-}
-
-void TFFiltroEstoque::btnImprimirClick()
-{
-    if (montar_relatorio())
-        ReportOutput::printOnDefaultPrinter(m_relatorio->QuickRep1, this, windowTitle());
-}
-
-void TFFiltroEstoque::btnExcelClick()
-{
-    if (!montar_relatorio())
-        return;
-    ReportProgress progress(this, QStringLiteral("Gravando a planilha: %1 linhas"));
-    SpreadsheetExport::exportRows(m_relatorio->TBRelatorio, TFRelatorioEstoque::planilha(), this, progress.callback());
 }
 
 namespace Relatorios {

@@ -1,16 +1,14 @@
 #pragma once
-#include <QDialog>
-#include <memory>
+#include "ReportFilterWindow.h"
+#include "URelatorioEstoque.h"
 
 class QComboBox;
-class QPushButton;
 class RadioGroup;
 class TableCache;
-class TFRelatorioEstoque;
 
 // The detailed stock report's filter window: filter, order and the four lists, and the
 // buttons that build the report and preview, print or export it.
-class TFFiltroEstoque : public QDialog {
+class TFFiltroEstoque : public ReportFilterWindowOf<TFRelatorioEstoque> {
     Q_OBJECT
 public:
     explicit TFFiltroEstoque(QWidget *owner = nullptr);
@@ -18,7 +16,6 @@ public:
 
     RadioGroup *RGFiltro, *RGOrdenar;
     QComboBox *CBProduto, *CBFornecedor, *CBGrupo, *CBSubgrupo;
-    QPushButton *btnImprimir, *btnVisualizar, *btnExcel, *btnSair;
 
     static constexpr int kAbaixoDoMinimo = 6;
     // Presets the filter "Produtos abaixo do Estoque Mínimo" (the low-stock alert opens
@@ -27,26 +24,15 @@ public:
 
     // Builds a new report holder from the choices; false (with a message, the window
     // kept open) when a group, subgroup or supplier is not found.
-    bool montar_relatorio();
-    TFRelatorioEstoque *relatorio() const { return m_relatorio.get(); }
+    bool montar_relatorio() override;
 
     static QStringList linhasBase();
 
-public slots:
-    void FormShow();
-    void btnVisualizarClick();
-    void btnImprimirClick();
-    void btnExcelClick();
-    void btnSairClick() { close(); }
-
-protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 
 private:
     void criarControles();
     bool localizar(TableCache *cache, QComboBox *list, const QString &message);
-
-    std::unique_ptr<TFRelatorioEstoque> m_relatorio;
 };
 
 namespace Relatorios {

@@ -6,29 +6,23 @@
 #include "Formats.h"
 #include "MaskEdit.h"
 #include "RadioGroup.h"
-#include "ReportOutput.h"
 #include "ReportParts.h"
 #include "ReportProgress.h"
 #include "UDM.h"
 #include "URelatorioMovimentacoes.h"
 #include "UpperCase.h"
 #include <QComboBox>
-#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QShowEvent>
 #include <QVBoxLayout>
 
-using ReportParts::botao;
-
-TFFiltroMovimentacoes::TFFiltroMovimentacoes(QWidget *owner) : QDialog(owner)
+TFFiltroMovimentacoes::TFFiltroMovimentacoes(QWidget *owner)
+    : ReportFilterWindowOf(owner, "FFiltroMovimentacoes", QStringLiteral("Filtro de Relatório de Movimentações"),
+                           {511, 486})
 {
-    ReportParts::janelaFiltro(this, "FFiltroMovimentacoes", QStringLiteral("Filtro de Relatório de Movimentações"), {511, 486});
     criarControles();
 }
 
@@ -36,9 +30,8 @@ TFFiltroMovimentacoes::~TFFiltroMovimentacoes() = default;
 
 void TFFiltroMovimentacoes::criarControles()
 {
-    QVBoxLayout *col = ReportParts::paginaFiltro(this);
+    QVBoxLayout *col = pagina();
     QWidget *page = col->parentWidget();
-    auto *outer = static_cast<QVBoxLayout *>(layout());
 
     RGRelatorio = new RadioGroup(QStringLiteral("RGRelatorio"), QStringLiteral("Relatório de: "),
                                  {QStringLiteral("Entradas"), QStringLiteral("Saídas"), QStringLiteral("Entradas e Saídas")},
@@ -94,29 +87,9 @@ void TFFiltroMovimentacoes::criarControles()
     col->addLayout(grid);
     col->addStretch();
 
-    auto *panel = new QFrame(this);
-    panel->setFrameShape(QFrame::StyledPanel);
-    auto *buttons = new QHBoxLayout(panel);
-    btnImprimir = botao("btnImprimir", QStringLiteral("Imprimir"), "document-print", panel);
-    btnVisualizar = botao("btnVisualizar", QStringLiteral("Visualizar"), "document-print-preview", panel);
-    btnExcel = botao("btnExcel", QStringLiteral("Gerar em Excel"), "x-office-spreadsheet", panel);
-    btnSair = botao("btnSair", QStringLiteral("Sair"), "application-exit", panel);
-    for (QPushButton *b : {btnImprimir, btnVisualizar, btnExcel, btnSair})
-        buttons->addWidget(b);
-    outer->addWidget(panel);
+    criarBotoes();
 
     FieldKeys::install({txtDataInicial, txtDataFinal});
-    connect(btnImprimir, &QPushButton::clicked, this, &TFFiltroMovimentacoes::btnImprimirClick);
-    connect(btnVisualizar, &QPushButton::clicked, this, &TFFiltroMovimentacoes::btnVisualizarClick);
-    connect(btnExcel, &QPushButton::clicked, this, &TFFiltroMovimentacoes::btnExcelClick);
-    connect(btnSair, &QPushButton::clicked, this, &TFFiltroMovimentacoes::btnSairClick);
-}
-
-void TFFiltroMovimentacoes::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
 }
 
 bool TFFiltroMovimentacoes::eventFilter(QObject *watched, QEvent *event)
@@ -196,9 +169,7 @@ QStringList TFFiltroMovimentacoes::linhasBase()
 
 bool TFFiltroMovimentacoes::montar_relatorio()
 {
-    m_relatorio.reset(); // the rows of an earlier build are not needed again
-    m_relatorio = std::make_unique<TFRelatorioMovimentacoes>();
-    Query &q = *m_relatorio->QRelatorio;
+    Query &q = *novoRelatorio().QRelatorio;
     QStringList sql = linhasBase();
     q.setParam(QStringLiteral("datainicial"), lerData(txtDataInicial));
     q.setParam(QStringLiteral("datafinal"), lerData(txtDataFinal));
@@ -295,27 +266,6 @@ bool TFFiltroMovimentacoes::montar_relatorio()
                                           "Relatório de Movimentações do Estoque"};
     r.setTexto(QStringLiteral("Titulo"), QString::fromUtf8(titulos[std::clamp(tipo, 0, 2)]));
     return true;
-}
-
-void TFFiltroMovimentacoes::btnVisualizarClick()
-{
-    if (montar_relatorio())
-        ReportOutput::preview(m_relatorio->QuickRep1, this, windowTitle());
-}
-
-void TFFiltroMovimentacoes::btnImprimirClick()
-{
-    if (montar_relatorio())
-        ReportOutput::printOnDefaultPrinter(m_relatorio->QuickRep1, this, windowTitle());
-}
-
-void TFFiltroMovimentacoes::btnExcelClick()
-{
-    if (!montar_relatorio())
-        return;
-    ReportProgress progress(this, QStringLiteral("Gravando a planilha: %1 linhas"));
-    SpreadsheetExport::exportRows(m_relatorio->TBRelatorio, TFRelatorioMovimentacoes::planilha(), this,
-                                  progress.callback());
 }
 
 namespace Relatorios {

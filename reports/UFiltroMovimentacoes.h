@@ -1,18 +1,16 @@
 #pragma once
+#include "ReportFilterWindow.h"
+#include "URelatorioMovimentacoes.h"
 #include <QDate>
-#include <QDialog>
-#include <memory>
 
 class MaskEdit;
 class QComboBox;
-class QPushButton;
 class RadioGroup;
-class TFRelatorioMovimentacoes;
 
 // The movement report's filter window: the choices of kind, filter, order, period and
 // the five lists, and the buttons that build the report and preview, print or export
 // it. Openers may preset RGRelatorio and RGFiltro and always set the title.
-class TFFiltroMovimentacoes : public QDialog {
+class TFFiltroMovimentacoes : public ReportFilterWindowOf<TFRelatorioMovimentacoes> {
     Q_OBJECT
 public:
     explicit TFFiltroMovimentacoes(QWidget *owner = nullptr);
@@ -21,27 +19,19 @@ public:
     RadioGroup *RGRelatorio, *RGFiltro, *RGOrdenar;
     MaskEdit *txtDataInicial, *txtDataFinal;
     QComboBox *CBCliente, *CBProduto, *CBFornecedor, *CBGrupo, *CBSubgrupo;
-    QPushButton *btnImprimir, *btnVisualizar, *btnExcel, *btnSair;
 
     // Builds a new report holder from the choices; false when a lookup failed (the
     // window then closes). An invalid date throws DataError and keeps the window open.
-    bool montar_relatorio();
-    TFRelatorioMovimentacoes *relatorio() const { return m_relatorio.get(); }
+    bool montar_relatorio() override;
 
     // The statement's lines up to the period, before the filter, kind and order lines.
     static QStringList linhasBase();
     // The default period: the month of `today`, from its first to its last day.
     static std::pair<QString, QString> periodoPadrao(const QDate &today);
 
-public slots:
-    void FormShow();
-    void btnVisualizarClick();
-    void btnImprimirClick();
-    void btnExcelClick();
-    void btnSairClick() { close(); }
+    void FormShow() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -50,7 +40,6 @@ private:
     bool localizar(class TableCache *cache, const char *column, QComboBox *list, const QString &message);
     QDate lerData(MaskEdit *edit) const;
 
-    std::unique_ptr<TFRelatorioMovimentacoes> m_relatorio;
     bool m_lookupFailed = false;
 };
 
