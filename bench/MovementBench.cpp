@@ -169,9 +169,16 @@ void benchOpenLast(Shop &small, Shop &large, int runs)
 void benchQuery(Shop &shop, int runs)
 {
     use(shop);
-    // The last whole month of the shop's history.
-    Query lastDay(DM->SQLConnection1, {QStringLiteral("SELECT MAX(DATA) FROM TMOVIMENTACAO")});
-    const QDate day = lastDay.scalar().toDate().addMonths(-1);
+    // A month in the middle of the generated history: the postings of the other
+    // benchmarks carry today's date, so the latest month may hold nothing generated.
+    Query middle(DM->SQLConnection1,
+                 {QStringLiteral("SELECT FIRST 1 DATA FROM TMOVIMENTACAO WHERE TIPO = 'ENTRADA'"),
+                  QStringLiteral("AND CODIGO >= (SELECT MAX(CODIGO) FROM TMOVIMENTACAO) / 2 ORDER BY TIPO, CODIGO")});
+    const QDate day = middle.scalar().toDate();
+    if (!day.isValid()) {
+        std::printf("query window benchmark skipped: the %s shop has no entries\n", qPrintable(shop.name));
+        return;
+    }
     TFConsultaMovimentacoes::setToday(day);
     Session::instance().queryType = Session::QueryType::Entries;
     QString sql;
@@ -218,7 +225,10 @@ void benchQuery(Shop &shop, int runs)
     }
     if (shown != read)
         std::printf("warning: the window shows %d rows, the query read %d\n", shown, read);
-    BenchTools::reportRatios(QStringLiteral("query window for one month (%1 rows) vs the bare query, %2 shop")
+    if (shown == 0)
+        std::printf("warning: the month %s matched no movement\n", qPrintable(start.toString(QStringLiteral("MM/yyyy"))));
+    BenchTools::reportRatios(QStringLiteral("query window for %1 (%2 rows) vs the bare query, %3 shop")
+                                 .arg(start.toString(QStringLiteral("MM/yyyy")))
                                  .arg(shown)
                                  .arg(shop.name),
                              ours, reference, ratios, 3.0);

@@ -310,7 +310,8 @@ void TFEntrada::btnNovoClick()
     RegisterWindow::btnNovoClick();
 }
 
-void TFEntrada::fillPlaceholder() { field("TIPO")->setValue(m_tipo); }
+// Written straight to the database, reservation included, in one transaction.
+bool TFEntrada::insertPlaceholder(int code) { return m_posting.reserve(code, m_tipo); }
 
 void TFEntrada::startNewRow()
 {
@@ -462,7 +463,7 @@ void TFEntrada::btnSalvarClick()
     for (const char *column : kWrittenColumns)
         columns.insert(QString::fromLatin1(column), field(column)->value());
     const QVariant code = field("CODIGO")->value();
-    switch (m_posting.save(columns, before, changes)) {
+    switch (m_posting.save(columns, before, changes, newRecord())) {
     case StockPosting::Result::Written:
         break;
     case StockPosting::Result::ProductMissing:

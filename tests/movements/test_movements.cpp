@@ -271,6 +271,25 @@ private slots:
         click(w->btnCancelar);
     }
 
+    // Save ends the placeholder's life: its reservation goes in the same transaction, so a
+    // later start-up finds nothing to clean and the reservations do not pile up.
+    void saveReleasesTheReservation()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        auto w = openWindow(false);
+        const char *reservations = "SELECT COUNT(*) FROM TRESERVA WHERE TABELA = 'TMOVIMENTACAO'";
+        click(w->btnNovo);
+        QCOMPARE(db.scalar(reservations).toInt(), 1);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, "3");
+        click(w->btnSalvar);
+        QVERIFY(!w->editing());
+        QCOMPARE(db.scalar(reservations).toInt(), 0);
+        QCOMPARE(stockOf(db, 1), 3.0);
+        QCOMPARE(currentCode(w.get()), 1);
+    }
+
     void handTypedTotalNeverSurvives()
     {
         TestDatabase db;
@@ -537,6 +556,45 @@ private slots:
         QCOMPARE(got, codes);
         QVERIFY(q.QMovimentacao()->sql().contains(":tipo"));
         QVERIFY(!q.QMovimentacao()->sql().contains("'"));
+        TFConsultaMovimentacoes::setToday({});
+    }
+
+    // Opening the query reads no register: the lists are filled when the user first types
+    // in one or opens it, and then offer every entry, the typed text kept.
+    void queryListsFilledOnFirstUse()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100, "ÁGUA MINERAL");
+        addProduct(db, 2, 0, 0, 100, "PAO FRANCES");
+        db.exec("INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (4, 'MARIA')");
+        addMovement(db, 1, "ENTRADA", 1, 1, QDate(2026, 3, 20));
+        addMovement(db, 2, "ENTRADA", 2, 1, QDate(2026, 3, 5));
+        const std::vector<TableCache *> registers{DM->TBPRODUTOS, DM->TBFORNECEDOR, DM->TBCLIENTE};
+        for (TableCache *c : registers)
+            c->close();
+        Session::instance().queryType = Session::QueryType::Entries;
+        TFConsultaMovimentacoes::setToday(QDate(2026, 3, 15));
+        TFConsultaMovimentacoes q;
+        activate(&q);
+        QCOMPARE(q.TBMovimentacao()->recordCount(), 2);
+        for (TableCache *c : registers)
+            QVERIFY2(!c->isActive(), qPrintable(c->objectName()));
+        QCOMPARE(q.CBProduto->count(), 0);
+
+        q.CBProduto->setFocus();
+        QTest::keyClicks(q.CBProduto, "pao frances");
+        QCOMPARE(q.CBProduto->count(), 2);
+        QCOMPARE(q.CBProduto->currentText(), QString("PAO FRANCES"));
+        q.btnBuscar->click();
+        QCOMPARE(q.TBMovimentacao()->recordCount(), 1);
+        QCOMPARE(q.TBMovimentacao()->fieldByName("CODIGO")->asInteger(), 2);
+
+        QVERIFY(!DM->TBCLIENTE->isActive());
+        q.CBCliente->showPopup();
+        QCOMPARE(q.CBCliente->count(), 1);
+        QCOMPARE(q.CBCliente->itemText(0), QString("MARIA"));
+        q.CBCliente->hidePopup();
+        QVERIFY(q.CBCliente->currentText().isEmpty());
         TFConsultaMovimentacoes::setToday({});
     }
 
