@@ -5,6 +5,7 @@
 #include "DBNavigator.h"
 #include "DataError.h"
 #include "Dialogs.h"
+#include "SchemaUpgrade.h"
 #include "Session.h"
 #include "TableCache.h"
 #include "UConsultaMovimentacoes.h"
@@ -78,6 +79,7 @@ std::unique_ptr<Shop> openShop(const QString &name, const QString &folder)
         if (!shop->dm->SQLConnection1->isOpen())
             throw;
     }
+    SchemaUpgrade::run(shop->dm->SQLConnection1); // as the program's start-up does
     ensureIndexes(shop->dm->SQLConnection1);
     // The registers are loaded once per run and shared; what is measured here is what
     // the movement history costs.
