@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "FieldKeys.h"
 #include "FieldLink.h"
+#include "KeyPositions.h"
 #include "PickWindows.h"
 #include "Session.h"
 #include "TableCache.h"
@@ -289,7 +290,7 @@ void TFEntrada::posicionarProduto()
         return;
     const QVariant product = field("PRODUTO")->value();
     if (!product.isNull())
-        DM->TBPRODUTOS->locate(kCodigo, product);
+        KeyPositions::locate(DM->TBPRODUTOS, kCodigo, product);
 }
 
 void TFEntrada::DBEdit2Change()
@@ -297,7 +298,7 @@ void TFEntrada::DBEdit2Change()
     bool ok = false;
     const int code = DBEdit2->text().trimmed().toInt(&ok);
     if (ok && DM->TBPRODUTOS->isActive())
-        DM->TBPRODUTOS->locate(kCodigo, code);
+        KeyPositions::locate(DM->TBPRODUTOS, kCodigo, code);
 }
 
 bool TFEntrada::locateCode(const QVariant &code) { return m_cursor.locate(code); }

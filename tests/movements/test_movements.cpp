@@ -451,6 +451,39 @@ private slots:
         QCOMPARE(currentCode(s.get()), 4);
     }
 
+    // The products cache and the product list follow the movement shown even after the
+    // products were reloaded with a new one or filtered by another window.
+    void productFollowsWhenProductsMove()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        addProduct(db, 2, 0, 0, 100);
+        addMovement(db, 1, "ENTRADA", 1, 1);
+        addMovement(db, 2, "ENTRADA", 2, 1);
+        addMovement(db, 3, "ENTRADA", 3, 1);
+        auto w = openWindow(false);
+        auto shownProduct = [&] { return DM->TBPRODUTOS->fieldByName("CODIGO")->asInteger(); };
+        click(w->DBNavigator1->button(DBNavigator::Next));
+        QCOMPARE(shownProduct(), 2);
+        QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 2"));
+
+        addProduct(db, 3, 0, 0, 100);
+        DM->TBPRODUTOS->refresh();
+        click(w->DBNavigator1->button(DBNavigator::Next));
+        QCOMPARE(shownProduct(), 3);
+        QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 3"));
+
+        DM->TBPRODUTOS->setFilter("CODIGO > 1");
+        DM->TBPRODUTOS->setFiltered(true);
+        click(w->DBNavigator1->button(DBNavigator::First));
+        QCOMPARE(w->DBLookupComboBox1->currentText(), QString()); // product 1 is filtered out
+        click(w->DBNavigator1->button(DBNavigator::Next));
+        QCOMPARE(shownProduct(), 2);
+        QCOMPARE(DM->TBPRODUTOS->recNo(), 0);
+        QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 2"));
+        DM->TBPRODUTOS->setFiltered(false);
+    }
+
     // In the editing state the arrows move the caret, not the movement.
     void arrowsInAFieldMoveTheCaret()
     {
