@@ -7,6 +7,7 @@
 #include "MaskEdit.h"
 #include "MovementPeriod.h"
 #include "PickWindows.h"
+#include "SchemaUpgrade.h"
 #include "Session.h"
 #include "TableCache.h"
 #include "TestDatabase.h"
@@ -482,6 +483,22 @@ private slots:
         QCOMPARE(DM->TBPRODUTOS->recNo(), 0);
         QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 2"));
         DM->TBPRODUTOS->setFiltered(false);
+    }
+
+    // A shop made before the movement indexes existed gets them at start-up: without them
+    // every step between movements reads the whole history.
+    void olderShopGetsMovementIndexes()
+    {
+        TestDatabase db;
+        const char *indexes = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+                              "('IX_MOV_TIPO_CODIGO', 'IX_MOV_TIPO_CODIGO_DESC', 'IX_MOV_CODIGO_DESC')";
+        for (const char *name : {"IX_MOV_TIPO_CODIGO", "IX_MOV_TIPO_CODIGO_DESC", "IX_MOV_CODIGO_DESC"})
+            db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+        QCOMPARE(db.scalar(indexes).toInt(), 0);
+        SchemaUpgrade::run(DM->SQLConnection1);
+        QCOMPARE(db.scalar(indexes).toInt(), 3);
+        SchemaUpgrade::run(DM->SQLConnection1); // once only
+        QCOMPARE(db.scalar(indexes).toInt(), 3);
     }
 
     // In the editing state the arrows move the caret, not the movement.
