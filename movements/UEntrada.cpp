@@ -463,7 +463,6 @@ void TFEntrada::btnSalvarClick()
     columns.insert(kCodigo, field("CODIGO")->value());
     for (const char *column : kWrittenColumns)
         columns.insert(QString::fromLatin1(column), field(column)->value());
-    const QVariant code = field("CODIGO")->value();
     switch (m_posting.save(columns, before, changes, newRecord())) {
     case StockPosting::Result::Written:
         break;
@@ -481,9 +480,9 @@ void TFEntrada::btnSalvarClick()
                                  "nada foi gravado. A movimentação foi lida de novo do banco de dados."));
         return;
     }
-    // Only what changed is read again: the movement and its products.
+    // Only what changed is read again: the movement (still the cursor's) and its products.
     cache()->cancel();
-    m_cursor.locate(code);
+    m_cursor.reload();
     for (const StockChange &c : changes)
         refreshProduct(c.product);
     navegar();
