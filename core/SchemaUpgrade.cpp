@@ -18,6 +18,17 @@ void execute(Connection *c, const QString &ddl) { Query(c, {ddl}).exec(); }
 const char *kRelation = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :nome";
 const char *kTrigger = "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :nome";
 const char *kException = "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :nome";
+const char *kIndex = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :nome";
+
+// The movement windows walk a type by code and take the highest code on these; without
+// them every step reads the history.
+const struct {
+    const char *name, *ddl;
+} kMovementIndexes[] = {
+    {"IX_MOV_TIPO_CODIGO", "CREATE INDEX IX_MOV_TIPO_CODIGO ON TMOVIMENTACAO (TIPO, CODIGO)"},
+    {"IX_MOV_TIPO_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_TIPO_CODIGO_DESC ON TMOVIMENTACAO (TIPO, CODIGO)"},
+    {"IX_MOV_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO)"},
+};
 
 } // namespace
 
@@ -50,6 +61,9 @@ void run(Connection *c)
                                   "      EXCEPTION E_ULTIMO_ADMINISTRADOR;\n"
                                   "  END\n"
                                   "END"));
+    for (const auto &index : kMovementIndexes)
+        if (!exists(c, kIndex, QString::fromLatin1(index.name)))
+            execute(c, QString::fromLatin1(index.ddl));
 }
 
 } // namespace SchemaUpgrade

@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "Connection.h"
 #include "TableCache.h"
+#include <QSqlQuery>
 
 namespace {
 
@@ -79,9 +80,36 @@ bool MovementCursor::load(const QVariant &code)
     m_cache->close();
     m_cache->open();
     const bool found = m_cache->recordCount() > 0;
-    m_hasBefore = found && !seek(QStringLiteral("CODIGO < :codigo"), true, code).isNull();
-    m_hasAfter = found && !seek(QStringLiteral("CODIGO > :codigo"), false, code).isNull();
+    m_hasBefore = m_hasAfter = false;
+    if (found)
+        readNeighbours(code);
     return found;
+}
+
+// Whether a movement of the type lies before and after `code`: both in one statement,
+// each one keyed step on the index.
+void MovementCursor::readNeighbours(const QVariant &code)
+{
+    auto side = [&](const char *name, const char *op, const char *dir) {
+        const QString d = QString::fromLatin1(dir);
+        const QString order = m_type.isEmpty() ? QStringLiteral("ORDER BY CODIGO%1").arg(d)
+                                               : QStringLiteral("ORDER BY TIPO%1, CODIGO%1").arg(d);
+        return QStringLiteral("(SELECT FIRST 1 CODIGO FROM TMOVIMENTACAO WHERE %1CODIGO %2 :%3 %4)")
+            .arg(m_type.isEmpty() ? QString() : QStringLiteral("TIPO = :tipo_%1 AND ").arg(QString::fromLatin1(name)),
+                 QString::fromLatin1(op), QString::fromLatin1(name), order);
+    };
+    Query q(m_connection, {QStringLiteral("SELECT"), side("antes", "<", " DESC") + QStringLiteral(","),
+                           side("depois", ">", ""), QStringLiteral("FROM RDB$DATABASE")});
+    for (const char *name : {"antes", "depois"}) {
+        q.setParam(QString::fromLatin1(name), code);
+        if (!m_type.isEmpty())
+            q.setParam(QStringLiteral("tipo_") + QString::fromLatin1(name), m_type);
+    }
+    QSqlQuery r = q.exec();
+    if (r.next()) {
+        m_hasBefore = !r.value(0).isNull();
+        m_hasAfter = !r.value(1).isNull();
+    }
 }
 
 bool MovementCursor::first()

@@ -40,6 +40,7 @@ public:
 private:
     QVariant seek(const QString &condition, bool descending, const QVariant &from = {}) const;
     bool load(const QVariant &code);
+    void readNeighbours(const QVariant &code);
     QString typeCondition() const;
 
     TableCache *m_cache;

@@ -32,6 +32,9 @@ void bindOld(QVariantMap &params, const MovementEffect &before)
 
 constexpr int kConflictRounds = 20;
 
+const QString kReleaseReservation =
+    QStringLiteral("DELETE FROM TRESERVA WHERE TABELA = 'TMOVIMENTACAO' AND CODIGO = :codigo");
+
 // Raised inside the transaction to roll it back without retrying.
 struct Refused {
     StockPosting::Result result;
@@ -92,6 +95,26 @@ std::optional<ProductFacts> StockPosting::product(const QVariant &code) const
     return f;
 }
 
+bool StockPosting::reserve(int code, const QString &type)
+{
+    try {
+        Transaction::run(m_connection, [&](Transaction &t) {
+            t.exec(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO) VALUES (:codigo, :tipo)"),
+                   {{QStringLiteral("codigo"), code}, {QStringLiteral("tipo"), type}});
+            // The database fills in the workstation's attachment and the transaction.
+            t.exec(QStringLiteral("INSERT INTO TRESERVA (TABELA, CODIGO) VALUES ('TMOVIMENTACAO', :codigo)"),
+                   {{QStringLiteral("codigo"), code}});
+        });
+    } catch (const DataError &) {
+        Query taken(m_connection, {QStringLiteral("SELECT COUNT(*) FROM TMOVIMENTACAO WHERE CODIGO = :codigo")});
+        taken.setParam(QStringLiteral("codigo"), code);
+        if (taken.scalar().toInt() > 0)
+            return false;
+        throw;
+    }
+    return true;
+}
+
 StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)> &movement,
                                          const std::vector<StockChange> &changes, bool productsMustExist)
 {
@@ -130,7 +153,7 @@ StockPosting::Result StockPosting::writeOnce(const std::function<bool(Transactio
 }
 
 StockPosting::Result StockPosting::save(const QVariantMap &columns, const MovementEffect &before,
-                                        const std::vector<StockChange> &changes)
+                                        const std::vector<StockChange> &changes, bool placeholder)
 {
     QStringList sets;
     for (auto it = columns.cbegin(); it != columns.cend(); ++it)
@@ -143,7 +166,11 @@ StockPosting::Result StockPosting::save(const QVariantMap &columns, const Moveme
         [&](Transaction &t) {
             QVariantMap params = columns;
             bindOld(params, before);
-            return t.exec(sql.join('\n'), params).numRowsAffected() == 1;
+            if (t.exec(sql.join('\n'), params).numRowsAffected() != 1)
+                return false;
+            if (placeholder) // a placeholder no more
+                t.exec(kReleaseReservation, {{QStringLiteral("codigo"), columns.value(QStringLiteral("CODIGO"))}});
+            return true;
         },
         changes, true);
 }

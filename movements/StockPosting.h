@@ -44,14 +44,20 @@ public:
 
     std::optional<ProductFacts> product(const QVariant &code) const;
 
+    // Novo's placeholder: a movement holding only its code and type, and the reservation
+    // that marks it as such, written together. False when the code is already taken.
+    bool reserve(int code, const QString &type);
+
     static double sign(const QString &type);
     // The stock rule: what takes `before` back and applies `after` (either may be absent),
     // one change per product, none when they cancel out.
     static std::vector<StockChange> changes(const std::optional<MovementEffect> &before,
                                             const std::optional<MovementEffect> &after);
 
-    // `columns` maps the movement's columns to their new values and must hold CODIGO.
-    Result save(const QVariantMap &columns, const MovementEffect &before, const std::vector<StockChange> &changes);
+    // `columns` maps the movement's columns to their new values and must hold CODIGO. A
+    // placeholder's reservation goes in the same transaction (`placeholder`).
+    Result save(const QVariantMap &columns, const MovementEffect &before, const std::vector<StockChange> &changes,
+                bool placeholder = false);
     // Deletes the movement and takes its effect back (a product that is gone is skipped).
     Result remove(const QVariant &code, const MovementEffect &before);
 

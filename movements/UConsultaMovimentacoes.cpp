@@ -14,6 +14,7 @@
 #include "MaskEdit.h"
 #include "MovementCursor.h"
 #include "MovementPeriod.h"
+#include "RegisterListBox.h"
 #include "Session.h"
 #include "TableCache.h"
 #include "UDM.h"
@@ -28,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
-#include <QStringListModel>
 #include <QStyle>
 
 namespace {
@@ -86,11 +86,9 @@ void TFConsultaMovimentacoes::build()
     grid->setContentsMargins(8, 8, 8, 8);
     grid->setHorizontalSpacing(6);
     grid->setVerticalSpacing(4);
-    auto combo = [&](const char *name) {
-        auto *c = new QComboBox(this);
+    auto combo = [&](const char *name, TableCache *cache, const char *column) {
+        auto *c = new RegisterListBox(cache, QString::fromLatin1(column), this);
         c->setObjectName(QString::fromLatin1(name));
-        c->setEditable(true);
-        c->setInsertPolicy(QComboBox::NoInsert);
         c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
         c->completer()->setCompletionMode(QCompleter::PopupCompletion);
         UpperCase::apply(c->lineEdit(), true);
@@ -105,11 +103,11 @@ void TFConsultaMovimentacoes::build()
         return e;
     };
     Label3 = new QLabel(QStringLiteral("Produto"), this);
-    CBProduto = combo("CBProduto");
+    CBProduto = combo("CBProduto", DM->TBPRODUTOS, "DESCRICAO");
     Label4 = new QLabel(QStringLiteral("Fornecedor"), this);
-    CBFornecedor = combo("CBFornecedor");
+    CBFornecedor = combo("CBFornecedor", DM->TBFORNECEDOR, "DESCRICAO");
     Label5 = new QLabel(QStringLiteral("Cliente "), this);
-    CBCliente = combo("CBCliente");
+    CBCliente = combo("CBCliente", DM->TBCLIENTE, "NOME");
     Label1 = new QLabel(QStringLiteral("Período de: "), this);
     txtDataInicial = dateEdit("txtDataInicial");
     Label2 = new QLabel(QStringLiteral(" a "), this);
@@ -285,21 +283,6 @@ void TFConsultaMovimentacoes::aplicar_cor()
     DBGrid1->setProperty("fixedColour", colour);
 }
 
-void TFConsultaMovimentacoes::fillList(QComboBox *box, TableCache *cache, const QString &column)
-{
-    cache->open();
-    const int c = cache->fieldByName(column)->index();
-    QStringList items;
-    items.reserve(cache->recordCount());
-    for (int i = 0; i < cache->recordCount(); ++i)
-        items << cache->valueAt(i, c).toString();
-    box->clear();
-    // One model for all entries: a large register fills the list at once.
-    box->setModel(new QStringListModel(items, box));
-    box->setCurrentIndex(-1);
-    box->setEditText(QString());
-}
-
 void TFConsultaMovimentacoes::FormShow()
 {
     aplicar_cor();
@@ -308,9 +291,11 @@ void TFConsultaMovimentacoes::FormShow()
     const MovementPeriod period = MovementPeriod::monthOf(today());
     txtDataInicial->setText(period.start);
     txtDataFinal->setText(period.end);
-    fillList(CBProduto, DM->TBPRODUTOS, QStringLiteral("DESCRICAO"));
-    fillList(CBFornecedor, DM->TBFORNECEDOR, QStringLiteral("DESCRICAO"));
-    fillList(CBCliente, DM->TBCLIENTE, QStringLiteral("NOME"));
+    // The three lists are filled when first used (see RegisterListBox).
+    for (QComboBox *box : {CBProduto, CBFornecedor, CBCliente}) {
+        box->setCurrentIndex(-1);
+        box->setEditText(QString());
+    }
     CBProduto->setFocus();
     btnBuscarClick();
 }

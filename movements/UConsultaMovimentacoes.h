@@ -56,7 +56,6 @@ protected:
 
 private:
     void build();
-    void fillList(QComboBox *box, TableCache *cache, const QString &column);
     QVariant codeFor(const QString &table, const QString &column, const QString &text);
     void positionOpener();
 

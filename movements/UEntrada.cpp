@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "FieldKeys.h"
 #include "FieldLink.h"
+#include "KeyPositions.h"
 #include "PickWindows.h"
 #include "Session.h"
 #include "TableCache.h"
@@ -289,7 +290,7 @@ void TFEntrada::posicionarProduto()
         return;
     const QVariant product = field("PRODUTO")->value();
     if (!product.isNull())
-        DM->TBPRODUTOS->locate(kCodigo, product);
+        KeyPositions::locate(DM->TBPRODUTOS, kCodigo, product);
 }
 
 void TFEntrada::DBEdit2Change()
@@ -297,7 +298,7 @@ void TFEntrada::DBEdit2Change()
     bool ok = false;
     const int code = DBEdit2->text().trimmed().toInt(&ok);
     if (ok && DM->TBPRODUTOS->isActive())
-        DM->TBPRODUTOS->locate(kCodigo, code);
+        KeyPositions::locate(DM->TBPRODUTOS, kCodigo, code);
 }
 
 bool TFEntrada::locateCode(const QVariant &code) { return m_cursor.locate(code); }
@@ -310,7 +311,8 @@ void TFEntrada::btnNovoClick()
     RegisterWindow::btnNovoClick();
 }
 
-void TFEntrada::fillPlaceholder() { field("TIPO")->setValue(m_tipo); }
+// Written straight to the database, reservation included, in one transaction.
+bool TFEntrada::insertPlaceholder(int code) { return m_posting.reserve(code, m_tipo); }
 
 void TFEntrada::startNewRow()
 {
@@ -461,8 +463,7 @@ void TFEntrada::btnSalvarClick()
     columns.insert(kCodigo, field("CODIGO")->value());
     for (const char *column : kWrittenColumns)
         columns.insert(QString::fromLatin1(column), field(column)->value());
-    const QVariant code = field("CODIGO")->value();
-    switch (m_posting.save(columns, before, changes)) {
+    switch (m_posting.save(columns, before, changes, newRecord())) {
     case StockPosting::Result::Written:
         break;
     case StockPosting::Result::ProductMissing:
@@ -479,9 +480,9 @@ void TFEntrada::btnSalvarClick()
                                  "nada foi gravado. A movimentação foi lida de novo do banco de dados."));
         return;
     }
-    // Only what changed is read again: the movement and its products.
+    // Only what changed is read again: the movement (still the cursor's) and its products.
     cache()->cancel();
-    m_cursor.locate(code);
+    m_cursor.reload();
     for (const StockChange &c : changes)
         refreshProduct(c.product);
     navegar();

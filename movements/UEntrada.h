@@ -66,7 +66,7 @@ protected:
     enum class Kind { Entry, Exit };
     TFEntrada(QWidget *parent, Kind kind);
 
-    void fillPlaceholder() override;
+    bool insertPlaceholder(int code) override;
     void startNewRow() override;
     bool locateCode(const QVariant &code) override;
     void afterCancel() override;

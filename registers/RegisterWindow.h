@@ -165,6 +165,9 @@ protected:
     virtual void afterDelete() {}
     // Makes the row with this code the current one (Novo and Cancelar); false when absent.
     virtual bool locateCode(const QVariant &code);
+    // Writes the placeholder row of Novo with its reservation in one transaction; false
+    // when the code was taken by another workstation in the meantime.
+    virtual bool insertPlaceholder(int code);
 
     // ---- helpers for members ----
     int scanCode(bool reopen);
@@ -184,7 +187,6 @@ protected:
 
 private:
     QPushButton *makeButton(const QString &caption, const QString &icon);
-    bool insertPlaceholder(int code);
     bool codeTaken(int code);
     QString tableName() const;
     // The row with `code` is still the placeholder this window wrote: reserved and

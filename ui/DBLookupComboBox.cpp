@@ -4,6 +4,7 @@
 #include "DataSource.h"
 #include "TarveloApplication.h"
 #include "Field.h"
+#include "KeyPositions.h"
 #include "TableCache.h"
 #include <QAbstractListModel>
 
@@ -76,6 +77,10 @@ public:
             return -1;
         bool numeric = false;
         const qlonglong wanted = key.toLongLong(&numeric);
+        if (numeric && !m_view && m_cache) { // integer codes: found by key, not by walking the list
+            const int row = KeyPositions::find(m_cache, m_keyField, key);
+            return row < m_rows ? row : -1;
+        }
         const QString wantedText = key.toString();
         for (int row = 0; row < m_rows; ++row) {
             const QVariant v = keyAt(row);

@@ -7,6 +7,7 @@
 #include "MaskEdit.h"
 #include "MovementPeriod.h"
 #include "PickWindows.h"
+#include "SchemaUpgrade.h"
 #include "Session.h"
 #include "TableCache.h"
 #include "TestDatabase.h"
@@ -271,6 +272,25 @@ private slots:
         click(w->btnCancelar);
     }
 
+    // Save ends the placeholder's life: its reservation goes in the same transaction, so a
+    // later start-up finds nothing to clean and the reservations do not pile up.
+    void saveReleasesTheReservation()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        auto w = openWindow(false);
+        const char *reservations = "SELECT COUNT(*) FROM TRESERVA WHERE TABELA = 'TMOVIMENTACAO'";
+        click(w->btnNovo);
+        QCOMPARE(db.scalar(reservations).toInt(), 1);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, "3");
+        click(w->btnSalvar);
+        QVERIFY(!w->editing());
+        QCOMPARE(db.scalar(reservations).toInt(), 0);
+        QCOMPARE(stockOf(db, 1), 3.0);
+        QCOMPARE(currentCode(w.get()), 1);
+    }
+
     void handTypedTotalNeverSurvives()
     {
         TestDatabase db;
@@ -432,6 +452,55 @@ private slots:
         QCOMPARE(currentCode(s.get()), 4);
     }
 
+    // The products cache and the product list follow the movement shown even after the
+    // products were reloaded with a new one or filtered by another window.
+    void productFollowsWhenProductsMove()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        addProduct(db, 2, 0, 0, 100);
+        addMovement(db, 1, "ENTRADA", 1, 1);
+        addMovement(db, 2, "ENTRADA", 2, 1);
+        addMovement(db, 3, "ENTRADA", 3, 1);
+        auto w = openWindow(false);
+        auto shownProduct = [&] { return DM->TBPRODUTOS->fieldByName("CODIGO")->asInteger(); };
+        click(w->DBNavigator1->button(DBNavigator::Next));
+        QCOMPARE(shownProduct(), 2);
+        QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 2"));
+
+        addProduct(db, 3, 0, 0, 100);
+        DM->TBPRODUTOS->refresh();
+        click(w->DBNavigator1->button(DBNavigator::Next));
+        QCOMPARE(shownProduct(), 3);
+        QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 3"));
+
+        DM->TBPRODUTOS->setFilter("CODIGO > 1");
+        DM->TBPRODUTOS->setFiltered(true);
+        click(w->DBNavigator1->button(DBNavigator::First));
+        QCOMPARE(w->DBLookupComboBox1->currentText(), QString()); // product 1 is filtered out
+        click(w->DBNavigator1->button(DBNavigator::Next));
+        QCOMPARE(shownProduct(), 2);
+        QCOMPARE(DM->TBPRODUTOS->recNo(), 0);
+        QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 2"));
+        DM->TBPRODUTOS->setFiltered(false);
+    }
+
+    // A shop made before the movement indexes existed gets them at start-up: without them
+    // every step between movements reads the whole history.
+    void olderShopGetsMovementIndexes()
+    {
+        TestDatabase db;
+        const char *indexes = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
+                              "('IX_MOV_TIPO_CODIGO', 'IX_MOV_TIPO_CODIGO_DESC', 'IX_MOV_CODIGO_DESC')";
+        for (const char *name : {"IX_MOV_TIPO_CODIGO", "IX_MOV_TIPO_CODIGO_DESC", "IX_MOV_CODIGO_DESC"})
+            db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+        QCOMPARE(db.scalar(indexes).toInt(), 0);
+        SchemaUpgrade::run(DM->SQLConnection1);
+        QCOMPARE(db.scalar(indexes).toInt(), 3);
+        SchemaUpgrade::run(DM->SQLConnection1); // once only
+        QCOMPARE(db.scalar(indexes).toInt(), 3);
+    }
+
     // In the editing state the arrows move the caret, not the movement.
     void arrowsInAFieldMoveTheCaret()
     {
@@ -537,6 +606,45 @@ private slots:
         QCOMPARE(got, codes);
         QVERIFY(q.QMovimentacao()->sql().contains(":tipo"));
         QVERIFY(!q.QMovimentacao()->sql().contains("'"));
+        TFConsultaMovimentacoes::setToday({});
+    }
+
+    // Opening the query reads no register: the lists are filled when the user first types
+    // in one or opens it, and then offer every entry, the typed text kept.
+    void queryListsFilledOnFirstUse()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100, "ÁGUA MINERAL");
+        addProduct(db, 2, 0, 0, 100, "PAO FRANCES");
+        db.exec("INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (4, 'MARIA')");
+        addMovement(db, 1, "ENTRADA", 1, 1, QDate(2026, 3, 20));
+        addMovement(db, 2, "ENTRADA", 2, 1, QDate(2026, 3, 5));
+        const std::vector<TableCache *> registers{DM->TBPRODUTOS, DM->TBFORNECEDOR, DM->TBCLIENTE};
+        for (TableCache *c : registers)
+            c->close();
+        Session::instance().queryType = Session::QueryType::Entries;
+        TFConsultaMovimentacoes::setToday(QDate(2026, 3, 15));
+        TFConsultaMovimentacoes q;
+        activate(&q);
+        QCOMPARE(q.TBMovimentacao()->recordCount(), 2);
+        for (TableCache *c : registers)
+            QVERIFY2(!c->isActive(), qPrintable(c->objectName()));
+        QCOMPARE(q.CBProduto->count(), 0);
+
+        q.CBProduto->setFocus();
+        QTest::keyClicks(q.CBProduto, "pao frances");
+        QCOMPARE(q.CBProduto->count(), 2);
+        QCOMPARE(q.CBProduto->currentText(), QString("PAO FRANCES"));
+        q.btnBuscar->click();
+        QCOMPARE(q.TBMovimentacao()->recordCount(), 1);
+        QCOMPARE(q.TBMovimentacao()->fieldByName("CODIGO")->asInteger(), 2);
+
+        QVERIFY(!DM->TBCLIENTE->isActive());
+        q.CBCliente->showPopup();
+        QCOMPARE(q.CBCliente->count(), 1);
+        QCOMPARE(q.CBCliente->itemText(0), QString("MARIA"));
+        q.CBCliente->hidePopup();
+        QVERIFY(q.CBCliente->currentText().isEmpty());
         TFConsultaMovimentacoes::setToday({});
     }
 
