@@ -37,7 +37,7 @@ int LowStockAlert::count(Connection *connection)
     return q.value(0).toInt();
 }
 
-QString LowStockAlert::text(int count)
+QString LowStockAlert::texto(int count)
 {
     if (count <= 0)
         return {};
@@ -53,7 +53,7 @@ void LowStockAlert::atualizar()
     } catch (const DataError &) {
         m_count = 0;
     }
-    setText(text(m_count));
+    setText(texto(m_count));
     setVisible(m_count > 0);
 }
 

@@ -16,7 +16,7 @@ public:
     static QString countSql();
     // Counts in the database; throws DataError.
     static int count(Connection *connection);
-    static QString text(int count); // "" for none
+    static QString texto(int count); // "" for none
 
     int shownCount() const { return m_count; }
 
