@@ -17,6 +17,7 @@
 #include "USobre.h"
 #include "USubGrupo.h"
 #include "UUsuarios.h"
+#include "UVerificarEstoque.h"
 
 namespace MenuWindows {
 
@@ -51,6 +52,7 @@ void registerDefaults()
     add<TFSaida>("TFSaida");
     add<TFConsultaMovimentacoes>("TFConsultaMovimentacoes");
     add<TFFiltroEstoque>("TFFiltroEstoque");
+    add<TFVerificarEstoque>("TFVerificarEstoque");
 }
 
 } // namespace MenuWindows

@@ -4,6 +4,7 @@
 #include "Dialogs.h"
 #include "DownloadFile.h"
 #include "InstalledVersion.h"
+#include "LowStockAlert.h"
 #include "Formats.h"
 #include "MenuWindows.h"
 #include "Pictures.h"
@@ -286,6 +287,9 @@ void TFMenu::criarMenu()
                    &TFMenu::Sobre1Click, QStringLiteral("TFSobre"));
     Usurios1 = entry(Sistema1, "Usurios1", QStringLiteral("Usuários"), none, QStringLiteral("usuarios.png"),
                      &TFMenu::Usurios1Click, QStringLiteral("TFUsuarios"));
+    VerificarEstoque1 = entry(Sistema1, "VerificarEstoque1", QStringLiteral("Verificar Estoque"), none,
+                              QStringLiteral("consulta.png"), &TFMenu::VerificarEstoque1Click,
+                              QStringLiteral("TFVerificarEstoque"));
 
     Configuraes1 = menu("Configuraes1", QStringLiteral("Configurações"));
     BancodeDados1 = entry(Configuraes1, "BancodeDados1", QStringLiteral("Banco de Dados"), none,
@@ -345,6 +349,8 @@ void TFMenu::criarRodape()
     row->setSpacing(2);
     txtBackup = new BackupStatus(Panel2);
     row->addWidget(txtBackup, 1);
+    txtEstoqueMinimo = new LowStockAlert(Panel2);
+    row->addWidget(txtEstoqueMinimo);
     row->addStretch();
     auto panel = [&](const char *name) {
         auto *f = new QFrame(Panel2);
@@ -403,6 +409,8 @@ void TFMenu::FormShow()
         DM->TBVERSAO->close();
     DM->TBVERSAO->open();
     setWindowTitle(QStringLiteral("Tarvelo ") + DM->TBVERSAO->fieldByName(QStringLiteral("VERSAO"))->asString());
+
+    txtEstoqueMinimo->atualizar(); // after login: what needs reordering
 }
 
 void TFMenu::Timer1Timer()
@@ -560,20 +568,35 @@ void TFMenu::btnAtualizarClick()
 
 void TFMenu::Sobre1Click() { abrir(QStringLiteral("TFSobre")); }
 
-void TFMenu::Usurios1Click()
+bool TFMenu::administrador()
 {
     TableCache *usuarios = DM->TBUSUARIO;
     usuarios->close();
     usuarios->open();
     if (!usuarios->locate(QStringLiteral("LOGIN"), Session::instance().currentLogin.toUpper()))
-        return;
+        return false;
     if (usuarios->fieldByName(QStringLiteral("TIPO"))->asString() != QLatin1String("ADMINISTRADOR")) {
         Dialogs::instance().information(
             this,
             QStringLiteral("Você não possui previlégios de administrador do sistema, portanto não pode acessar esta área!"));
-        return;
+        return false;
     }
-    abrir(QStringLiteral("TFUsuarios"));
+    return true;
+}
+
+void TFMenu::Usurios1Click()
+{
+    if (administrador())
+        abrir(QStringLiteral("TFUsuarios"));
+}
+
+void TFMenu::VerificarEstoque1Click()
+{
+    if (!hasWindowFactory(QStringLiteral("TFVerificarEstoque")))
+        return;
+    if (administrador())
+        abrir(QStringLiteral("TFVerificarEstoque"));
+    txtEstoqueMinimo->atualizar(); // a correction may have moved products across their minimum
 }
 
 void TFMenu::BancodeDados1Click() { abrir(QStringLiteral("TFBancoDeDados")); }

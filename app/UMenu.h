@@ -3,6 +3,7 @@
 #include <functional>
 
 class BackupStatus;
+class LowStockAlert;
 class QAction;
 class QLabel;
 class QMenu;
@@ -34,6 +35,7 @@ public:
         *RelatriodeFornecedores1, *RelatriodeProdutos2, *RelatriodeGrupos2, *RelatriodeSubgrupos1,
         *RelatriodeCentrodeCustos1;
     QAction *Sobre1, *Usurios1, *BancodeDados1, *RealizarRestaurarBackup1, *Sair1;
+    QAction *VerificarEstoque1; // Sistema: stock self-check, administrators only
 
     QWidget *Panel1;
     QToolButton *btnProdutos, *btnContato, *btnFornecedores, *btnEntradas, *btnSaidas, *btnRelatorioEstoque,
@@ -45,6 +47,7 @@ public:
     TDownloadFile *DownloadFile1;
     ScheduledBackup *backupAgendado; // runs the copies TimerBackup asks for
     BackupStatus *txtBackup;          // status bar: how the last scheduled backup went
+    LowStockAlert *txtEstoqueMinimo;  // status bar: products below their minimum stock
 
 public slots:
     void FormShow();
@@ -78,6 +81,7 @@ public slots:
     void RelatriodeCentrodeCustos1Click();
     void Sobre1Click();
     void Usurios1Click();
+    void VerificarEstoque1Click();
     void BancodeDados1Click();
     void RealizarRestaurarBackup1Click();
     void Sair1Click();
@@ -95,6 +99,9 @@ private:
     void criarBotoes();
     void criarRodape();
     void habilitar();
+    // True for an administrator; a plain user is told the area is not theirs, a login
+    // that no longer exists gets no reaction.
+    bool administrador();
     // The one way every entry opens its window: create it owned by this window, let
     // `preparar` preset it, show it modally, release it once closed.
     void abrir(const QString &janela, const std::function<void(QWidget *)> &preparar = {});

@@ -16,6 +16,7 @@
 #include "ReportBench.h"
 #include "MovementBench.h"
 #include "ShopGenerator.h"
+#include "StockCheckBench.h"
 #include "UDM.h"
 #include <QCommandLineParser>
 #include <QApplication>
@@ -259,7 +260,7 @@ int main(int argc, char **argv)
                    QStringLiteral("dir"), QStringLiteral(TARVELO_BENCH_DATA)});
     cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
                    QStringLiteral("5")});
-    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts or report."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts, report or stockcheck."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("report-months"), QStringLiteral("Months of 2024 in the movement report (12)."),
                    QStringLiteral("n"), QStringLiteral("12")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
@@ -340,6 +341,9 @@ int main(int argc, char **argv)
         // f. reports: a one-year movement report and its export
         if (part("report"))
             ReportBench::run(dm, runs, 2024, std::clamp(cli.value(QStringLiteral("report-months")).toInt(), 1, 12));
+        // g. the stock check and the low-stock alert
+        if (part("stockcheck"))
+            StockCheckBench::run(dm, runs);
     } catch (const DataError &e) {
         std::printf("benchmark stopped: %s\n", qPrintable(e.message()));
     }

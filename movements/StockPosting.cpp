@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "StockEvents.h"
 #include "Transaction.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -136,6 +137,7 @@ StockPosting::Result StockPosting::writeOnce(const std::function<bool(Transactio
 {
     try {
         Transaction::run(m_connection, [&](Transaction &t) {
+            t.onFinish([](bool committed) { if (committed) StockEvents::instance().notifyStockChanged(); });
             if (!movement(t))
                 throw Refused{Result::MovementChanged};
             for (const StockChange &c : changes) {

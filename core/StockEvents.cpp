@@ -1,0 +1,7 @@
+#include "StockEvents.h"
+
+StockEvents &StockEvents::instance()
+{
+    static StockEvents events;
+    return events;
+}

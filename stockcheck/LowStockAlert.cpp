@@ -1,0 +1,65 @@
+#include "LowStockAlert.h"
+#include "Connection.h"
+#include "DataError.h"
+#include "StockEvents.h"
+#include "UDM.h"
+#include "UFiltroEstoque.h"
+#include <QMouseEvent>
+#include <QSqlQuery>
+
+LowStockAlert::LowStockAlert(QWidget *parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("txtEstoqueMinimo"));
+    setTextFormat(Qt::PlainText);
+    setCursor(Qt::PointingHandCursor);
+    setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold; padding: 0 8px;"));
+    setToolTip(QStringLiteral("Clique para ver os produtos abaixo do estoque mínimo"));
+    hide();
+    // Queued: the count runs after the posting's commit has returned, never inside it.
+    connect(&StockEvents::instance(), &StockEvents::stockChanged, this, &LowStockAlert::atualizar,
+            Qt::QueuedConnection);
+    connect(this, &LowStockAlert::clicked, this, [this] { Relatorios::abrirEstoqueAbaixoDoMinimo(window()); });
+}
+
+QString LowStockAlert::countSql()
+{
+    // The report filter's own condition: an empty minimum never compares true.
+    return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO WHERE ESTOQUEATUAL < ESTOQUE_MINIMO");
+}
+
+int LowStockAlert::count(Connection *connection)
+{
+    connection->ensureOpen();
+    QSqlQuery q(connection->database());
+    q.setForwardOnly(true);
+    if (!q.exec(countSql()) || !q.next())
+        throw connection->failure(q.lastError());
+    return q.value(0).toInt();
+}
+
+QString LowStockAlert::texto(int count)
+{
+    if (count <= 0)
+        return {};
+    if (count == 1)
+        return QStringLiteral("1 produto abaixo do estoque mínimo");
+    return QStringLiteral("%1 produtos abaixo do estoque mínimo").arg(count);
+}
+
+void LowStockAlert::atualizar()
+{
+    try {
+        m_count = count(DM->SQLConnection1);
+    } catch (const DataError &) {
+        m_count = 0;
+    }
+    setText(texto(m_count));
+    setVisible(m_count > 0);
+}
+
+void LowStockAlert::mouseReleaseEvent(QMouseEvent *event)
+{
+    QLabel::mouseReleaseEvent(event);
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+        emit clicked();
+}
