@@ -8,6 +8,7 @@
 #include "UEmpresa.h"
 #include "UGraficos.h"
 #include "UFiltroEstoque.h"
+#include "UFiltroEstoqueSimples.h"
 #include "UFiltroMovimentacoes.h"
 #include "UFornecedor.h"
 #include "UGrupo.h"
@@ -51,6 +52,7 @@ void registerDefaults()
     add<TFSaida>("TFSaida");
     add<TFConsultaMovimentacoes>("TFConsultaMovimentacoes");
     add<TFFiltroEstoque>("TFFiltroEstoque");
+    add<TFFiltroEstoqueSimples>("TFFiltroEstoqueSimples");
 }
 
 } // namespace MenuWindows
