@@ -29,7 +29,6 @@ public:
     void FormShow() override;
 
 protected:
-    const RowSource &linhasMontadas() override { return m_relatorio->TBEstoque; }
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
