@@ -249,7 +249,8 @@ void TestStockSimple::colours()
     // By code: 5, 0, 0.001, 1, 2, -2, 1000. Run twice: the stripes start white again.
     const QList<bool> red{false, true, false, false, false, true, false};
     for (int run = 0; run < 2; ++run) {
-        const auto details = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Detail);
+        const auto pages = w->relatorio()->QuickRep1.layout();
+        const auto details = bandsOf(pages, BandKind::Detail);
         QCOMPARE(details.size(), size_t(7));
         for (size_t k = 0; k < details.size(); ++k) {
             const QColor stripe = k % 2 ? kCream : kWhite;
