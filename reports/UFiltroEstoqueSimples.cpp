@@ -30,7 +30,7 @@ void TFFiltroEstoqueSimples::criarControles()
     txtFim->setObjectName(QStringLiteral("txtFim"));
     for (QLineEdit *e : {txtInicio, txtFim}) {
         UpperCase::apply(e);
-        e->setMaxLength(50); // a longer bound than a description fails in the database
+        e->setMaxLength(50); // as long as a description
     }
     faixa->addWidget(new QLabel(QStringLiteral("PRODUTOS DE: "), page));
     faixa->addWidget(txtInicio, 1);

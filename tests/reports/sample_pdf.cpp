@@ -56,6 +56,9 @@ int main(int argc, char **argv)
 
     // The simple stock report of the drill bits: a few pages of the ruled table.
     TFFiltroEstoqueSimples simples;
+    simples.show();
+    QApplication::processEvents();
+    simples.grab().save(out + QStringLiteral("/filtro-estoque-simples.png"));
     simples.RGFiltrarPor->setItemIndex(TFFiltroEstoqueSimples::kPeriodoDeNomes);
     simples.txtInicio->setText(QStringLiteral("BROCA"));
     simples.txtFim->setText(QStringLiteral("BROCAZ"));
