@@ -8,6 +8,7 @@
 #include "UEmpresa.h"
 #include "UGraficos.h"
 #include "UFiltroEstoque.h"
+#include "UFiltroEstoqueSimples.h"
 #include "UFiltroMovimentacoes.h"
 #include "UFornecedor.h"
 #include "UGrupo.h"
@@ -53,6 +54,7 @@ void registerDefaults()
     add<TFConsultaMovimentacoes>("TFConsultaMovimentacoes");
     add<TFFiltroEstoque>("TFFiltroEstoque");
     add<TFVerificarEstoque>("TFVerificarEstoque");
+    add<TFFiltroEstoqueSimples>("TFFiltroEstoqueSimples");
 }
 
 } // namespace MenuWindows

@@ -52,7 +52,7 @@ private:
 };
 
 // A filter window owning the holder of its report (layout `QuickRep1`, rows
-// `TBRelatorio`, spreadsheet variant `planilha()`), rebuilt by every build.
+// `TBRelatorio` or `TBEstoque`, spreadsheet variant `planilha()`), rebuilt by every build.
 template <class Holder>
 class ReportFilterWindowOf : public ReportFilterWindow {
 public:
@@ -70,7 +70,14 @@ protected:
     }
 
     Report &layoutMontado() override { return m_relatorio->QuickRep1; }
-    const RowSource &linhasMontadas() override { return m_relatorio->TBRelatorio; }
+    // The holder's rows: `TBRelatorio`, or `TBEstoque` in the simple stock report.
+    const RowSource &linhasMontadas() override
+    {
+        if constexpr (requires(Holder &h) { h.TBEstoque; })
+            return m_relatorio->TBEstoque;
+        else
+            return m_relatorio->TBRelatorio;
+    }
     SpreadsheetExport::Variant planilha() const override { return Holder::planilha(); }
 
     std::unique_ptr<Holder> m_relatorio;

@@ -131,6 +131,8 @@ int Report::run(const PageSink &sink, const std::function<void(int)> &progress)
             y = bottom;
             place(*footer, -1);
         }
+        if (pageFinished)
+            pageFinished(page);
         sink(page);
         ++pages;
         page.bands.clear();

@@ -31,6 +31,9 @@ public:
 
     // Runs once at the start of every run, before the first band.
     std::function<void()> beforeReport;
+    // Runs on each finished page before it is handed out; a layout may add or trim items
+    // there (the rules that close a ruled table at a page break).
+    std::function<void(ReportPage &)> pageFinished;
 
     // Runs the report and hands each finished page to `sink` in turn; returns the
     // number of pages. `progress` hears the row reached now and then.

@@ -690,8 +690,8 @@ private slots:
             QVERIFY(b->x() > lastX);
             lastX = b->x();
         }
-        // Windows not built yet leave their entries visible and disabled.
-        QVERIFY(!w.RelatriodeEstoqueSimples1->isEnabled() && w.RelatriodeEstoqueSimples1->isVisible());
+        // An entry whose window is registered is enabled.
+        QVERIFY(w.RelatriodeEstoqueSimples1->isEnabled() && w.RelatriodeEstoqueSimples1->isVisible());
         QVERIFY(w.btnRelatorioEstoque->isEnabled());
         QVERIFY(w.btnAtualizar->isEnabled()); // the update check is always there
         QVERIFY(w.btnProdutos->isEnabled() && w.btnContato->isEnabled() && w.btnFornecedores->isEnabled());

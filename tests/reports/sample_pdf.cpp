@@ -13,6 +13,8 @@
 #include "UDM.h"
 #include "UFiltroMovimentacoes.h"
 #include "URelatorioMovimentacoes.h"
+#include "UFiltroEstoqueSimples.h"
+#include <QLineEdit>
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
@@ -51,6 +53,19 @@ int main(int argc, char **argv)
     const bool ok = ReportOutput::writePdf(w.relatorio()->QuickRep1, out + QStringLiteral("/movimentacoes.pdf"),
                                            QStringLiteral("Relatório de Movimentações"));
     std::printf("%d rows, %s\n", w.relatorio()->TBRelatorio.rowCount(), ok ? "written" : "FAILED");
+
+    // The simple stock report of the drill bits: a few pages of the ruled table.
+    TFFiltroEstoqueSimples simples;
+    simples.show();
+    QApplication::processEvents();
+    simples.grab().save(out + QStringLiteral("/filtro-estoque-simples.png"));
+    simples.RGFiltrarPor->setItemIndex(TFFiltroEstoqueSimples::kPeriodoDeNomes);
+    simples.txtInicio->setText(QStringLiteral("BROCA"));
+    simples.txtFim->setText(QStringLiteral("BROCAZ"));
+    simples.gerar_relatorio();
+    const bool okSimples = ReportOutput::writePdf(simples.relatorio()->QuickRep1, out + QStringLiteral("/estoque-simples.pdf"),
+                                                  QStringLiteral("Relatório de Estoque Simples"));
+    std::printf("%d products, %s\n", simples.relatorio()->TBEstoque.rowCount(), okSimples ? "written" : "FAILED");
     DM = nullptr;
-    return ok ? 0 : 1;
+    return ok && okSimples ? 0 : 1;
 }
