@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -612,6 +613,12 @@ private slots:
         const int kills = 24;
         for (int i = 0; i < kills; ++i) {
             QProcess helper;
+            // Lock files of its own: a kill while it holds a shared engine lock must not
+            // hang the other Firebird programs on the machine.
+            QTemporaryDir lock;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("FIREBIRD_LOCK"), lock.path());
+            helper.setProcessEnvironment(env);
             helper.start(QStringLiteral(CRASH_HELPER_PATH), {live, target});
             QVERIFY(helper.waitForStarted());
             QTest::qWait(300 + QRandomGenerator::global()->bounded(2200));

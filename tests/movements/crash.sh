@@ -16,7 +16,11 @@ INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL) VALUES (3, 'C', 300);
 COMMIT;
 SQL
 for i in $(seq "$kills"); do
-  "$poster" "$db" 100000 "$i" 3 2>/dev/null & pid=$!
+  # Each killed poster keeps its engine's lock files to itself: a kill that lands while
+  # it holds a shared lock must not hang every other Firebird program on the machine.
+  lock="$dir/lock$i"
+  mkdir "$lock"
+  FIREBIRD_LOCK="$lock" "$poster" "$db" 100000 "$i" 3 2>/dev/null & pid=$!
   # Between 0.8 and 2.8 s: past the start of the engine, somewhere in the postings.
   sleep "$((RANDOM % 2)).$((RANDOM % 10))$((RANDOM % 10))"
   sleep 0.8
