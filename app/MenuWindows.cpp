@@ -5,6 +5,7 @@
 #include "UCliente.h"
 #include "UConsultaMovimentacoes.h"
 #include "UEntrada.h"
+#include "UFiltroCentroCusto.h"
 #include "UEmpresa.h"
 #include "UGraficos.h"
 #include "UFiltroEstoque.h"
@@ -51,6 +52,7 @@ void registerDefaults()
     add<TFSaida>("TFSaida");
     add<TFConsultaMovimentacoes>("TFConsultaMovimentacoes");
     add<TFFiltroEstoque>("TFFiltroEstoque");
+    add<TFFiltroCentroCusto>("TFFiltroCentroCusto");
 }
 
 } // namespace MenuWindows
