@@ -33,6 +33,7 @@ private:
     void QuickRep1BeforePrint();
     void QRBand4BeforePrint();
     void QRBand2BeforePrint(int row);
+    void caberNaColuna(int row);
     void QRBand1BeforePrint();
     void QRBand3BeforePrint();
 

@@ -323,6 +323,16 @@ void TestCostCentreReport::rowsOfTheLayout()
     QCOMPARE(r.item("txtQtdSaida")->left, 57.7);
     for (const ReportItem &i : r.band(BandKind::Summary)->items())
         QVERIFY(i.bold);
+
+    // An amount too wide for its column prints smaller and whole: cut, it would read as
+    // another amount.
+    w = ::window("DEPÓSITO");
+    QVERIFY(w->montar_relatorio());
+    const auto big = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Detail);
+    const ReportItem *total = big[0]->item("QRDBText4");
+    QCOMPARE(total->text, Formats::currency(1234567.5));
+    QVERIFY(total->fontPoints >= 4 && total->fontPoints < 6);
+    QCOMPARE(big[0]->item("QRDBText2")->fontPoints, 7.0);
 }
 
 void TestCostCentreReport::headingsOnFirstPageOnly()
