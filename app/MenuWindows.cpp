@@ -5,6 +5,7 @@
 #include "UCliente.h"
 #include "UConsultaMovimentacoes.h"
 #include "UEntrada.h"
+#include "UFiltroCentroCusto.h"
 #include "UEmpresa.h"
 #include "UGraficos.h"
 #include "UFiltroEstoque.h"
@@ -55,6 +56,7 @@ void registerDefaults()
     add<TFFiltroEstoque>("TFFiltroEstoque");
     add<TFVerificarEstoque>("TFVerificarEstoque");
     add<TFFiltroEstoqueSimples>("TFFiltroEstoqueSimples");
+    add<TFFiltroCentroCusto>("TFFiltroCentroCusto");
 }
 
 } // namespace MenuWindows
