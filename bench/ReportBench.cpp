@@ -4,7 +4,9 @@
 #include "ReportOutput.h"
 #include "SpreadsheetExport.h"
 #include "UDM.h"
+#include "UFiltroEstoque.h"
 #include "UFiltroMovimentacoes.h"
+#include "URelatorioEstoque.h"
 #include "URelatorioMovimentacoes.h"
 #include <QDir>
 #include <QElapsedTimer>
@@ -137,21 +139,18 @@ void writeBare(const Cells &cells, const QStringList &header, const QString &pat
     workbook_close(book);
 }
 
-} // namespace
-
-void run(TDM &dm, int runs, int year, int months)
+// One report against the bare fetch of its query, then its export against libxlsxwriter
+// alone. `build` runs the holder's query and reads its rows as the filter window does.
+template <class Holder>
+void benchReport(Holder &holder, const QString &what, int runs, const QString &pdfName, const QString &keepFolder,
+                 const std::function<void()> &beforePdf = {})
 {
     QTemporaryDir dir;
-    TFRelatorioMovimentacoes holder;
-    prepare(*holder.QRelatorio, year, months);
-    const QString sql = holder.QRelatorio->sql();
-    const QString pdf = dir.filePath(QStringLiteral("movimentacoes.pdf"));
-    int pages = 0;
-
-    // a. build (fetch, totals) + layout + PDF, against the bare fetch of the same query
+    const QString pdf = dir.filePath(pdfName);
     auto own = [&] {
         holder.abrir();
-        holder.setTexto(QStringLiteral("Titulo"), QStringLiteral("Relatório de Movimentações do Estoque"));
+        if (beforePdf)
+            beforePdf();
         if (!ReportOutput::writePdf(holder.QuickRep1, pdf, QStringLiteral("Relatório")))
             throw DataError(QStringLiteral("PDF not written"));
     };
@@ -164,23 +163,50 @@ void run(TDM &dm, int runs, int year, int months)
                 nulls += q.value(c).isNull();
         g_sink = nulls;
     };
-    own();
-    pages = int(QFile(pdf).size() / 1024);
-    const QString period = QStringLiteral("%1 month(s) of %2").arg(months).arg(year);
-    std::printf("movement report, %s: %d rows, PDF %d KB\n", qPrintable(period), holder.TBRelatorio.rowCount(), pages);
-    measure(QStringLiteral("movement report, %1 (%2 rows), laid out as PDF vs bare fetch").arg(period).arg(holder.TBRelatorio.rowCount()),
-            runs, 4, own, bare);
+    own(); // warms the database's page cache and the fonts for both sides
+    const int rows = holder.TBRelatorio.rowCount();
+    std::printf("%s: %d rows, PDF %lld KB\n", qPrintable(what), rows, QFile(pdf).size() / 1024);
+    if (!keepFolder.isEmpty()) {
+        QDir().mkpath(keepFolder);
+        const QString kept = QDir(keepFolder).filePath(pdfName);
+        QFile::remove(kept);
+        QFile::copy(pdf, kept);
+        std::printf("info: PDF kept as %s\n", qPrintable(kept));
+    }
+    std::fflush(stdout);
+    measure(QStringLiteral("%1 (%2 rows), laid out as PDF vs bare fetch").arg(what).arg(rows), runs, 4, own, bare);
 
-    // b. export of the same rows against libxlsxwriter writing the same cells alone
-    const SpreadsheetExport::Variant variant = TFRelatorioMovimentacoes::planilha();
+    const SpreadsheetExport::Variant variant = Holder::planilha();
     const Cells cells = cellsOf(holder.TBRelatorio, variant.columns);
     const QString ours = dir.filePath(QStringLiteral("ours.xlsx")), ref = dir.filePath(QStringLiteral("ref.xlsx"));
-    measure(QStringLiteral("movement export (%1 rows) vs libxlsxwriter alone").arg(holder.TBRelatorio.rowCount()), runs,
-            1.3, [&] { SpreadsheetExport::write(holder.TBRelatorio, variant, ours); },
+    measure(QStringLiteral("%1 export (%2 rows) vs libxlsxwriter alone").arg(what).arg(rows), runs, 1.3,
+            [&] { SpreadsheetExport::write(holder.TBRelatorio, variant, ours); },
             [&] { writeBare(cells, variant.columns, ref); });
     std::printf("info: workbook %lld KB, reference %lld KB\n", QFile(ours).size() / 1024, QFile(ref).size() / 1024);
-    (void)sql;
-    (void)dm;
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void run(TDM &, int runs, int year, int months, const QString &keepFolder)
+{
+    {
+        TFRelatorioMovimentacoes holder;
+        prepare(*holder.QRelatorio, year, months);
+        benchReport(holder, QStringLiteral("movement report, %1 month(s) of %2").arg(months).arg(year), runs,
+                    QStringLiteral("movimentacoes.pdf"), keepFolder, [&] {
+                        holder.setTexto(QStringLiteral("Titulo"), QStringLiteral("Relatório de Movimentações do Estoque"));
+                    });
+    }
+    {
+        // Every product, by description: the filter window's "Selecionar Todos".
+        TFRelatorioEstoque holder;
+        QStringList lines = TFFiltroEstoque::linhasBase();
+        lines << QStringLiteral("ORDER BY TPRODUTO.DESCRICAO");
+        holder.QRelatorio->setSql(lines);
+        benchReport(holder, QStringLiteral("detailed stock report, all products"), runs,
+                    QStringLiteral("estoque-detalhado.pdf"), keepFolder);
+    }
 }
 
 } // namespace ReportBench

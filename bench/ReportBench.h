@@ -1,11 +1,13 @@
 #pragma once
+#include <QString>
 
 class TDM;
 
-// The reports' figures: a one-year movement report laid out and written as PDF against
-// the bare fetch of its query, and its spreadsheet export against libxlsxwriter
-// writing the same cells alone.
+// The reports' figures, each report laid out and written as PDF against the bare fetch of
+// its query, and its spreadsheet export against libxlsxwriter writing the same cells
+// alone: the movement report over `months` months from January of `year`, and the
+// detailed stock report of every product. With `keepFolder` set, the PDFs written are
+// left there (movimentacoes.pdf, estoque-detalhado.pdf) to be looked at.
 namespace ReportBench {
-// The movement report covers `months` months from January of `year`.
-void run(TDM &dm, int runs, int year, int months = 12);
+void run(TDM &dm, int runs, int year, int months = 12, const QString &keepFolder = {});
 }

@@ -263,6 +263,8 @@ int main(int argc, char **argv)
     cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts, report or stockcheck."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("report-months"), QStringLiteral("Months of 2024 in the movement report (12)."),
                    QStringLiteral("n"), QStringLiteral("12")});
+    cli.addOption({QStringLiteral("keep-pdf"), QStringLiteral("Leave the reports' PDFs in this folder."),
+                   QStringLiteral("dir")});
     cli.addOption({QStringLiteral("needle"), QStringLiteral("Filter with this text only."), QStringLiteral("text")});
     cli.addOption({QStringLiteral("small"), QStringLiteral("Copy of the small shop, for the movement benchmark."),
                    QStringLiteral("dir")});
@@ -338,9 +340,10 @@ int main(int argc, char **argv)
         // e. the chart window
         if (part("charts"))
             ChartBench::run(dm, runs);
-        // f. reports: a one-year movement report and its export
+        // f. reports: the movement report over a period, the detailed stock report, their exports
         if (part("report"))
-            ReportBench::run(dm, runs, 2024, std::clamp(cli.value(QStringLiteral("report-months")).toInt(), 1, 12));
+            ReportBench::run(dm, runs, 2024, std::clamp(cli.value(QStringLiteral("report-months")).toInt(), 1, 12),
+                             cli.value(QStringLiteral("keep-pdf")));
         // g. the stock check and the low-stock alert
         if (part("stockcheck"))
             StockCheckBench::run(dm, runs);

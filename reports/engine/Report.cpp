@@ -2,6 +2,7 @@
 #include "Formats.h"
 #include "RowSource.h"
 #include <QFont>
+#include <map>
 
 namespace {
 
@@ -108,16 +109,30 @@ int Report::run(const PageSink &sink, const std::function<void(int)> &progress)
     double y = top;
     int pages = 0;
 
+    // Each band's data columns, found by name once per run rather than once per row.
+    std::map<const Band *, std::vector<int>> columnsOf;
+    auto columns = [&](const Band &b) -> const std::vector<int> & {
+        auto it = columnsOf.find(&b);
+        if (it == columnsOf.end()) {
+            std::vector<int> c;
+            for (const ReportItem &i : b.items())
+                c.push_back(m_rows && i.kind == ItemKind::DataText ? m_rows->columnIndex(i.column) : -1);
+            it = columnsOf.emplace(&b, std::move(c)).first;
+        }
+        return it->second;
+    };
     auto place = [&](Band &b, int row) {
+        const std::vector<int> &column = columns(b);
         PlacedBand pb;
         pb.kind = b.kind();
         pb.row = row;
         pb.rect = QRectF(left, y, printableWidth(), b.height());
         pb.background = b.background;
         pb.items = b.items();
-        for (ReportItem &i : pb.items) {
+        for (size_t k = 0; k < pb.items.size(); ++k) {
+            ReportItem &i = pb.items[k];
             if (i.kind == ItemKind::DataText)
-                i.text = m_rows && row >= 0 ? i.format.apply(m_rows->value(row, i.column)) : QString();
+                i.text = row >= 0 && column[k] >= 0 ? i.format.apply(m_rows->value(row, column[k])) : QString();
             i.left += left;
             i.top += y;
         }

@@ -26,12 +26,13 @@ QPageLayout pageLayoutOf(const Report &report)
 template <class Device> int paintAll(Report &report, Device &device, QPainter &painter, const Progress &progress)
 {
     bool first = true;
+    ReportPainter painterOfRun;
     return report.run(
         [&](const ReportPage &page) {
             if (!first)
                 device.newPage();
             first = false;
-            ReportPainter::paintPage(page, painter);
+            painterOfRun.paintPage(page, painter);
         },
         progress);
 }

@@ -1,5 +1,5 @@
-// Writes sample PDFs of the reports from a shop's folder, and a picture of the movement
-// report's filter window, for the documentation:
+// Writes sample PDFs of the movement and detailed stock reports from a shop's folder, and
+// a picture of the movement report's filter window, for the documentation:
 //   reports_sample DATA_FOLDER OUTPUT_FOLDER
 #include "AppPaths.h"
 #include "Command.h"
@@ -11,7 +11,9 @@
 #include "ReportOutput.h"
 #include "TarveloApplication.h"
 #include "UDM.h"
+#include "UFiltroEstoque.h"
 #include "UFiltroMovimentacoes.h"
+#include "URelatorioEstoque.h"
 #include "URelatorioMovimentacoes.h"
 #include "UFiltroEstoqueSimples.h"
 #include <QLineEdit>
@@ -66,6 +68,17 @@ int main(int argc, char **argv)
     const bool okSimples = ReportOutput::writePdf(simples.relatorio()->QuickRep1, out + QStringLiteral("/estoque-simples.pdf"),
                                                   QStringLiteral("Relatório de Estoque Simples"));
     std::printf("%d products, %s\n", simples.relatorio()->TBEstoque.rowCount(), okSimples ? "written" : "FAILED");
+
+    // The detailed stock report of every product, by description (the window's defaults).
+    TFFiltroEstoque estoque;
+    estoque.show();
+    QApplication::processEvents();
+    if (!estoque.montar_relatorio())
+        return 1;
+    const bool okEstoque = ReportOutput::writePdf(estoque.relatorio()->QuickRep1,
+                                                  out + QStringLiteral("/estoque-detalhado.pdf"),
+                                                  QStringLiteral("Relatório de Estoque"));
+    std::printf("%d products, %s\n", estoque.relatorio()->TBRelatorio.rowCount(), okEstoque ? "written" : "FAILED");
     DM = nullptr;
-    return ok && okSimples ? 0 : 1;
+    return ok && okSimples && okEstoque ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 #include "RadioGroup.h"
 #include "Report.h"
 #include "ReportOutput.h"
+#include "ReportPainter.h"
+#include "ReportParts.h"
 #include "ReportRows.h"
 #include "ScriptedDialogs.h"
 #include "SpreadsheetExport.h"
@@ -21,6 +23,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QPainter>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QPushButton>
@@ -165,6 +168,7 @@ private slots:
     void pagination();
     void handlersSeeTheirRow();
     void pdfOfManyPages();
+    void itemBackgroundsPainted();
 
     void defaultPeriod_data();
     void defaultPeriod();
@@ -361,6 +365,46 @@ void TestReports::pdfOfManyPages()
     QCOMPARE(int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ")
                  + pdf.count("/Type /Page/")), int(r.layout().size()));
     QVERIFY(!ReportOutput::writePdf(r, QStringLiteral("/no/such/folder/r.pdf")));
+}
+
+// A striped band is painted once in its colour, its items no more (the PDF stays small);
+// an item's own colour on a band without one, or one unlike its band's, still shows.
+void TestReports::itemBackgroundsPainted()
+{
+    ReportRows rows({QStringLiteral("NOME")}, {FieldType::String});
+    for (int i = 0; i < 3; ++i)
+        rows.append({QStringLiteral("        ")}); // blanks: colours only, no ink
+    Report r;
+    r.paper = QSizeF(100, 50);
+    r.margins = QMarginsF(0, 0, 0, 0);
+    ReportItem &titulo = r.addBand(BandKind::Title, 10).label(QStringLiteral("t"), QStringLiteral("        "), 0, 1);
+    titulo.background = Qt::green;
+    Band &detail = r.addBand(BandKind::Detail, 10);
+    detail.dataText(QStringLiteral("n"), QStringLiteral("NOME"), 0, 1);
+    detail.dataText(QStringLiteral("m"), QStringLiteral("NOME"), 50, 1);
+    bool white = true;
+    int row = 0;
+    detail.beforePrint = [&](int) {
+        ReportParts::listrar(detail, white);
+        detail.item(QStringLiteral("m"))->background = row++ == 1 ? QColor(Qt::blue) : detail.background;
+    };
+    r.setSource(&rows);
+    const std::vector<ReportPage> pages = r.layout();
+    QCOMPARE(int(pages.size()), 1);
+
+    QImage page(QSize(378, 189), QImage::Format_RGB32); // 96 dpi
+    page.fill(Qt::gray);
+    {
+        QPainter painter(&page);
+        ReportPainter().paintPage(pages[0], painter);
+    }
+    const auto at = [&](double xMm, double yMm) { return QColor(page.pixel(int(xMm * 96 / 25.4), int(yMm * 96 / 25.4))); };
+    QCOMPARE(at(1, 2), QColor(Qt::green));                  // the title item's own colour
+    QCOMPARE(at(40, 2), QColor(Qt::gray));                  // the title band has none
+    QCOMPARE(at(40, 15), QColor(ReportParts::kBranco));     // first row white
+    QCOMPARE(at(40, 25), QColor(ReportParts::kCreme));      // second row cream
+    QCOMPARE(at(50.5, 22), QColor(Qt::blue));               // its item in blue
+    QCOMPARE(at(40, 35), QColor(ReportParts::kBranco));
 }
 
 // ---------------------------------------------------------------- movement report
