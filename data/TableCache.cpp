@@ -553,13 +553,17 @@ void TableCache::rebuildVisible(bool keepCurrent)
         }
     } else {
         // The order ties equal keys by slot, so the filtered rows of the sorted list are
-        // exactly the filtered rows sorted.
+        // exactly the filtered rows sorted. The filter reads the rows in stored order
+        // (walking them in sorted order misses the memory cache).
         sortVisible();
-        for (uint32_t slot : m_ordered) {
+        std::vector<uint8_t> passes(m_rows.size(), 0);
+        for (uint32_t slot = 0; slot < m_rows.size(); ++slot) {
             const uint8_t *row = m_rows[slot].get();
-            if (row && passesFilter(row))
-                m_visible.push_back(slot);
+            passes[slot] = row && passesFilter(row);
         }
+        for (uint32_t slot : m_ordered)
+            if (passes[slot])
+                m_visible.push_back(slot);
     }
     int position = 0;
     if (keep >= 0) {
