@@ -130,6 +130,7 @@ void TableCache::load()
     buildFields(rec);
 
     m_rows.clear();
+    forgetOrder();
     m_log.clear();
     const int n = fieldCount();
     std::vector<QVariant> values(static_cast<size_t>(n));
@@ -188,6 +189,8 @@ void TableCache::close()
         return;
     m_rows.clear();
     m_visible.clear();
+    m_ordered.clear();
+    forgetOrder();
     m_log.clear();
     m_edit.clear();
     m_cursor = -1;
@@ -511,6 +514,7 @@ void TableCache::setIndexName(const QString &name)
     }
     m_order = RowOrder(&m_layout, std::move(columns), options);
     m_indexName = name;
+    forgetOrder();
     if (isActive()) {
         leaveEditing();
         rebuildVisible(true);
@@ -522,9 +526,18 @@ bool TableCache::lessThan(uint32_t a, uint32_t b) const
     return m_order.less(m_rows[a].get(), a, m_rows[b].get(), b);
 }
 
+// Sorts every stored row once; the visible rows are then a filtered pick from that list.
 void TableCache::sortVisible()
 {
-    m_order.sort(m_visible, [this](uint32_t slot) { return m_rows[slot].get(); }, m_rows.size());
+    if (m_orderedValid)
+        return;
+    m_ordered.clear();
+    m_ordered.reserve(m_rows.size());
+    for (uint32_t slot = 0; slot < m_rows.size(); ++slot)
+        if (m_rows[slot])
+            m_ordered.push_back(slot);
+    m_order.sort(m_ordered, [this](uint32_t slot) { return m_rows[slot].get(); }, m_rows.size());
+    m_orderedValid = true;
 }
 
 void TableCache::rebuildVisible(bool keepCurrent)
@@ -532,12 +545,26 @@ void TableCache::rebuildVisible(bool keepCurrent)
     const int keep = keepCurrent ? currentSlot() : -1;
     m_visible.clear();
     m_visible.reserve(m_rows.size());
-    for (uint32_t slot = 0; slot < m_rows.size(); ++slot) {
-        const uint8_t *row = m_rows[slot].get();
-        if (row && passesFilter(row))
-            m_visible.push_back(slot);
+    if (m_order.isEmpty()) {
+        for (uint32_t slot = 0; slot < m_rows.size(); ++slot) {
+            const uint8_t *row = m_rows[slot].get();
+            if (row && passesFilter(row))
+                m_visible.push_back(slot);
+        }
+    } else {
+        // The order ties equal keys by slot, so the filtered rows of the sorted list are
+        // exactly the filtered rows sorted. The filter reads the rows in stored order
+        // (walking them in sorted order misses the memory cache).
+        sortVisible();
+        std::vector<uint8_t> passes(m_rows.size(), 0);
+        for (uint32_t slot = 0; slot < m_rows.size(); ++slot) {
+            const uint8_t *row = m_rows[slot].get();
+            passes[slot] = row && passesFilter(row);
+        }
+        for (uint32_t slot : m_ordered)
+            if (passes[slot])
+                m_visible.push_back(slot);
     }
-    sortVisible();
     int position = 0;
     if (keep >= 0) {
         auto it = std::find(m_visible.begin(), m_visible.end(), uint32_t(keep));
@@ -558,6 +585,13 @@ void TableCache::placeSlot(uint32_t slot)
     if (it != m_visible.end()) {
         oldPosition = int(it - m_visible.begin());
         m_visible.erase(it);
+    }
+    if (m_orderedValid && !m_order.isEmpty()) {
+        // The kept order follows the row whether or not the filter shows it.
+        std::erase_if(m_ordered, [&](uint32_t s) { return s == slot || !m_rows[s]; });
+        m_ordered.insert(std::lower_bound(m_ordered.begin(), m_ordered.end(), slot,
+                                          [&](uint32_t a, uint32_t b) { return lessThan(a, b); }),
+                         slot);
     }
     if (!passesFilter(m_rows[slot].get()))
         return;
@@ -726,6 +760,7 @@ void TableCache::undoLog(std::vector<uint32_t> &touched)
             m_rows[it->slot] = std::move(it->original);
     }
     m_log.clear();
+    forgetOrder();
 }
 
 void TableCache::recoverAfterFailedApply(std::vector<uint32_t> touched)
@@ -776,6 +811,7 @@ void TableCache::finishApply(bool committed, const std::vector<uint32_t> &, cons
         values[size_t(v.column)] = v.value.isNull() ? nullOf(m_layout.type(v.column)) : v.value;
         m_rows[v.slot] = m_layout.encode(values);
     }
+    forgetOrder(); // a value the database filled in may be in the order
     emit storeChanged();
     emit rowsChanged();
     emit currentChanged();
@@ -971,7 +1007,7 @@ QString TableCache::displayTextAt(int position, int column) const
 
 size_t TableCache::memoryBytes() const
 {
-    size_t total = m_rows.capacity() * sizeof(RowPtr) + m_visible.capacity() * sizeof(uint32_t);
+    size_t total = m_rows.capacity() * sizeof(RowPtr) + (m_visible.capacity() + m_ordered.capacity()) * sizeof(uint32_t);
     for (const RowPtr &r : m_rows)
         if (r)
             total += malloc_usable_size(r.get());

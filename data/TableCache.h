@@ -176,6 +176,7 @@ private:
     bool passesFilter(const uint8_t *row) const;
     bool lessThan(uint32_t a, uint32_t b) const;
     void sortVisible();
+    void forgetOrder() { m_orderedValid = false; }
     void compileFilter();
     void emitUpdating();
     void leaveEditing();
@@ -202,6 +203,11 @@ private:
 
     std::vector<RowPtr> m_rows;       // slots; a deleted row leaves a null slot
     std::vector<uint32_t> m_visible;  // slots of the visible rows, in the current order
+    // Every stored row's slot in m_order, kept between filter changes so that a new
+    // filter only picks rows from it instead of sorting again (a search box filters on
+    // every keystroke). Valid while m_orderedValid; may hold slots of removed rows.
+    std::vector<uint32_t> m_ordered;
+    bool m_orderedValid = false;
     int m_cursor = -1;
     bool m_eof = true, m_bof = true;
 

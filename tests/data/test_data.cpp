@@ -46,6 +46,7 @@ private slots:
     void reloadRowByKey();
     void transactionGuardNests();
     void viewsHaveTheirOwnFilterAndOrder();
+    void filterKeepsTheOrderThroughChanges();
     void filterSetWhileClosedAppliesOnOpen();
     void fetchErrorIsNotTheEnd();
     void failedApplyAndFailedReloadShowNothingUnsaved();
@@ -623,6 +624,64 @@ void TestData::viewsHaveTheirOwnFilterAndOrder()
     QCOMPARE(list.count(), 4);
     t->close();
     QCOMPARE(list.count(), 0);
+}
+
+// A new filter picks its rows from the order kept since the last sort: rows posted,
+// deleted, reread or reloaded in between must still stand where the order puts them.
+void TestData::filterKeepsTheOrderThroughChanges()
+{
+    TestDatabase db;
+    int code = 1;
+    for (const char *name : {"DADO", "BOLA", "ARAME", "CABO", "ESCADA"})
+        db.exec("INSERT INTO TGRUPO VALUES (?, ?)", {code++, QString::fromUtf8(name)});
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    DM->OrdenarDataSet(t, "DESCRICAO");
+    const auto rename = [t](int code, const char *name) {
+        QVERIFY(t->locate("CODIGO", code));
+        t->edit();
+        t->fieldByName("DESCRICAO")->setAsString(QString::fromUtf8(name));
+        t->post();
+    };
+    const auto withFilter = [t](const char *expression) {
+        t->setFilter(expression);
+        t->setFiltered(true);
+        const QStringList shown = column(t, "DESCRICAO");
+        t->setFiltered(false);
+        return shown;
+    };
+    QCOMPARE(withFilter("DESCRICAO LIKE '%O%'"), (QStringList{"BOLA", "CABO", "DADO"}));
+
+    rename(2, "FARDO"); // while every row shows
+    QCOMPARE(withFilter("DESCRICAO LIKE '%O%'"), (QStringList{"CABO", "DADO", "FARDO"}));
+    QCOMPARE(column(t, "DESCRICAO"), (QStringList{"ARAME", "CABO", "DADO", "ESCADA", "FARDO"}));
+
+    // While filtered: a row moving inside the filter, one leaving it, one added outside it.
+    t->setFilter("DESCRICAO LIKE '%O%'");
+    t->setFiltered(true);
+    rename(1, "ALHO");
+    rename(4, "ZETA");
+    t->insert();
+    t->fieldByName("CODIGO")->setAsInteger(9);
+    t->fieldByName("DESCRICAO")->setAsString("BETA");
+    t->post();
+    QCOMPARE(column(t, "DESCRICAO"), (QStringList{"ALHO", "FARDO"}));
+    t->setFilter("DESCRICAO LIKE '%E%'");
+    QCOMPARE(column(t, "DESCRICAO"), (QStringList{"ARAME", "BETA", "ESCADA", "ZETA"}));
+    t->setFiltered(false);
+    QCOMPARE(column(t, "DESCRICAO"), (QStringList{"ALHO", "ARAME", "BETA", "ESCADA", "FARDO", "ZETA"}));
+
+    // Deleted, reread and reloaded rows.
+    QVERIFY(t->locate("CODIGO", 3));
+    t->remove();
+    t->applyUpdates(0);
+    db.exec("UPDATE TGRUPO SET DESCRICAO = 'AREIA' WHERE CODIGO = 5");
+    QVERIFY(t->reloadRow({5}));
+    QCOMPARE(withFilter("DESCRICAO LIKE '%A%'"), (QStringList{"ALHO", "AREIA", "BETA", "FARDO", "ZETA"}));
+    db.exec("UPDATE TGRUPO SET DESCRICAO = 'CAL' WHERE CODIGO = 4");
+    t->refresh();
+    QCOMPARE(withFilter("DESCRICAO LIKE '%A%'"), (QStringList{"ALHO", "AREIA", "BETA", "CAL", "FARDO"}));
+    QCOMPARE(t->fieldByName("CODIGO")->asInteger(), 1); // the cursor on the first row again
 }
 
 // ---------------------------------------------------------------- faults mended
