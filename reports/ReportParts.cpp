@@ -39,12 +39,6 @@ QVBoxLayout *paginaFiltro(QDialog *window)
 
 namespace {
 
-ReportItem &bold(ReportItem &i)
-{
-    i.bold = true;
-    return i;
-}
-
 QString companyText(const char *column)
 {
     Field *f = DM->TBEMPRESA->findField(QString::fromLatin1(column));
@@ -64,6 +58,13 @@ QComboBox *lista(const char *name, QWidget *parent, bool upper)
     if (upper)
         UpperCase::apply(cb->lineEdit());
     return cb;
+}
+
+ReportItem &bold(ReportItem &item, double points)
+{
+    item.bold = true;
+    item.fontPoints = points;
+    return item;
 }
 
 QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent)

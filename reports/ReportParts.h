@@ -8,6 +8,7 @@ class QComboBox;
 class QPushButton;
 class QWidget;
 class Report;
+struct ReportItem;
 class TableCache;
 
 // Pieces every report's filter window and holder share: the lists and buttons of the
@@ -29,6 +30,8 @@ QVBoxLayout *paginaFiltro(QDialog *window);
 // An editable drop-down list whose typed text stays as typed (lookups compare it
 // exactly); `upper` turns typed text upper case.
 QComboBox *lista(const char *name, QWidget *parent, bool upper);
+// Makes a report item bold at `points` (the reports' 7 pt by default).
+ReportItem &bold(ReportItem &item, double points = 7);
 QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent);
 // Fills a list with one column of every record of a cache, in the cache's order,
 // refreshed from the database; `upper` shows the texts upper case.

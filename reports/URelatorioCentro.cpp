@@ -7,6 +7,8 @@
 #include <QImage>
 #include <cmath>
 
+using ReportParts::bold;
+
 namespace {
 
 constexpr double kPontos = 7, kTopo = 0.8; // the detail texts' size and top
@@ -27,13 +29,6 @@ const QFontMetricsF &arial100()
 }
 
 double emMm(double measure100, double points) { return measure100 * points / 100 * 25.4 / 72; }
-
-ReportItem &bold(ReportItem &i, double points = 7)
-{
-    i.bold = true;
-    i.fontPoints = points;
-    return i;
-}
 
 double numero(const RowSource &rows, int row, int column)
 {

@@ -4,14 +4,9 @@
 #include "ReportParts.h"
 #include "UDM.h"
 
-namespace {
+using ReportParts::bold;
 
-ReportItem &bold(ReportItem &i, double points = 7)
-{
-    i.bold = true;
-    i.fontPoints = points;
-    return i;
-}
+namespace {
 
 double numero(const RowSource &rows, int row, const QString &column)
 {

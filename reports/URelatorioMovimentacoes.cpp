@@ -3,16 +3,7 @@
 #include "ReportParts.h"
 #include "UDM.h"
 
-namespace {
-
-ReportItem &bold(ReportItem &i, double points = 7)
-{
-    i.bold = true;
-    i.fontPoints = points;
-    return i;
-}
-
-} // namespace
+using ReportParts::bold;
 
 TFRelatorioMovimentacoes::TFRelatorioMovimentacoes(QObject *owner)
     : QObject(owner), QRelatorio(std::make_unique<Query>(DM->SQLConnection1))

@@ -2,17 +2,12 @@
 #include "Formats.h"
 #include "ReportParts.h"
 
+using ReportParts::bold;
+
 namespace {
 
 const QStringList kColunas = {"CODIGO",  "DESCRICAO", "ESTOQUEINICIAL", "ENTRADAS", "SAIDAS",
                               "ESPERADO", "ATUAL",     "DIFERENCA",      "SITUACAO"};
-
-ReportItem &bold(ReportItem &i, double points = 7)
-{
-    i.bold = true;
-    i.fontPoints = points;
-    return i;
-}
 
 } // namespace
 
