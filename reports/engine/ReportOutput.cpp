@@ -1,6 +1,9 @@
 #include "ReportOutput.h"
 #include "Dialogs.h"
 #include "Report.h"
+#include "PdfCanvas.h"
+#include "PdfDocument.h"
+#include "QPainterCanvas.h"
 #include "ReportPainter.h"
 #include <QAction>
 #include <QFile>
@@ -27,14 +30,59 @@ template <class Device> int paintAll(Report &report, Device &device, QPainter &p
 {
     bool first = true;
     ReportPainter painterOfRun;
+    QPainterCanvas canvas(painter);
     return report.run(
         [&](const ReportPage &page) {
             if (!first)
                 device.newPage();
             first = false;
-            painterOfRun.paintPage(page, painter);
+            painterOfRun.paintPage(page, canvas);
         },
         progress);
+}
+
+enum class PdfResult { Written, Failed, NeedsQt };
+
+// Our own writer: whole texts in embedded subsets of the report's fonts.
+PdfResult writeOwnPdf(Report &report, const QString &path, const QString &title, const Progress &progress)
+{
+    PdfDocument document(path, report.paper);
+    if (!document.open())
+        return PdfResult::Failed;
+    PdfCanvas canvas(document, report.paper);
+    ReportPainter painterOfRun;
+    struct MissedGlyphs {};
+    try {
+        report.run(
+            [&](const ReportPage &page) {
+                canvas.beginPage();
+                painterOfRun.paintPage(page, canvas);
+                if (canvas.missedGlyphs())
+                    throw MissedGlyphs{}; // stop at once: the whole report goes to Qt's writer
+                canvas.endPage();
+            },
+            progress);
+    } catch (const MissedGlyphs &) {
+        return PdfResult::NeedsQt;
+    }
+    canvas.finish();
+    return document.finish(title) ? PdfResult::Written : PdfResult::Failed;
+}
+
+// Qt's writer, for the rare report with characters our fonts lack: it finds them in
+// other fonts, at the price of placing every glyph by itself.
+bool writeQtPdf(Report &report, const QString &path, const QString &title, const Progress &progress)
+{
+    QPdfWriter writer(path);
+    writer.setPageLayout(pageLayoutOf(report));
+    writer.setResolution(600);
+    writer.setTitle(title);
+    writer.setCreator(QStringLiteral("Tarvelo"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    paintAll(report, writer, painter, progress);
+    return painter.end();
 }
 
 } // namespace
@@ -52,19 +100,11 @@ void print(Report &report, QPrinter &printer, const Progress &progress)
 
 bool writePdf(Report &report, const QString &path, const QString &title, const Progress &progress)
 {
-    {
-        QPdfWriter writer(path);
-        writer.setPageLayout(pageLayoutOf(report));
-        writer.setResolution(600);
-        writer.setTitle(title);
-        writer.setCreator(QStringLiteral("Tarvelo"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            return false;
-        paintAll(report, writer, painter, progress);
-        if (painter.end())
-            return true;
-    }
+    PdfResult result = writeOwnPdf(report, path, title, progress);
+    if (result == PdfResult::NeedsQt)
+        result = writeQtPdf(report, path, title, progress) ? PdfResult::Written : PdfResult::Failed;
+    if (result == PdfResult::Written)
+        return true;
     QFile::remove(path);
     return false;
 }

@@ -1,161 +1,73 @@
 #include "ReportPainter.h"
-#include <QFont>
-#include <QFontMetricsF>
-#include <QPaintDevice>
-#include <QPainter>
-#include <map>
+#include "ReportCanvas.h"
+#include <QImage>
 
-// A font of the report with its measures for the device, made once per run.
-struct ReportFont {
-    QFont font;
-    QFontMetricsF metrics{QFont()};
-    double lineHeight = 0; // millimetres
-};
+void ReportPainter::paintPage(const ReportPage &page, ReportCanvas &canvas)
+{
+    for (const PlacedBand &b : page.bands)
+        band(b, canvas);
+}
 
-struct ReportPainter::Fonts {
-    const QPaintDevice *device = nullptr;
-    std::map<QString, ReportFont> fonts; // by family, points and weight (nodes stay put)
-    ReportFont *current = nullptr;
-};
-
-namespace {
-
-class PagePainter {
-public:
-    PagePainter(QPainter &p, ReportPainter::Fonts &fonts)
-        : m_p(p), m_fonts(fonts), m_unit(p.device()->logicalDpiX() / 25.4)
-    {
-        if (m_fonts.device != p.device()) {
-            m_fonts.fonts.clear();
-            m_fonts.current = nullptr;
-            m_fonts.device = p.device();
+void ReportPainter::band(const PlacedBand &b, ReportCanvas &canvas)
+{
+    if (b.background.isValid())
+        canvas.fillRect(b.rect, b.background);
+    for (const ReportItem &i : b.items) {
+        switch (i.kind) {
+        case ItemKind::Label:
+        case ItemKind::DataText: text(i, b, canvas); break;
+        case ItemKind::DataPicture: picture(i, canvas); break;
+        case ItemKind::Shape: shape(i, canvas); break;
         }
-        if (m_fonts.current)
-            m_p.setFont(m_fonts.current->font);
     }
+}
 
-    QRectF mm(double x, double y, double w, double h) const { return {x * m_unit, y * m_unit, w * m_unit, h * m_unit}; }
-
-    void band(const PlacedBand &b)
-    {
-        if (b.background.isValid())
-            m_p.fillRect(mm(b.rect.x(), b.rect.y(), b.rect.width(), b.rect.height()), b.background);
-        for (const ReportItem &i : b.items)
-            item(i, b);
-    }
-
-private:
-    void useFont(const ReportItem &i)
-    {
-        if (m_fonts.current && i.fontFamily == m_family && i.fontPoints == m_points && i.bold == m_bold)
-            return;
+void ReportPainter::text(const ReportItem &i, const PlacedBand &band, ReportCanvas &canvas)
+{
+    if (i.text.isEmpty())
+        return;
+    if (m_fontCanvas != &canvas || i.fontFamily != m_family || i.fontPoints != m_points || i.bold != m_bold) {
+        m_fontCanvas = &canvas;
         m_family = i.fontFamily;
         m_points = i.fontPoints;
         m_bold = i.bold;
-        const QString key = i.fontFamily + QLatin1Char('/') + QString::number(i.fontPoints) + (i.bold ? "b" : "");
-        auto it = m_fonts.fonts.find(key);
-        if (it == m_fonts.fonts.end()) {
-            QFont f(i.fontFamily);
-            f.setPointSizeF(i.fontPoints);
-            f.setBold(i.bold);
-            ReportFont t;
-            t.font = f;
-            t.metrics = QFontMetricsF(f, m_p.device());
-            t.lineHeight = t.metrics.height() / m_unit;
-            it = m_fonts.fonts.emplace(key, std::move(t)).first;
-        }
-        m_fonts.current = &it->second;
-        m_p.setFont(it->second.font);
+        canvas.setFont(i.fontFamily, i.fontPoints, i.bold);
     }
+    // A fixed width cuts the text there (with a hair of tolerance for rounding); a width
+    // of 0 lets it run to the band's right edge.
+    const bool fixed = i.width > 0;
+    const double boxWidth = fixed ? i.width : band.rect.right() - i.left;
+    qsizetype shown = 0;
+    const double width = canvas.fit(i.text, fixed ? boxWidth + 0.02 : -1, shown);
+    if (shown == 0)
+        return;
+    double x = i.left;
+    if (i.alignment & Qt::AlignHCenter)
+        x += (boxWidth - width) / 2;
+    else if (i.alignment & Qt::AlignRight)
+        x += boxWidth - width;
+    const double height = i.height > 0 ? i.height : canvas.lineHeight();
+    // An item painted in its band's own colour inside the band adds nothing to see.
+    const QRectF box(x, i.top, width, height);
+    if (i.background.isValid() && !(i.background == band.background && band.rect.contains(box)))
+        canvas.fillRect(box, i.background);
+    canvas.drawText(QPointF(x, i.top + canvas.ascent()), QStringView(i.text).left(shown), i.color);
+}
 
-    void item(const ReportItem &i, const PlacedBand &band)
-    {
-        switch (i.kind) {
-        case ItemKind::Label:
-        case ItemKind::DataText: text(i, band); break;
-        case ItemKind::DataPicture: picture(i); break;
-        case ItemKind::Shape: shape(i); break;
-        }
-    }
-
-    // Texts are placed by their own measure and drawn at a point: the rectangle form of
-    // drawText lays every string out as a paragraph, many times slower on long reports.
-    void text(const ReportItem &i, const PlacedBand &band)
-    {
-        if (i.text.isEmpty())
-            return;
-        useFont(i);
-        const QFontMetricsF &metrics = m_fonts.current->metrics;
-        const bool fixed = i.width > 0;
-        const double boxWidth = (fixed ? i.width : band.rect.right() - i.left) * m_unit;
-        QString shown = i.text;
-        double width = 0;
-        for (qsizetype k = 0; k < shown.size(); ++k) {
-            const double w = metrics.horizontalAdvance(shown[k]);
-            if (fixed && width + w > boxWidth + 0.5) { // a fixed width cuts the text there
-                shown.truncate(k);
-                break;
-            }
-            width += w;
-        }
-        if (shown.isEmpty())
-            return;
-        double x = i.left * m_unit;
-        if (i.alignment & Qt::AlignHCenter)
-            x += (boxWidth - width) / 2;
-        else if (i.alignment & Qt::AlignRight)
-            x += boxWidth - width;
-        const double top = i.top * m_unit;
-        const double height = i.height > 0 ? i.height : m_fonts.current->lineHeight;
-        // An item painted in its band's own colour inside the band adds nothing to see.
-        if (i.background.isValid() &&
-            !(i.background == band.background && band.rect.contains(QRectF(x / m_unit, i.top, width / m_unit, height))))
-            m_p.fillRect(QRectF(x, top, width, height * m_unit), i.background);
-        m_p.setPen(i.color);
-        m_p.drawText(QPointF(x, top + metrics.ascent()), shown);
-    }
-
-    void picture(const ReportItem &i)
-    {
-        if (i.picture.isNull())
-            return;
-        const QRectF box = mm(i.left, i.top, i.width, i.height);
-        QSizeF size = i.picture.size();
-        size.scale(box.size(), Qt::KeepAspectRatio);
-        m_p.drawImage(QRectF(box.topLeft(), size), i.picture);
-    }
-
-    void shape(const ReportItem &i)
-    {
-        QPen pen(i.color);
-        pen.setWidthF(i.penWidth * m_unit);
-        m_p.setPen(pen);
-        m_p.setBrush(Qt::NoBrush);
-        const QRectF r = mm(i.left, i.top, i.width, i.height);
-        if (i.height == 0 || i.width == 0)
-            m_p.drawLine(r.topLeft(), r.bottomRight());
-        else
-            m_p.drawRect(r);
-    }
-
-    QPainter &m_p;
-    ReportPainter::Fonts &m_fonts;
-    double m_unit;
-    QString m_family; // the font of the last text, compared before building its key
-    double m_points = -1;
-    bool m_bold = false;
-};
-
-} // namespace
-
-ReportPainter::ReportPainter() : m_fonts(std::make_unique<Fonts>()) {}
-ReportPainter::~ReportPainter() = default;
-
-void ReportPainter::paintPage(const ReportPage &page, QPainter &painter)
+void ReportPainter::picture(const ReportItem &i, ReportCanvas &canvas)
 {
-    painter.save();
-    PagePainter pp(painter, *m_fonts);
-    for (const PlacedBand &b : page.bands)
-        pp.band(b);
-    painter.restore();
+    if (i.picture.isNull())
+        return;
+    QSizeF size = i.picture.size();
+    size.scale(QSizeF(i.width, i.height), Qt::KeepAspectRatio);
+    canvas.drawImage(QRectF(QPointF(i.left, i.top), size), i.picture);
+}
+
+void ReportPainter::shape(const ReportItem &i, ReportCanvas &canvas)
+{
+    const QRectF r(i.left, i.top, i.width, i.height);
+    if (i.height == 0 || i.width == 0)
+        canvas.drawLine(r.topLeft(), r.bottomRight(), i.penWidth, i.color);
+    else
+        canvas.drawFrame(r, i.penWidth, i.color);
 }

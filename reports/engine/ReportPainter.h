@@ -1,21 +1,24 @@
 #pragma once
 #include "ReportPage.h"
-#include <memory>
 
-class QPainter;
+class ReportCanvas;
 
-// Paints laid-out pages on any paint device: preview, printer or PDF. The painter's
-// origin is the paper's top-left corner; millimetres are turned into device units by
-// the device's resolution. One painter serves all pages of a run and keeps its fonts
-// and their measures between pages.
+// Paints laid-out pages on a canvas: the preview, the printer or a PDF file. It decides
+// what shows (texts cut at their widths, aligned in their boxes, backgrounds, pictures
+// kept in proportion); the canvas only draws. One painter serves all pages of a run.
 class ReportPainter {
 public:
-    ReportPainter();
-    ~ReportPainter();
-    void paintPage(const ReportPage &page, QPainter &painter);
-
-    struct Fonts; // kept between pages
+    void paintPage(const ReportPage &page, ReportCanvas &canvas);
 
 private:
-    std::unique_ptr<Fonts> m_fonts;
+    void band(const PlacedBand &b, ReportCanvas &canvas);
+    void text(const ReportItem &i, const PlacedBand &band, ReportCanvas &canvas);
+    static void picture(const ReportItem &i, ReportCanvas &canvas);
+    static void shape(const ReportItem &i, ReportCanvas &canvas);
+
+    // The font of the last text: the canvas is told only of changes.
+    QString m_family;
+    double m_points = -1;
+    bool m_bold = false;
+    const ReportCanvas *m_fontCanvas = nullptr;
 };

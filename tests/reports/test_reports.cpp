@@ -4,6 +4,7 @@
 #include "RadioGroup.h"
 #include "Report.h"
 #include "ReportOutput.h"
+#include "QPainterCanvas.h"
 #include "ReportPainter.h"
 #include "ReportParts.h"
 #include "ReportRows.h"
@@ -396,7 +397,8 @@ void TestReports::itemBackgroundsPainted()
     page.fill(Qt::gray);
     {
         QPainter painter(&page);
-        ReportPainter().paintPage(pages[0], painter);
+        QPainterCanvas canvas(painter);
+        ReportPainter().paintPage(pages[0], canvas);
     }
     const auto at = [&](double xMm, double yMm) { return QColor(page.pixel(int(xMm * 96 / 25.4), int(yMm * 96 / 25.4))); };
     QCOMPARE(at(1, 2), QColor(Qt::green));                  // the title item's own colour
