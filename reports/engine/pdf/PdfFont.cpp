@@ -46,6 +46,32 @@ int thousandths(double units, double unitsPerEm) { return int(std::lround(units 
 
 QByteArray hex4(quint32 v) { return QByteArray::number(v, 16).rightJustified(4, '0').toUpper(); }
 
+// The font's PostScript name (name 6 of its naming table), in its Macintosh or Windows record.
+QByteArray postScriptNameOf(const QByteArray &names)
+{
+    const int count = u16(names, 2), strings = u16(names, 4);
+    for (int k = 0; k < count; ++k) {
+        const qsizetype at = 6 + 12 * k;
+        const quint16 platform = u16(names, at), id = u16(names, at + 6), length = u16(names, at + 8),
+                      offset = u16(names, at + 10);
+        if (id != 6 || strings + offset + length > names.size())
+            continue;
+        QByteArray name;
+        if (platform == 1)
+            name = names.mid(strings + offset, length);
+        else if (platform == 3)
+            for (int c = 0; c + 1 < length; c += 2)
+                name += names[strings + offset + c + 1];
+        else
+            continue;
+        for (char c : name) // a PDF name holds it unescaped only when plain
+            if (c <= ' ' || c > '~' || QByteArray("()<>[]{}/%#").contains(c))
+                return {};
+        return name;
+    }
+    return {};
+}
+
 } // namespace
 
 PdfFont::PdfFont(const QFont &font) : m_raw(QRawFont::fromFont(font))
@@ -55,11 +81,12 @@ PdfFont::PdfFont(const QFont &font) : m_raw(QRawFont::fromFont(font))
     readMetrics();
     m_glyphOf.assign(0x10000, 0xFFFF);
     m_usedBy.assign(size_t(m_numGlyphs), 0);
-    QByteArray name = m_raw.familyName().toLatin1();
-    name.replace(' ', "");
-    if (font.bold())
-        name += "-Bold";
-    m_name = name;
+    m_name = postScriptNameOf(table("name"));
+    if (m_name.isEmpty()) {
+        m_name = m_raw.familyName().toLatin1().replace(' ', "");
+        if (font.bold())
+            m_name += "-Bold";
+    }
     m_valid = m_numGlyphs > 0 && !m_advance.empty();
 }
 

@@ -1,0 +1,244 @@
+// The PDF files reports are saved as: read back by poppler's tools, the way a viewer
+// or a printer reads them.
+#include "QPainterCanvas.h"
+#include "Report.h"
+#include "ReportOutput.h"
+#include "ReportPainter.h"
+#include "ReportParts.h"
+#include "ReportRows.h"
+#include "TarveloApplication.h"
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QStringLiteral("<%1 failed: %2>").arg(program, QString::fromUtf8(p.readAllStandardError()));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString infoField(const QString &pdf, const QString &field)
+{
+    for (const QString &line : run(QStringLiteral("pdfinfo"), {pdf}).split(QLatin1Char('\n')))
+        if (line.startsWith(field + QLatin1Char(':')))
+            return line.mid(field.size() + 1).trimmed();
+    return {};
+}
+
+// Names and amounts in rows, with every character a PDF string must escape somewhere
+// among them (parentheses, backslash, and glyph numbers that fall on those bytes).
+std::unique_ptr<ReportRows> rows(const QStringList &names)
+{
+    auto r = std::make_unique<ReportRows>(QStringList{QStringLiteral("NOME"), QStringLiteral("VALOR")},
+                                          std::vector<FieldType>{FieldType::String, FieldType::Float});
+    for (int i = 0; i < names.size(); ++i)
+        r->append({names[i], 1234.5 * i});
+    return r;
+}
+
+QStringList names(int n)
+{
+    const QStringList kinds = {
+        QStringLiteral("AÇÃO ÁÉÍÓÚ ÂÊÔ ÀÜ àéíóú çãõ"),    QStringLiteral("PORCA (M8) 1/2\" \\ ENVELOPE Nº 4 1ª"),
+        QStringLiteral("EFy* abcdefghijklm nopqrstuvwxz"), QStringLiteral("0123456789 !#$%&'+,-./:;<=>?@[]^_`{|}~"),
+        QStringLiteral("LÂMPADA LED 9W – 127V € ©"),
+    };
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << QStringLiteral("%1 %2").arg(i).arg(kinds[i % kinds.size()]);
+    return out;
+}
+
+// A report using what the writer draws: texts cut, right-aligned and bold, stripes,
+// an item background, rules, a frame and a picture with transparency.
+void layout(Report &r, const QImage &picture)
+{
+    Band &title = r.addBand(BandKind::Title, 30);
+    ReportParts::bold(title.label(QStringLiteral("titulo"), QStringLiteral("Relatório de Movimentações"), 60, 2), 12);
+    ReportItem logo;
+    logo.kind = ItemKind::DataPicture;
+    logo.left = 0, logo.top = 0, logo.width = 30, logo.height = 20;
+    logo.picture = picture;
+    title.add(logo);
+    ReportItem frame;
+    frame.kind = ItemKind::Shape;
+    frame.left = 0, frame.top = 22, frame.width = 190, frame.height = 6;
+    frame.penWidth = 0.5;
+    title.add(frame);
+
+    Band &detail = r.addBand(BandKind::Detail, 6);
+    detail.dataText(QStringLiteral("nome"), QStringLiteral("NOME"), 0, 1).width = 120;
+    ReportItem &valor = detail.dataText(QStringLiteral("valor"), QStringLiteral("VALOR"), 130, 1, ValueFormat::currency());
+    valor.width = 40;
+    valor.alignment = Qt::AlignRight;
+    valor.background = QColor(200, 230, 255);
+    ReportItem rule;
+    rule.kind = ItemKind::Shape;
+    rule.left = 0, rule.top = 5.8, rule.width = 190, rule.height = 0;
+    rule.color = Qt::red;
+    detail.add(rule);
+    auto white = std::make_shared<bool>(true);
+    r.beforeReport = [white] { *white = true; };
+    detail.beforePrint = [&detail, white](int) { ReportParts::listrar(detail, *white); };
+
+    r.addBand(BandKind::PageFooter, 8).label(QStringLiteral("rodape"), QStringLiteral("Tarvelo – página"), 0, 3);
+}
+
+QImage picture()
+{
+    QImage image(40, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.fillRect(0, 0, 20, 20, Qt::red);
+    p.fillRect(20, 0, 20, 20, QColor(0, 0, 255, 255));
+    return image;
+}
+
+// A page as the preview paints it, at `dpi`.
+QImage previewOf(const ReportPage &page, int dpi)
+{
+    QImage image(qRound(210 / 25.4 * dpi), qRound(297 / 25.4 * dpi), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(dpi / 0.0254));
+    image.setDotsPerMeterY(qRound(dpi / 0.0254));
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing); // as poppler draws: no snapping to pixels
+        QPainterCanvas canvas(painter);
+        ReportPainter().paintPage(page, canvas);
+    }
+    return image;
+}
+
+} // namespace
+
+class TestPdf : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+    void textsAndPagesReadBack();
+    void paintedAsThePreview();
+    void charactersTheFontsLack();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Every row's text comes back from the file, on as many pages as the layout made,
+// written by our writer with its fonts embedded as subsets.
+void TestPdf::textsAndPagesReadBack()
+{
+    const QStringList all = names(130);
+    auto source = rows(all);
+    Report r;
+    layout(r, picture());
+    r.setSource(source.get());
+    const QString pdf = m_dir.filePath(QStringLiteral("linhas.pdf"));
+    QVERIFY(ReportOutput::writePdf(r, pdf, QStringLiteral("Relatório – teste")));
+
+    QCOMPARE(infoField(pdf, QStringLiteral("Pages")).toInt(), int(r.layout().size()));
+    QCOMPARE(infoField(pdf, QStringLiteral("Producer")), QStringLiteral("Tarvelo"));
+    QCOMPARE(infoField(pdf, QStringLiteral("Title")), QStringLiteral("Relatório – teste"));
+    const QString text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY2(text.contains(QStringLiteral("Relatório de Movimentações")), qPrintable(text.left(400)));
+    for (const QString &name : all)
+        QVERIFY2(text.contains(name), qPrintable(name));
+    QVERIFY(text.contains(QStringLiteral("R$ 159.250,50"))); // row 129, right-aligned
+    QCOMPARE(text.count(QStringLiteral("Tarvelo – página")), int(r.layout().size()));
+
+    const QStringList fonts = run(QStringLiteral("pdffonts"), {pdf}).split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
+    QCOMPARE(fonts.size(), 2); // regular and bold
+    for (const QString &font : fonts) {
+        QVERIFY2(font.contains(QStringLiteral("LiberationSans")), qPrintable(font));
+        QVERIFY2(font.contains(QStringLiteral("Identity-H       yes yes yes")), qPrintable(font));
+    }
+
+    // A one-page report carries only the glyphs it used, not two whole fonts.
+    auto one = rows({QStringLiteral("PARAFUSO")});
+    r.setSource(one.get());
+    QVERIFY(ReportOutput::writePdf(r, pdf, QStringLiteral("Relatório")));
+    QVERIFY2(QFileInfo(pdf).size() < 60 * 1024, qPrintable(QString::number(QFileInfo(pdf).size())));
+    QVERIFY(run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).contains(QStringLiteral("PARAFUSO")));
+}
+
+// The file shows what the preview shows: each page rasterised by poppler matches the
+// page painted on the screen's canvas, within the blur of different anti-aliasing.
+void TestPdf::paintedAsThePreview()
+{
+    auto source = rows(names(60));
+    Report r;
+    layout(r, picture());
+    r.setSource(source.get());
+    const std::vector<ReportPage> pages = r.layout();
+    QCOMPARE(int(pages.size()), 2);
+    const QString pdf = m_dir.filePath(QStringLiteral("pagina.pdf"));
+    QVERIFY(ReportOutput::writePdf(r, pdf, QStringLiteral("Relatório")));
+    const int dpi = 100;
+    const QString prefix = m_dir.filePath(QStringLiteral("pagina"));
+    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, prefix});
+    for (int p = 0; p < 2; ++p) {
+        const QImage written = QImage(prefix + QStringLiteral("-%1.png").arg(p + 1)).convertToFormat(QImage::Format_RGB32);
+        const QImage shown = previewOf(pages[size_t(p)], dpi);
+        QVERIFY(std::abs(written.width() - shown.width()) <= 1 && std::abs(written.height() - shown.height()) <= 1);
+        // Compared in blocks of 8 x 8 pixels (2 mm): a text or rule out of place by half a
+        // millimetre darkens other blocks than the preview's.
+        const int block = 8;
+        double worst = 0, total = 0;
+        int blocks = 0;
+        const int width = std::min(written.width(), shown.width()), height = std::min(written.height(), shown.height());
+        for (int y = 0; y + block <= height; y += block)
+            for (int x = 0; x + block <= width; x += block) {
+                int a[3] = {0, 0, 0}, b[3] = {0, 0, 0};
+                for (int dy = 0; dy < block; ++dy)
+                    for (int dx = 0; dx < block; ++dx) {
+                        const QRgb w = written.pixel(x + dx, y + dy), v = shown.pixel(x + dx, y + dy);
+                        a[0] += qRed(w), a[1] += qGreen(w), a[2] += qBlue(w);
+                        b[0] += qRed(v), b[1] += qGreen(v), b[2] += qBlue(v);
+                    }
+                const double d = (std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2])) / (3.0 * block * block);
+                worst = std::max(worst, d);
+                total += d;
+                ++blocks;
+            }
+        const double mean = total / blocks;
+        qInfo("page %d: mean block difference %.2f, worst %.1f (of 255)", p + 1, mean, worst);
+        QVERIFY2(mean < 3.5, qPrintable(QString::number(mean))); // 2.8 here; 4.6 with texts 0.7 mm low
+        QVERIFY2(worst < 100, qPrintable(QString::number(worst))); // a picture or stripe missing
+    }
+}
+
+// A text with characters Liberation Sans lacks still prints: the whole report goes to
+// Qt's writer, which takes them from other fonts. The rows before it are not lost.
+void TestPdf::charactersTheFontsLack()
+{
+    QStringList list = names(80);
+    list[70] = QStringLiteral("CHÁ 緑茶 VERDE");
+    auto source = rows(list);
+    Report r;
+    layout(r, picture());
+    r.setSource(source.get());
+    const QString pdf = m_dir.filePath(QStringLiteral("cha.pdf"));
+    QVERIFY(ReportOutput::writePdf(r, pdf, QStringLiteral("Relatório")));
+    QCOMPARE(infoField(pdf, QStringLiteral("Pages")).toInt(), int(r.layout().size()));
+    QVERIFY(infoField(pdf, QStringLiteral("Producer")).startsWith(QStringLiteral("Qt ")));
+    const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(text.contains(list[0]));
+    QVERIFY(text.contains(QStringLiteral("CHÁ")));
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("LC_ALL", "pt_BR.UTF-8");
+    TarveloApplication app(argc, argv);
+    TestPdf t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "test_pdf.moc"
