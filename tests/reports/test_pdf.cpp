@@ -101,6 +101,17 @@ QImage picture()
     return image;
 }
 
+// The report of `layout` over rows of these names.
+struct Sample {
+    explicit Sample(const QStringList &names) : source(rows(names))
+    {
+        layout(report, picture());
+        report.setSource(source.get());
+    }
+    std::unique_ptr<ReportRows> source;
+    Report report;
+};
+
 // A page as the preview paints it, at `dpi`.
 QImage previewOf(const ReportPage &page, int dpi)
 {
@@ -136,10 +147,8 @@ private:
 void TestPdf::textsAndPagesReadBack()
 {
     const QStringList all = names(130);
-    auto source = rows(all);
-    Report r;
-    layout(r, picture());
-    r.setSource(source.get());
+    Sample sample(all);
+    Report &r = sample.report;
     const QString pdf = m_dir.filePath(QStringLiteral("linhas.pdf"));
     QVERIFY(ReportOutput::writePdf(r, pdf, QStringLiteral("Relatório – teste")));
 
@@ -172,10 +181,8 @@ void TestPdf::textsAndPagesReadBack()
 // page painted on the screen's canvas, within the blur of different anti-aliasing.
 void TestPdf::paintedAsThePreview()
 {
-    auto source = rows(names(60));
-    Report r;
-    layout(r, picture());
-    r.setSource(source.get());
+    Sample sample(names(60));
+    Report &r = sample.report;
     const std::vector<ReportPage> pages = r.layout();
     QCOMPARE(int(pages.size()), 2);
     const QString pdf = m_dir.filePath(QStringLiteral("pagina.pdf"));
@@ -220,10 +227,8 @@ void TestPdf::charactersTheFontsLack()
 {
     QStringList list = names(80);
     list[70] = QStringLiteral("CHÁ 緑茶 VERDE");
-    auto source = rows(list);
-    Report r;
-    layout(r, picture());
-    r.setSource(source.get());
+    Sample sample(list);
+    Report &r = sample.report;
     const QString pdf = m_dir.filePath(QStringLiteral("cha.pdf"));
     QVERIFY(ReportOutput::writePdf(r, pdf, QStringLiteral("Relatório")));
     QCOMPARE(infoField(pdf, QStringLiteral("Pages")).toInt(), int(r.layout().size()));

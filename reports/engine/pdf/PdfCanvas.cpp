@@ -117,16 +117,21 @@ void PdfCanvas::leaveText()
     }
 }
 
+void PdfCanvas::colour(QRgb rgb, const char *op)
+{
+    number(qRed(rgb) / 255.0);
+    number(qGreen(rgb) / 255.0);
+    number(qBlue(rgb) / 255.0);
+    m_content += op;
+}
+
 void PdfCanvas::fillColour(const QColor &c)
 {
     if (m_fillSet && c.rgb() == m_fill)
         return;
     m_fillSet = true;
     m_fill = c.rgb();
-    number(qRed(m_fill) / 255.0);
-    number(qGreen(m_fill) / 255.0);
-    number(qBlue(m_fill) / 255.0);
-    m_content += "rg\n";
+    colour(m_fill, "rg\n");
 }
 
 void PdfCanvas::strokeColour(const QColor &c, double penWidth)
@@ -134,10 +139,7 @@ void PdfCanvas::strokeColour(const QColor &c, double penWidth)
     if (!m_strokeSet || c.rgb() != m_stroke) {
         m_strokeSet = true;
         m_stroke = c.rgb();
-        number(qRed(m_stroke) / 255.0);
-        number(qGreen(m_stroke) / 255.0);
-        number(qBlue(m_stroke) / 255.0);
-        m_content += "RG\n";
+        colour(m_stroke, "RG\n");
     }
     if (penWidth != m_lineWidth) {
         m_lineWidth = penWidth;

@@ -37,6 +37,7 @@ public:
 private:
     struct Font;
     void leaveText();
+    void colour(QRgb rgb, const char *op);
     void fillColour(const QColor &c);
     void strokeColour(const QColor &c, double penWidth);
     void number(double v);
