@@ -20,9 +20,10 @@ static void say(const QString &line)
     std::fflush(stdout);
 }
 
-// Both workers read first, then wait for the test's signal so their writes overlap.
+// Both workers read first, say so, then wait for the test's signal so their writes overlap.
 static void waitForGo(const QString &goFile)
 {
+    say(QStringLiteral("READ"));
     while (!QFile::exists(goFile))
         QThread::msleep(2);
 }

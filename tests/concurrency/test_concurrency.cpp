@@ -7,6 +7,7 @@
 #include "TableCache.h"
 #include "TestDatabase.h"
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSqlQuery>
@@ -31,6 +32,27 @@ QVariant scalar(Connection &c, const QString &sql)
 bool finished(QProcess &p, int ms)
 {
     return p.state() == QProcess::NotRunning || p.waitForFinished(ms);
+}
+
+// Waits until a worker says it has read its rows (its first line), so the writes of
+// both overlap however slowly a busy machine starts them.
+bool hasRead(QProcess &p, int ms = 60000)
+{
+    QDeadlineTimer deadline(ms);
+    while (!p.peek(p.bytesAvailable()).contains("READ\n")) {
+        if (p.state() == QProcess::NotRunning || deadline.hasExpired())
+            return false;
+        p.waitForReadyRead(100);
+    }
+    return true;
+}
+
+// A worker's lines after the one saying it has read.
+QStringList linesAfterRead(QProcess &p)
+{
+    QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    lines.removeAll(QStringLiteral("READ"));
+    return lines;
 }
 } // namespace
 
@@ -83,7 +105,8 @@ void TestConcurrency::stockPostingsAddUp()
     for (int seed : {11, 29})
         workers.push_back(worker({"stock", m_server->remotePath(file), m_server->password(), QString::number(count),
                                   QString::number(seed), go}));
-    QTest::qWait(300); // both have read the product
+    for (auto &w : workers)
+        QVERIFY(hasRead(*w)); // both have read the product
     QFile(go).open(QIODevice::WriteOnly);
 
     double applied = 0;
@@ -91,12 +114,12 @@ void TestConcurrency::stockPostingsAddUp()
     QStringList failures;
     for (auto &w : workers) {
         QVERIFY(finished(*w, 240000));
-        for (const QByteArray &line : w->readAllStandardOutput().split('\n')) {
+        for (const QString &line : linesAfterRead(*w)) {
             if (line.startsWith("APPLIED ")) {
                 applied += line.mid(8).toDouble();
                 ++outcomes;
             } else if (line.startsWith("FAILED ")) {
-                failures << QString::fromUtf8(line);
+                failures << line;
                 ++outcomes;
             }
         }
@@ -118,11 +141,10 @@ void TestConcurrency::sameClientEditedTwice()
     const QString go = m_server->databaseFolder() + "go-client";
     auto a = worker({"name", m_server->remotePath(file), m_server->password(), "BRUNO", go});
     auto b = worker({"name", m_server->remotePath(file), m_server->password(), "CARLA", go});
-    QTest::qWait(300);
+    QVERIFY(hasRead(*a) && hasRead(*b)); // both hold the client as it was
     QFile(go).open(QIODevice::WriteOnly);
     QVERIFY(finished(*a, 60000) && finished(*b, 60000));
-    const QStringList outA = QString::fromUtf8(a->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    const QStringList outB = QString::fromUtf8(b->readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    const QStringList outA = linesAfterRead(*a), outB = linesAfterRead(*b);
     QCOMPARE(outA.size(), 2);
     QCOMPARE(outB.size(), 2);
     const bool aWon = outA[0] == "SAVED";
