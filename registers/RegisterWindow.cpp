@@ -8,6 +8,7 @@
 #include "Dialogs.h"
 #include "FieldHighlight.h"
 #include "FieldKeys.h"
+#include "ImageFile.h"
 #include "Placeholders.h"
 #include "TableCache.h"
 #include "UDM.h"
@@ -234,6 +235,28 @@ QLabel *RegisterWindow::addLabelled(QGridLayout *form, const QString &caption, Q
     return label;
 }
 
+QGridLayout *RegisterWindow::fourColumnGrid()
+{
+    auto *form = new QGridLayout(m_fieldsArea);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(2);
+    for (int c = 0; c < 4; ++c)
+        form->setColumnStretch(c, 1);
+    return form;
+}
+
+QLineEdit *RegisterWindow::addListSearchBox(const QString &caption, const char *name)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, TabSheet2));
+    auto *box = new QLineEdit(TabSheet2);
+    box->setObjectName(QString::fromLatin1(name));
+    row->addWidget(box, 1);
+    m_listLayout->insertLayout(0, row);
+    return box;
+}
+
 void RegisterWindow::setWindowSize(int width, int height, int fontPixels)
 {
     QFont f(QStringLiteral("Arial"));
@@ -372,6 +395,27 @@ void RegisterWindow::filterOffKeepingRow()
     m_cache->setFiltered(false);
     if (!code.isNull())
         m_cache->locate(kCodigo, code);
+}
+
+void RegisterWindow::showOnListTab(RegisterWindow *other)
+{
+    other->PageControl1->setCurrentIndex(1);
+    Dialogs::instance().showModal(other);
+    other->deleteLater();
+}
+
+std::optional<QByteArray> RegisterWindow::chooseBitmapFile()
+{
+    const QString path =
+        Dialogs::instance().openFileName(this, QStringLiteral("Abrir"), QStringLiteral("Bitmaps (*.bmp)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    try {
+        return ImageFile::readBitmapChecked(path);
+    } catch (const DataError &e) {
+        Dialogs::instance().information(this, e.message());
+        return std::nullopt;
+    }
 }
 
 void RegisterWindow::navegar()

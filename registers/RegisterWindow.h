@@ -5,6 +5,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataSource;
 class PlaceholderReservations;
@@ -126,6 +127,10 @@ protected:
     QWidget *fieldsArea() const { return m_fieldsArea; }
     // The list tab's layout, holding the grid; a search box goes in above it.
     QVBoxLayout *listLayout() const { return m_listLayout; }
+    // A search box above the grid, its caption on its left.
+    QLineEdit *addListSearchBox(const QString &caption, const char *name);
+    // The fields area as a grid of four equal columns, for addLabelled().
+    QGridLayout *fourColumnGrid();
     // Registers a data field: enabled in the editing state, disabled in browsing.
     void addField(QWidget *field, int features = HighlightAndKeys);
     // The code field: always disabled.
@@ -179,6 +184,13 @@ protected:
     void updateRowButtons(); // Alterar and Excluir only when there are rows
     // Switches the cache's filter off, keeping the row the user was on current.
     void filterOffKeepingRow();
+    // Another register shown modally on its list tab, to look up or add the row a field
+    // refers to. It is deleted once control is back in the event loop, so the caller may
+    // still read what the user chose there.
+    void showOnListTab(RegisterWindow *other);
+    // Asks for a bitmap file and reads it, checked; nothing when the user gives up or the
+    // file is refused (the reason is shown).
+    std::optional<QByteArray> chooseBitmapFile();
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

@@ -13,8 +13,6 @@
 #include "UfList.h"
 #include "WidgetTools.h"
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -48,10 +46,7 @@ TFCliente::TFCliente(QWidget *parent)
 
 void TFCliente::buildFields()
 {
-    auto *form = new QGridLayout(fieldsArea());
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(2);
+    QGridLayout *form = fourColumnGrid();
 
     DBEdit1 = newEdit("DBEdit1", kCodigo, 80);
     DBEdit2 = newEdit("DBEdit2", QStringLiteral("NOME"));
@@ -104,8 +99,6 @@ void TFCliente::buildFields()
     addLabelled(form, QStringLiteral("DATA NASCIMENTO"), DBEdit13, 12, 3);
     addLabelled(form, QStringLiteral("OBSERVAÇÃO"), DBMemo1, 14, 0, 4);
     form->addWidget(DBRadioGroup1, 16, 0, 1, 2);
-    for (int c = 0; c < 4; ++c)
-        form->setColumnStretch(c, 1);
 
     addCodeField(DBEdit1);
     for (QWidget *e : std::initializer_list<QWidget *>{DBEdit2, DBEdit3, DBEdit6, DBEdit4, DBEdit5, DBEdit14, DBEdit7,
@@ -121,12 +114,7 @@ void TFCliente::buildFields()
 
 void TFCliente::buildList()
 {
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("NOME: "), TabSheet2));
-    txtNome = new QLineEdit(TabSheet2);
-    txtNome->setObjectName("txtNome");
-    searchRow->addWidget(txtNome, 1);
-    listLayout()->insertLayout(0, searchRow);
+    txtNome = addListSearchBox(QStringLiteral("NOME: "), "txtNome");
     connect(txtNome, &QLineEdit::textChanged, this, [this] { txtNomeChange(); });
 
     addListColumn(kCodigo, QStringLiteral("CÓD"), 50);

@@ -21,10 +21,7 @@ TFFornecedor::TFFornecedor(QWidget *parent)
     setWindowSize(702, 585, 12);
     moveLegendToPanel();
 
-    auto *form = new QGridLayout(fieldsArea());
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(2);
+    QGridLayout *form = fourColumnGrid();
     DBEdit1 = newEdit("DBEdit1", QStringLiteral("CODIGO"), 80);
     DBEdit3 = newEdit("DBEdit3", QStringLiteral("CNPJ"));
     DBEdit17 = newEdit("DBEdit17", QStringLiteral("INSCRICAO_ESTADUAL"));
@@ -74,8 +71,6 @@ TFFornecedor::TFFornecedor(QWidget *parent)
     addLabelled(form, QStringLiteral("CEP"), DBEdit15, 16, 0);
     addLabelled(form, QStringLiteral("SITE"), DBEdit14, 16, 1, 3);
     addLabelled(form, QStringLiteral("OBSERVACAO"), DBMemo1, 18, 0, 4);
-    for (int c = 0; c < 4; ++c)
-        form->setColumnStretch(c, 1);
 
     addCodeField(DBEdit1);
     for (QWidget *e : std::initializer_list<QWidget *>{DBEdit3, DBEdit17, DBEdit2, DBEdit4, DBEdit5, DBEdit6, DBEdit7,

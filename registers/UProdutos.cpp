@@ -6,12 +6,10 @@
 #include "DBLookupComboBox.h"
 #include "DBMemo.h"
 #include "DBNavigator.h"
-#include "DataError.h"
 #include "Dialogs.h"
 #include "FieldKeys.h"
 #include "FilterExpression.h"
 #include "Formats.h"
-#include "ImageFile.h"
 #include "Session.h"
 #include "TableCache.h"
 #include "UDM.h"
@@ -116,10 +114,7 @@ QWidget *TFProdutos::lookupRow(DBEdit *code, DBLookupComboBox *list, QPushButton
 
 void TFProdutos::buildFields()
 {
-    auto *form = new QGridLayout(fieldsArea());
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(2);
+    QGridLayout *form = fourColumnGrid();
 
     DBEdit1 = newEdit("DBEdit1", kCodigo, 80);
     DBEdit2 = newEdit("DBEdit2", QStringLiteral("CODIGOBARRAS"));
@@ -193,8 +188,6 @@ void TFProdutos::buildFields()
     addLabelled(form, QStringLiteral("TOTAL ESTOQUE(VENDA)"), txtTotalEstoqueVenda, 16, 0, 2);
     form->addWidget(new QLabel(QStringLiteral("FOTO ( F9 )"), fieldsArea()), 12, 2, 1, 2);
     form->addWidget(DBImage1, 13, 2, 5, 2, Qt::AlignLeft | Qt::AlignTop);
-    for (int c = 0; c < 4; ++c)
-        form->setColumnStretch(c, 1);
 
     addCodeField(DBEdit1);
     for (DBEdit *e : {DBEdit2, DBEdit3, DBEdit11, DBEdit4, DBEdit10, DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit12})
@@ -216,14 +209,9 @@ void TFProdutos::buildFields()
 
 void TFProdutos::buildList()
 {
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("DESCRIÇÃO: "), TabSheet2));
-    txtDescricao = new QLineEdit(TabSheet2);
-    txtDescricao->setObjectName("txtDescricao");
+    txtDescricao = addListSearchBox(QStringLiteral("DESCRIÇÃO: "), "txtDescricao");
     UpperCase::apply(txtDescricao, true);
     txtDescricao->installEventFilter(this);
-    searchRow->addWidget(txtDescricao, 1);
-    listLayout()->insertLayout(0, searchRow);
     connect(txtDescricao, &QLineEdit::textChanged, this, [this] { txtDescricaoChange(); });
 
     addListColumn(kCodigo, QStringLiteral("CÓD"), 45);
@@ -390,26 +378,18 @@ void TFProdutos::DBImage1Click()
 {
     if (btnNovo->isEnabled())
         return; // only while a product is being edited
-    const QString path =
-        Dialogs::instance().openFileName(this, QStringLiteral("Abrir"), QStringLiteral("Bitmaps (*.bmp)"));
-    if (path.isEmpty())
+    const std::optional<QByteArray> bytes = chooseBitmapFile();
+    if (!bytes)
         return;
-    QByteArray bytes;
-    try {
-        bytes = ImageFile::readBitmapChecked(path);
-    } catch (const DataError &e) {
-        Dialogs::instance().information(this, e.message());
-        return;
-    }
     if (!Dialogs::instance().question(this,
                                       QStringLiteral("Você realmente deseja salvar esta imagem em seu banco de dados?")))
         return;
     const QVariant code = currentCode();
     if (newRecord()) {
-        m_photo.hold(code, bytes); // stored with the product by Save
+        m_photo.hold(code, *bytes); // stored with the product by Save
         return;
     }
-    if (!m_photo.store(code, bytes))
+    if (!m_photo.store(code, *bytes))
         Dialogs::instance().information(
             this, QStringLiteral("O produto não está mais gravado no banco de dados; a foto não foi gravada."));
 }
@@ -486,33 +466,23 @@ void TFProdutos::btnFornecedorClick()
         return;
     Session::instance().pickMode = true;
     auto *suppliers = new TFFornecedor(this);
-    suppliers->PageControl1->setCurrentIndex(1);
-    Dialogs::instance().showModal(suppliers);
+    showOnListTab(suppliers);
     // A supplier picked there becomes the product's supplier, as the entry window does.
     if (suppliers->picked() && DM->TBFORNECEDOR->recNo() >= 0)
         cache()->fieldByName(QStringLiteral("FORNECEDOR"))
             ->setValue(DM->TBFORNECEDOR->fieldByName(kCodigo)->value());
-    suppliers->deleteLater();
 }
 
 void TFProdutos::btnGrupoClick()
 {
-    if (!editing())
-        return;
-    auto *groups = new TFGrupo(this);
-    groups->PageControl1->setCurrentIndex(1);
-    Dialogs::instance().showModal(groups);
-    groups->deleteLater();
+    if (editing())
+        showOnListTab(new TFGrupo(this));
 }
 
 void TFProdutos::btnSubgrupoClick()
 {
-    if (!editing())
-        return;
-    auto *subgroups = new TFSubGrupo(this);
-    subgroups->PageControl1->setCurrentIndex(1);
-    Dialogs::instance().showModal(subgroups);
-    subgroups->deleteLater();
+    if (editing())
+        showOnListTab(new TFSubGrupo(this));
 }
 
 // A group chosen in the list: the subgroup list offers only that group's subgroups. The

@@ -85,13 +85,9 @@ void TFSubGrupo::FormShow()
 
 void TFSubGrupo::btnGrupoClick()
 {
-    if (!editing())
-        return;
-    auto *groups = new TFGrupo(this);
-    groups->PageControl1->setCurrentIndex(1);
-    Dialogs::instance().showModal(groups);
     // Both windows share TBGRUPO: a group added there is in the group list already.
-    groups->deleteLater();
+    if (editing())
+        showOnListTab(new TFGrupo(this));
 }
 
 bool TFSubGrupo::deleteAllowed()
