@@ -63,6 +63,15 @@ void choosePhoto(TFProdutos &w, const QString &path)
     press(&w, Qt::Key_F9);
 }
 
+// Novo, a photo chosen for the new product and its description typed; not saved yet.
+void newProductWithPhoto(TFProdutos &w, const QString &photo, const QString &description)
+{
+    press(&w, Qt::Key_F1);
+    choosePhoto(w, photo);
+    w.DBEdit3->setFocus();
+    typeText(description);
+}
+
 bool listAlone(RegisterWindow &w)
 {
     return w.PageControl1->currentIndex() == 1 && w.PageControl1->isTabVisible(1) && !w.PageControl1->isTabVisible(0);
@@ -453,8 +462,7 @@ void TestProducts::newProductPhotoStoredWithProduct()
     QCOMPARE(w.DBImage1->image().size(), QSize(9, 3));
 }
 
-// Another workstation deletes the new product's row before Save: the save is refused and
-// no photo is left behind.
+// The database refuses the new product's Save: no photo is left behind.
 void TestProducts::refusedSaveStoresNoPhoto()
 {
     TestDatabase db;
@@ -466,10 +474,7 @@ void TestProducts::refusedSaveStoresNoPhoto()
     const QString bmp = writeBitmap(dir, "photo.bmp", 5, 5);
     TFProdutos w;
     activate(&w);
-    press(&w, Qt::Key_F1);
-    choosePhoto(w, bmp);
-    w.DBEdit3->setFocus();
-    typeText("tinta");
+    newProductWithPhoto(w, bmp, "tinta");
     press(&w, Qt::Key_F5);
     QCOMPARE(scripted().errors().size(), 1);
     QVERIFY(browsing(&w));
@@ -491,10 +496,7 @@ void TestProducts::vanishedPlaceholderKeepsPhoto()
     const QString bmp = writeBitmap(dir, "photo.bmp", 5, 5);
     TFProdutos w;
     activate(&w);
-    press(&w, Qt::Key_F1);
-    choosePhoto(w, bmp);
-    w.DBEdit3->setFocus();
-    typeText("tinta");
+    newProductWithPhoto(w, bmp, "tinta");
     db.exec("DELETE FROM TPRODUTO WHERE CODIGO = 1");
     press(&w, Qt::Key_F5);
     QCOMPARE(scripted().errors().size(), 0);
