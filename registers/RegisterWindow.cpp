@@ -1,4 +1,5 @@
 #include "RegisterWindow.h"
+#include "DBComboBox.h"
 #include "DBEdit.h"
 #include "Command.h"
 #include "DBGrid.h"
@@ -12,6 +13,7 @@
 #include "Placeholders.h"
 #include "TableCache.h"
 #include "UDM.h"
+#include "UfList.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -313,6 +315,16 @@ DBEdit *RegisterWindow::newEdit(const char *name, const QString &column, int fix
     if (fixedWidth > 0)
         e->setFixedWidth(fixedWidth);
     return e;
+}
+
+DBComboBox *RegisterWindow::newUfBox(const char *name)
+{
+    auto *box = new DBComboBox(m_fieldsArea);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(ufItems());
+    box->setDataSource(m_source, QStringLiteral("UF"));
+    box->setFixedWidth(60);
+    return box;
 }
 
 void RegisterWindow::addCodeField(QWidget *field)
@@ -738,6 +750,12 @@ void RegisterWindow::btnCancelarClick()
     }
     afterCancel();
     navegar();
+}
+
+bool RegisterWindow::refuseDelete(const QString &reason)
+{
+    Dialogs::instance().information(this, reason);
+    return false;
 }
 
 void RegisterWindow::btnExcluirClick()

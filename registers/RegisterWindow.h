@@ -8,6 +8,7 @@
 #include <optional>
 
 class DataSource;
+class DBComboBox;
 class PlaceholderReservations;
 class DBEdit;
 class DBGrid;
@@ -137,6 +138,8 @@ protected:
     void addCodeField(QWidget *field);
     // A data edit in the fields area, named and bound to a column of the window's source.
     DBEdit *newEdit(const char *name, const QString &column, int fixedWidth = -1);
+    // The state (UF) list in the fields area, named and bound to the source's UF column.
+    DBComboBox *newUfBox(const char *name);
     // A field with its caption above it, in a grid of the fields area; returns the caption.
     QLabel *addLabelled(QGridLayout *form, const QString &caption, QWidget *field, int row, int column,
                         int span = 1);
@@ -164,6 +167,7 @@ protected:
     virtual bool beforeSave() { return true; }    // checks before posting; false keeps editing
     virtual void writeRow();                      // Save: posts the row and applies it at once
     virtual bool deleteAllowed() { return true; } // the delete guard; shows its own message
+    bool refuseDelete(const QString &reason);     // for the guard: shows why, returns false
     virtual void chooseFromList();                // a row chosen in the list: record tab
     virtual void afterSave() {}
     virtual void afterCancel() {}

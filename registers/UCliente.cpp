@@ -4,13 +4,11 @@
 #include "DBGrid.h"
 #include "DBMemo.h"
 #include "DBRadioGroup.h"
-#include "Dialogs.h"
 #include "FilterExpression.h"
 #include "Formats.h"
 #include "Session.h"
 #include "TableCache.h"
 #include "UDM.h"
-#include "UfList.h"
 #include "WidgetTools.h"
 #include <QGridLayout>
 #include <QLineEdit>
@@ -53,11 +51,7 @@ void TFCliente::buildFields()
     DBEdit3 = newEdit("DBEdit3", QStringLiteral("ENDERECO"));
     DBEdit6 = newEdit("DBEdit6", QStringLiteral("BAIRRO"));
     DBEdit4 = newEdit("DBEdit4", QStringLiteral("CIDADE"));
-    DBEdit5 = new DBComboBox(fieldsArea());
-    DBEdit5->setObjectName("DBEdit5");
-    DBEdit5->addItems(ufItems());
-    DBEdit5->setDataSource(DM->DSCLIENTE, QStringLiteral("UF"));
-    DBEdit5->setFixedWidth(60);
+    DBEdit5 = newUfBox("DBEdit5");
     DBEdit14 = newEdit("DBEdit14", QStringLiteral("CEP"));
     DBEdit7 = newEdit("DBEdit7", QStringLiteral("CPF"));
     DBEdit8 = newEdit("DBEdit8", QStringLiteral("RG"));
@@ -181,11 +175,9 @@ void TFCliente::chooseFromList()
 
 bool TFCliente::deleteAllowed()
 {
-    if (QMovimentacao.exists(QStringLiteral("cliente"), cache()->fieldByName(kCodigo)->value())) {
-        Dialogs::instance().information(this, QStringLiteral("Este cliente não pode ser excluído pois está ligado a "
-                                                             "movimentações de entrada e/ou saídas no estoque!"));
-        return false;
-    }
+    if (QMovimentacao.exists(QStringLiteral("cliente"), cache()->fieldByName(kCodigo)->value()))
+        return refuseDelete(QStringLiteral("Este cliente não pode ser excluído pois está ligado a "
+                                           "movimentações de entrada e/ou saídas no estoque!"));
     return true;
 }
 

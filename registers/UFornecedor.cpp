@@ -6,7 +6,6 @@
 #include "Session.h"
 #include "TableCache.h"
 #include "UDM.h"
-#include "UfList.h"
 #include "WidgetTools.h"
 #include <QGridLayout>
 #include <QLineEdit>
@@ -36,11 +35,7 @@ TFFornecedor::TFFornecedor(QWidget *parent)
     DBEdit9 = newEdit("DBEdit9", QStringLiteral("EMAIL"));
     DBEdit11 = newEdit("DBEdit11", QStringLiteral("BAIRRO"));
     DBEdit12 = newEdit("DBEdit12", QStringLiteral("CIDADE"));
-    DBEdit16 = new DBComboBox(fieldsArea());
-    DBEdit16->setObjectName("DBEdit16");
-    DBEdit16->addItems(ufItems());
-    DBEdit16->setDataSource(DM->DSFORNECEDOR, QStringLiteral("UF"));
-    DBEdit16->setFixedWidth(60);
+    DBEdit16 = newUfBox("DBEdit16");
     DBEdit13 = newEdit("DBEdit13", QStringLiteral("PAIS_NACAO"));
     DBEdit15 = newEdit("DBEdit15", QStringLiteral("CEP"));
     DBEdit14 = newEdit("DBEdit14", QStringLiteral("SITE"));

@@ -339,11 +339,8 @@ void TFProdutos::afterCancel()
 
 bool TFProdutos::deleteAllowed()
 {
-    if (QMovimentacao.exists(QStringLiteral("produto"), currentCode())) {
-        Dialogs::instance().information(
-            this, QStringLiteral("Este produto está ligado a movimentações de entrada e/ou saídas no estoque!"));
-        return false;
-    }
+    if (QMovimentacao.exists(QStringLiteral("produto"), currentCode()))
+        return refuseDelete(QStringLiteral("Este produto está ligado a movimentações de entrada e/ou saídas no estoque!"));
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBLookupComboBox.h"
-#include "Dialogs.h"
 #include "FieldKeys.h"
 #include "TableCache.h"
 #include "UDM.h"
@@ -93,11 +92,8 @@ void TFSubGrupo::btnGrupoClick()
 bool TFSubGrupo::deleteAllowed()
 {
     const QVariant subgrupo = cache()->fieldByName(QStringLiteral("CODIGO"))->value();
-    if (QProdutosSubgrupo.count(QStringLiteral("subgrupo"), subgrupo) > 0) {
-        Dialogs::instance().information(
-            this,
+    if (QProdutosSubgrupo.count(QStringLiteral("subgrupo"), subgrupo) > 0)
+        return refuseDelete(
             QStringLiteral("Não é possível excluir este subgrupo porque ele está associado a cadastros de produtos!"));
-        return false;
-    }
     return true;
 }
