@@ -40,6 +40,13 @@ namespace {
 
 const char *const kCodigo = "CODIGO";
 
+// Each shortcut item clicks its button only while that button is enabled.
+void clickIfEnabled(QPushButton *button)
+{
+    if (button->isEnabled())
+        button->click();
+}
+
 } // namespace
 
 RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *source)
@@ -213,6 +220,12 @@ QAction *RegisterWindow::addShortcutItem(const char *name, const QString &captio
     // would close it); the handler does nothing while its button is disabled.
     connect(a, &QAction::triggered, this, std::move(handler));
     return a;
+}
+
+QAction *RegisterWindow::addButtonShortcut(const char *name, const QString &caption, const QKeySequence &key,
+                                           QPushButton *button)
+{
+    return addShortcutItem(name, caption, key, [button] { clickIfEnabled(button); });
 }
 
 void RegisterWindow::buildLegend()
@@ -796,13 +809,6 @@ void RegisterWindow::showRecordTab()
 void RegisterWindow::btnSairClick()
 {
     close();
-}
-
-// Each shortcut item clicks its button only while that button is enabled.
-static void clickIfEnabled(QPushButton *button)
-{
-    if (button->isEnabled())
-        button->click();
 }
 
 void RegisterWindow::Novo1Click()

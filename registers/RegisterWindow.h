@@ -159,6 +159,9 @@ protected:
     // One more invisible shortcut item, window-wide, always enabled.
     QAction *addShortcutItem(const char *name, const QString &caption, const QKeySequence &key,
                              std::function<void()> handler);
+    // One that clicks `button` only while the button is enabled, like the items of the
+    // button column.
+    QAction *addButtonShortcut(const char *name, const QString &caption, const QKeySequence &key, QPushButton *button);
 
     // ---- hooks ----
     virtual int nextCode();                       // the code Novo proposes

@@ -56,18 +56,10 @@ TFProdutos::TFProdutos(QWidget *parent)
     m_listFocus = txtDescricao;
     m_gridEnterChooses = true;
 
-    Fornecedor1 = addShortcutItem("Fornecedor1", QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F3), [this] {
-        if (btnFornecedor->isEnabled())
-            btnFornecedor->click();
-    });
-    Grupo1 = addShortcutItem("Grupo1", QStringLiteral("Grupo"), QKeySequence(Qt::Key_F6), [this] {
-        if (btnGrupo->isEnabled())
-            btnGrupo->click();
-    });
-    Subgrupo1 = addShortcutItem("Subgrupo1", QStringLiteral("Subgrupo"), QKeySequence(Qt::Key_F7), [this] {
-        if (btnSubgrupo->isEnabled())
-            btnSubgrupo->click();
-    });
+    Fornecedor1 =
+        addButtonShortcut("Fornecedor1", QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F3), btnFornecedor);
+    Grupo1 = addButtonShortcut("Grupo1", QStringLiteral("Grupo"), QKeySequence(Qt::Key_F6), btnGrupo);
+    Subgrupo1 = addButtonShortcut("Subgrupo1", QStringLiteral("Subgrupo"), QKeySequence(Qt::Key_F7), btnSubgrupo);
     // F9 acts like a click on the photo, as its label announces.
     Foto1 = addShortcutItem("Foto1", QStringLiteral("Foto"), QKeySequence(Qt::Key_F9), [this] { DBImage1Click(); });
 
@@ -340,7 +332,8 @@ void TFProdutos::afterCancel()
 bool TFProdutos::deleteAllowed()
 {
     if (QMovimentacao.exists(QStringLiteral("produto"), currentCode()))
-        return refuseDelete(QStringLiteral("Este produto está ligado a movimentações de entrada e/ou saídas no estoque!"));
+        return refuseDelete(
+            QStringLiteral("Este produto está ligado a movimentações de entrada e/ou saídas no estoque!"));
     return true;
 }
 
