@@ -1,4 +1,5 @@
 #include "RegisterWindow.h"
+#include "DBComboBox.h"
 #include "DBEdit.h"
 #include "Command.h"
 #include "DBGrid.h"
@@ -8,9 +9,11 @@
 #include "Dialogs.h"
 #include "FieldHighlight.h"
 #include "FieldKeys.h"
+#include "ImageFile.h"
 #include "Placeholders.h"
 #include "TableCache.h"
 #include "UDM.h"
+#include "UfList.h"
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -36,6 +39,13 @@ static void initRegisterResources()
 namespace {
 
 const char *const kCodigo = "CODIGO";
+
+// Each shortcut item clicks its button only while that button is enabled.
+void clickIfEnabled(QPushButton *button)
+{
+    if (button->isEnabled())
+        button->click();
+}
 
 } // namespace
 
@@ -212,6 +222,12 @@ QAction *RegisterWindow::addShortcutItem(const char *name, const QString &captio
     return a;
 }
 
+QAction *RegisterWindow::addButtonShortcut(const char *name, const QString &caption, const QKeySequence &key,
+                                           QPushButton *button)
+{
+    return addShortcutItem(name, caption, key, [button] { clickIfEnabled(button); });
+}
+
 void RegisterWindow::buildLegend()
 {
     GroupBox1 = new QGroupBox(QStringLiteral("Teclas de Atalho"), TabSheet1);
@@ -232,6 +248,28 @@ QLabel *RegisterWindow::addLabelled(QGridLayout *form, const QString &caption, Q
     const bool fixedWidth = field->minimumWidth() > 0 && field->minimumWidth() == field->maximumWidth();
     form->addWidget(field, row + 1, column, 1, span, fixedWidth ? Qt::AlignLeft : Qt::Alignment());
     return label;
+}
+
+QGridLayout *RegisterWindow::fourColumnGrid()
+{
+    auto *form = new QGridLayout(m_fieldsArea);
+    form->setContentsMargins(0, 0, 0, 0);
+    form->setHorizontalSpacing(8);
+    form->setVerticalSpacing(2);
+    for (int c = 0; c < 4; ++c)
+        form->setColumnStretch(c, 1);
+    return form;
+}
+
+QLineEdit *RegisterWindow::addListSearchBox(const QString &caption, const char *name)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(new QLabel(caption, TabSheet2));
+    auto *box = new QLineEdit(TabSheet2);
+    box->setObjectName(QString::fromLatin1(name));
+    row->addWidget(box, 1);
+    m_listLayout->insertLayout(0, row);
+    return box;
 }
 
 void RegisterWindow::setWindowSize(int width, int height, int fontPixels)
@@ -290,6 +328,16 @@ DBEdit *RegisterWindow::newEdit(const char *name, const QString &column, int fix
     if (fixedWidth > 0)
         e->setFixedWidth(fixedWidth);
     return e;
+}
+
+DBComboBox *RegisterWindow::newUfBox(const char *name)
+{
+    auto *box = new DBComboBox(m_fieldsArea);
+    box->setObjectName(QString::fromLatin1(name));
+    box->addItems(ufItems());
+    box->setDataSource(m_source, QStringLiteral("UF"));
+    box->setFixedWidth(60);
+    return box;
 }
 
 void RegisterWindow::addCodeField(QWidget *field)
@@ -372,6 +420,27 @@ void RegisterWindow::filterOffKeepingRow()
     m_cache->setFiltered(false);
     if (!code.isNull())
         m_cache->locate(kCodigo, code);
+}
+
+void RegisterWindow::showOnListTab(RegisterWindow *other)
+{
+    other->PageControl1->setCurrentIndex(1);
+    Dialogs::instance().showModal(other);
+    other->deleteLater();
+}
+
+std::optional<QByteArray> RegisterWindow::chooseBitmapFile()
+{
+    const QString path =
+        Dialogs::instance().openFileName(this, QStringLiteral("Abrir"), QStringLiteral("Bitmaps (*.bmp)"));
+    if (path.isEmpty())
+        return std::nullopt;
+    try {
+        return ImageFile::readBitmapChecked(path);
+    } catch (const DataError &e) {
+        Dialogs::instance().information(this, e.message());
+        return std::nullopt;
+    }
 }
 
 void RegisterWindow::navegar()
@@ -696,6 +765,12 @@ void RegisterWindow::btnCancelarClick()
     navegar();
 }
 
+bool RegisterWindow::refuseDelete(const QString &reason)
+{
+    Dialogs::instance().information(this, reason);
+    return false;
+}
+
 void RegisterWindow::btnExcluirClick()
 {
     if (m_cache->recordCount() <= 0)
@@ -734,13 +809,6 @@ void RegisterWindow::showRecordTab()
 void RegisterWindow::btnSairClick()
 {
     close();
-}
-
-// Each shortcut item clicks its button only while that button is enabled.
-static void clickIfEnabled(QPushButton *button)
-{
-    if (button->isEnabled())
-        button->click();
 }
 
 void RegisterWindow::Novo1Click()

@@ -5,8 +5,10 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DataSource;
+class DBComboBox;
 class PlaceholderReservations;
 class DBEdit;
 class DBGrid;
@@ -126,12 +128,18 @@ protected:
     QWidget *fieldsArea() const { return m_fieldsArea; }
     // The list tab's layout, holding the grid; a search box goes in above it.
     QVBoxLayout *listLayout() const { return m_listLayout; }
+    // A search box above the grid, its caption on its left.
+    QLineEdit *addListSearchBox(const QString &caption, const char *name);
+    // The fields area as a grid of four equal columns, for addLabelled().
+    QGridLayout *fourColumnGrid();
     // Registers a data field: enabled in the editing state, disabled in browsing.
     void addField(QWidget *field, int features = HighlightAndKeys);
     // The code field: always disabled.
     void addCodeField(QWidget *field);
     // A data edit in the fields area, named and bound to a column of the window's source.
     DBEdit *newEdit(const char *name, const QString &column, int fixedWidth = -1);
+    // The state (UF) list in the fields area, named and bound to the source's UF column.
+    DBComboBox *newUfBox(const char *name);
     // A field with its caption above it, in a grid of the fields area; returns the caption.
     QLabel *addLabelled(QGridLayout *form, const QString &caption, QWidget *field, int row, int column,
                         int span = 1);
@@ -151,6 +159,9 @@ protected:
     // One more invisible shortcut item, window-wide, always enabled.
     QAction *addShortcutItem(const char *name, const QString &caption, const QKeySequence &key,
                              std::function<void()> handler);
+    // One that clicks `button` only while the button is enabled, like the items of the
+    // button column.
+    QAction *addButtonShortcut(const char *name, const QString &caption, const QKeySequence &key, QPushButton *button);
 
     // ---- hooks ----
     virtual int nextCode();                       // the code Novo proposes
@@ -159,6 +170,7 @@ protected:
     virtual bool beforeSave() { return true; }    // checks before posting; false keeps editing
     virtual void writeRow();                      // Save: posts the row and applies it at once
     virtual bool deleteAllowed() { return true; } // the delete guard; shows its own message
+    bool refuseDelete(const QString &reason);     // for the guard: shows why, returns false
     virtual void chooseFromList();                // a row chosen in the list: record tab
     virtual void afterSave() {}
     virtual void afterCancel() {}
@@ -179,6 +191,13 @@ protected:
     void updateRowButtons(); // Alterar and Excluir only when there are rows
     // Switches the cache's filter off, keeping the row the user was on current.
     void filterOffKeepingRow();
+    // Another register shown modally on its list tab, to look up or add the row a field
+    // refers to. It is deleted once control is back in the event loop, so the caller may
+    // still read what the user chose there.
+    void showOnListTab(RegisterWindow *other);
+    // Asks for a bitmap file and reads it, checked; nothing when the user gives up or the
+    // file is refused (the reason is shown).
+    std::optional<QByteArray> chooseBitmapFile();
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

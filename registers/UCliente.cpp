@@ -4,17 +4,13 @@
 #include "DBGrid.h"
 #include "DBMemo.h"
 #include "DBRadioGroup.h"
-#include "Dialogs.h"
 #include "FilterExpression.h"
 #include "Formats.h"
 #include "Session.h"
 #include "TableCache.h"
 #include "UDM.h"
-#include "UfList.h"
 #include "WidgetTools.h"
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -48,21 +44,14 @@ TFCliente::TFCliente(QWidget *parent)
 
 void TFCliente::buildFields()
 {
-    auto *form = new QGridLayout(fieldsArea());
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(2);
+    QGridLayout *form = fourColumnGrid();
 
     DBEdit1 = newEdit("DBEdit1", kCodigo, 80);
     DBEdit2 = newEdit("DBEdit2", QStringLiteral("NOME"));
     DBEdit3 = newEdit("DBEdit3", QStringLiteral("ENDERECO"));
     DBEdit6 = newEdit("DBEdit6", QStringLiteral("BAIRRO"));
     DBEdit4 = newEdit("DBEdit4", QStringLiteral("CIDADE"));
-    DBEdit5 = new DBComboBox(fieldsArea());
-    DBEdit5->setObjectName("DBEdit5");
-    DBEdit5->addItems(ufItems());
-    DBEdit5->setDataSource(DM->DSCLIENTE, QStringLiteral("UF"));
-    DBEdit5->setFixedWidth(60);
+    DBEdit5 = newUfBox("DBEdit5");
     DBEdit14 = newEdit("DBEdit14", QStringLiteral("CEP"));
     DBEdit7 = newEdit("DBEdit7", QStringLiteral("CPF"));
     DBEdit8 = newEdit("DBEdit8", QStringLiteral("RG"));
@@ -104,8 +93,6 @@ void TFCliente::buildFields()
     addLabelled(form, QStringLiteral("DATA NASCIMENTO"), DBEdit13, 12, 3);
     addLabelled(form, QStringLiteral("OBSERVAÇÃO"), DBMemo1, 14, 0, 4);
     form->addWidget(DBRadioGroup1, 16, 0, 1, 2);
-    for (int c = 0; c < 4; ++c)
-        form->setColumnStretch(c, 1);
 
     addCodeField(DBEdit1);
     for (QWidget *e : std::initializer_list<QWidget *>{DBEdit2, DBEdit3, DBEdit6, DBEdit4, DBEdit5, DBEdit14, DBEdit7,
@@ -121,12 +108,7 @@ void TFCliente::buildFields()
 
 void TFCliente::buildList()
 {
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("NOME: "), TabSheet2));
-    txtNome = new QLineEdit(TabSheet2);
-    txtNome->setObjectName("txtNome");
-    searchRow->addWidget(txtNome, 1);
-    listLayout()->insertLayout(0, searchRow);
+    txtNome = addListSearchBox(QStringLiteral("NOME: "), "txtNome");
     connect(txtNome, &QLineEdit::textChanged, this, [this] { txtNomeChange(); });
 
     addListColumn(kCodigo, QStringLiteral("CÓD"), 50);
@@ -193,11 +175,9 @@ void TFCliente::chooseFromList()
 
 bool TFCliente::deleteAllowed()
 {
-    if (QMovimentacao.exists(QStringLiteral("cliente"), cache()->fieldByName(kCodigo)->value())) {
-        Dialogs::instance().information(this, QStringLiteral("Este cliente não pode ser excluído pois está ligado a "
-                                                             "movimentações de entrada e/ou saídas no estoque!"));
-        return false;
-    }
+    if (QMovimentacao.exists(QStringLiteral("cliente"), cache()->fieldByName(kCodigo)->value()))
+        return refuseDelete(QStringLiteral("Este cliente não pode ser excluído pois está ligado a "
+                                           "movimentações de entrada e/ou saídas no estoque!"));
     return true;
 }
 

@@ -3,9 +3,6 @@
 #include "DBEdit.h"
 #include "DBImage.h"
 #include "DBNavigator.h"
-#include "DataError.h"
-#include "Dialogs.h"
-#include "ImageFile.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include <QGridLayout>
@@ -96,19 +93,9 @@ void TFEmpresa::DBImage1Click()
 {
     if (!btnSalvar->isEnabled())
         return; // only while a company is being edited
-    const QString path =
-        Dialogs::instance().openFileName(this, QStringLiteral("Abrir"), QStringLiteral("Bitmaps (*.bmp)"));
-    if (path.isEmpty())
-        return;
-    QByteArray bytes;
-    try {
-        bytes = ImageFile::readBitmapChecked(path);
-    } catch (const DataError &e) {
-        Dialogs::instance().information(this, e.message());
-        return;
-    }
     // Stored as the file's own bytes; the database sees it only with Save.
-    cache()->fieldByName(QStringLiteral("LOGO"))->setValue(bytes);
+    if (const std::optional<QByteArray> bytes = chooseBitmapFile())
+        cache()->fieldByName(QStringLiteral("LOGO"))->setValue(*bytes);
 }
 
 void TFEmpresa::Foto1Click()

@@ -6,7 +6,6 @@
 #include "Session.h"
 #include "TableCache.h"
 #include "UDM.h"
-#include "UfList.h"
 #include "WidgetTools.h"
 #include <QGridLayout>
 #include <QLineEdit>
@@ -21,10 +20,7 @@ TFFornecedor::TFFornecedor(QWidget *parent)
     setWindowSize(702, 585, 12);
     moveLegendToPanel();
 
-    auto *form = new QGridLayout(fieldsArea());
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(2);
+    QGridLayout *form = fourColumnGrid();
     DBEdit1 = newEdit("DBEdit1", QStringLiteral("CODIGO"), 80);
     DBEdit3 = newEdit("DBEdit3", QStringLiteral("CNPJ"));
     DBEdit17 = newEdit("DBEdit17", QStringLiteral("INSCRICAO_ESTADUAL"));
@@ -39,11 +35,7 @@ TFFornecedor::TFFornecedor(QWidget *parent)
     DBEdit9 = newEdit("DBEdit9", QStringLiteral("EMAIL"));
     DBEdit11 = newEdit("DBEdit11", QStringLiteral("BAIRRO"));
     DBEdit12 = newEdit("DBEdit12", QStringLiteral("CIDADE"));
-    DBEdit16 = new DBComboBox(fieldsArea());
-    DBEdit16->setObjectName("DBEdit16");
-    DBEdit16->addItems(ufItems());
-    DBEdit16->setDataSource(DM->DSFORNECEDOR, QStringLiteral("UF"));
-    DBEdit16->setFixedWidth(60);
+    DBEdit16 = newUfBox("DBEdit16");
     DBEdit13 = newEdit("DBEdit13", QStringLiteral("PAIS_NACAO"));
     DBEdit15 = newEdit("DBEdit15", QStringLiteral("CEP"));
     DBEdit14 = newEdit("DBEdit14", QStringLiteral("SITE"));
@@ -74,8 +66,6 @@ TFFornecedor::TFFornecedor(QWidget *parent)
     addLabelled(form, QStringLiteral("CEP"), DBEdit15, 16, 0);
     addLabelled(form, QStringLiteral("SITE"), DBEdit14, 16, 1, 3);
     addLabelled(form, QStringLiteral("OBSERVACAO"), DBMemo1, 18, 0, 4);
-    for (int c = 0; c < 4; ++c)
-        form->setColumnStretch(c, 1);
 
     addCodeField(DBEdit1);
     for (QWidget *e : std::initializer_list<QWidget *>{DBEdit3, DBEdit17, DBEdit2, DBEdit4, DBEdit5, DBEdit6, DBEdit7,

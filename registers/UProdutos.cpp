@@ -6,12 +6,10 @@
 #include "DBLookupComboBox.h"
 #include "DBMemo.h"
 #include "DBNavigator.h"
-#include "DataError.h"
 #include "Dialogs.h"
 #include "FieldKeys.h"
 #include "FilterExpression.h"
 #include "Formats.h"
-#include "ImageFile.h"
 #include "Session.h"
 #include "TableCache.h"
 #include "UDM.h"
@@ -58,18 +56,10 @@ TFProdutos::TFProdutos(QWidget *parent)
     m_listFocus = txtDescricao;
     m_gridEnterChooses = true;
 
-    Fornecedor1 = addShortcutItem("Fornecedor1", QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F3), [this] {
-        if (btnFornecedor->isEnabled())
-            btnFornecedor->click();
-    });
-    Grupo1 = addShortcutItem("Grupo1", QStringLiteral("Grupo"), QKeySequence(Qt::Key_F6), [this] {
-        if (btnGrupo->isEnabled())
-            btnGrupo->click();
-    });
-    Subgrupo1 = addShortcutItem("Subgrupo1", QStringLiteral("Subgrupo"), QKeySequence(Qt::Key_F7), [this] {
-        if (btnSubgrupo->isEnabled())
-            btnSubgrupo->click();
-    });
+    Fornecedor1 =
+        addButtonShortcut("Fornecedor1", QStringLiteral("Fornecedor"), QKeySequence(Qt::Key_F3), btnFornecedor);
+    Grupo1 = addButtonShortcut("Grupo1", QStringLiteral("Grupo"), QKeySequence(Qt::Key_F6), btnGrupo);
+    Subgrupo1 = addButtonShortcut("Subgrupo1", QStringLiteral("Subgrupo"), QKeySequence(Qt::Key_F7), btnSubgrupo);
     // F9 acts like a click on the photo, as its label announces.
     Foto1 = addShortcutItem("Foto1", QStringLiteral("Foto"), QKeySequence(Qt::Key_F9), [this] { DBImage1Click(); });
 
@@ -116,10 +106,7 @@ QWidget *TFProdutos::lookupRow(DBEdit *code, DBLookupComboBox *list, QPushButton
 
 void TFProdutos::buildFields()
 {
-    auto *form = new QGridLayout(fieldsArea());
-    form->setContentsMargins(0, 0, 0, 0);
-    form->setHorizontalSpacing(8);
-    form->setVerticalSpacing(2);
+    QGridLayout *form = fourColumnGrid();
 
     DBEdit1 = newEdit("DBEdit1", kCodigo, 80);
     DBEdit2 = newEdit("DBEdit2", QStringLiteral("CODIGOBARRAS"));
@@ -193,8 +180,6 @@ void TFProdutos::buildFields()
     addLabelled(form, QStringLiteral("TOTAL ESTOQUE(VENDA)"), txtTotalEstoqueVenda, 16, 0, 2);
     form->addWidget(new QLabel(QStringLiteral("FOTO ( F9 )"), fieldsArea()), 12, 2, 1, 2);
     form->addWidget(DBImage1, 13, 2, 5, 2, Qt::AlignLeft | Qt::AlignTop);
-    for (int c = 0; c < 4; ++c)
-        form->setColumnStretch(c, 1);
 
     addCodeField(DBEdit1);
     for (DBEdit *e : {DBEdit2, DBEdit3, DBEdit11, DBEdit4, DBEdit10, DBEdit6, DBEdit7, DBEdit8, DBEdit9, DBEdit12})
@@ -216,14 +201,9 @@ void TFProdutos::buildFields()
 
 void TFProdutos::buildList()
 {
-    auto *searchRow = new QHBoxLayout;
-    searchRow->addWidget(new QLabel(QStringLiteral("DESCRIÇÃO: "), TabSheet2));
-    txtDescricao = new QLineEdit(TabSheet2);
-    txtDescricao->setObjectName("txtDescricao");
+    txtDescricao = addListSearchBox(QStringLiteral("DESCRIÇÃO: "), "txtDescricao");
     UpperCase::apply(txtDescricao, true);
     txtDescricao->installEventFilter(this);
-    searchRow->addWidget(txtDescricao, 1);
-    listLayout()->insertLayout(0, searchRow);
     connect(txtDescricao, &QLineEdit::textChanged, this, [this] { txtDescricaoChange(); });
 
     addListColumn(kCodigo, QStringLiteral("CÓD"), 45);
@@ -351,11 +331,9 @@ void TFProdutos::afterCancel()
 
 bool TFProdutos::deleteAllowed()
 {
-    if (QMovimentacao.exists(QStringLiteral("produto"), currentCode())) {
-        Dialogs::instance().information(
-            this, QStringLiteral("Este produto está ligado a movimentações de entrada e/ou saídas no estoque!"));
-        return false;
-    }
+    if (QMovimentacao.exists(QStringLiteral("produto"), currentCode()))
+        return refuseDelete(
+            QStringLiteral("Este produto está ligado a movimentações de entrada e/ou saídas no estoque!"));
     return true;
 }
 
@@ -390,26 +368,18 @@ void TFProdutos::DBImage1Click()
 {
     if (btnNovo->isEnabled())
         return; // only while a product is being edited
-    const QString path =
-        Dialogs::instance().openFileName(this, QStringLiteral("Abrir"), QStringLiteral("Bitmaps (*.bmp)"));
-    if (path.isEmpty())
+    const std::optional<QByteArray> bytes = chooseBitmapFile();
+    if (!bytes)
         return;
-    QByteArray bytes;
-    try {
-        bytes = ImageFile::readBitmapChecked(path);
-    } catch (const DataError &e) {
-        Dialogs::instance().information(this, e.message());
-        return;
-    }
     if (!Dialogs::instance().question(this,
                                       QStringLiteral("Você realmente deseja salvar esta imagem em seu banco de dados?")))
         return;
     const QVariant code = currentCode();
     if (newRecord()) {
-        m_photo.hold(code, bytes); // stored with the product by Save
+        m_photo.hold(code, *bytes); // stored with the product by Save
         return;
     }
-    if (!m_photo.store(code, bytes))
+    if (!m_photo.store(code, *bytes))
         Dialogs::instance().information(
             this, QStringLiteral("O produto não está mais gravado no banco de dados; a foto não foi gravada."));
 }
@@ -486,33 +456,23 @@ void TFProdutos::btnFornecedorClick()
         return;
     Session::instance().pickMode = true;
     auto *suppliers = new TFFornecedor(this);
-    suppliers->PageControl1->setCurrentIndex(1);
-    Dialogs::instance().showModal(suppliers);
+    showOnListTab(suppliers);
     // A supplier picked there becomes the product's supplier, as the entry window does.
     if (suppliers->picked() && DM->TBFORNECEDOR->recNo() >= 0)
         cache()->fieldByName(QStringLiteral("FORNECEDOR"))
             ->setValue(DM->TBFORNECEDOR->fieldByName(kCodigo)->value());
-    suppliers->deleteLater();
 }
 
 void TFProdutos::btnGrupoClick()
 {
-    if (!editing())
-        return;
-    auto *groups = new TFGrupo(this);
-    groups->PageControl1->setCurrentIndex(1);
-    Dialogs::instance().showModal(groups);
-    groups->deleteLater();
+    if (editing())
+        showOnListTab(new TFGrupo(this));
 }
 
 void TFProdutos::btnSubgrupoClick()
 {
-    if (!editing())
-        return;
-    auto *subgroups = new TFSubGrupo(this);
-    subgroups->PageControl1->setCurrentIndex(1);
-    Dialogs::instance().showModal(subgroups);
-    subgroups->deleteLater();
+    if (editing())
+        showOnListTab(new TFSubGrupo(this));
 }
 
 // A group chosen in the list: the subgroup list offers only that group's subgroups. The

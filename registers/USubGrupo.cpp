@@ -3,7 +3,6 @@
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBLookupComboBox.h"
-#include "Dialogs.h"
 #include "FieldKeys.h"
 #include "TableCache.h"
 #include "UDM.h"
@@ -85,23 +84,16 @@ void TFSubGrupo::FormShow()
 
 void TFSubGrupo::btnGrupoClick()
 {
-    if (!editing())
-        return;
-    auto *groups = new TFGrupo(this);
-    groups->PageControl1->setCurrentIndex(1);
-    Dialogs::instance().showModal(groups);
     // Both windows share TBGRUPO: a group added there is in the group list already.
-    groups->deleteLater();
+    if (editing())
+        showOnListTab(new TFGrupo(this));
 }
 
 bool TFSubGrupo::deleteAllowed()
 {
     const QVariant subgrupo = cache()->fieldByName(QStringLiteral("CODIGO"))->value();
-    if (QProdutosSubgrupo.count(QStringLiteral("subgrupo"), subgrupo) > 0) {
-        Dialogs::instance().information(
-            this,
+    if (QProdutosSubgrupo.count(QStringLiteral("subgrupo"), subgrupo) > 0)
+        return refuseDelete(
             QStringLiteral("Não é possível excluir este subgrupo porque ele está associado a cadastros de produtos!"));
-        return false;
-    }
     return true;
 }

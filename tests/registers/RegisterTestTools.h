@@ -3,6 +3,7 @@
 #include "RegisterWindow.h"
 #include "TableCache.h"
 #include "TestDatabase.h"
+#include "TestMain.h"
 #include <QApplication>
 #include <QFile>
 #include <QImage>
@@ -13,6 +14,16 @@
 // What the register tests do as a user: show a window, press keys where the focus is,
 // type text, click; and what they read back.
 namespace RegisterTestTools {
+
+// Each test starts with no box shown, no answer or file name queued and no modal script.
+inline void freshDialogs()
+{
+    scripted().clear();
+    scripted().answers = {};
+    scripted().fileNames = {};
+    scripted().modalScripts.clear();
+    scripted().modalWindows.clear();
+}
 
 inline void activate(QWidget *w)
 {

@@ -76,11 +76,7 @@ private slots:
 
 void TestPartners::init()
 {
-    scripted().clear();
-    scripted().answers = {};
-    scripted().fileNames = {};
-    scripted().modalScripts.clear();
-    scripted().modalWindows.clear();
+    freshDialogs();
     Session::instance().reset();
 }
 

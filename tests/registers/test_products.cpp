@@ -55,6 +55,23 @@ QStringList entries(DBLookupComboBox *list)
     return out;
 }
 
+// The user presses F9 (a click on the photo), picks `path` and agrees to store it.
+void choosePhoto(TFProdutos &w, const QString &path)
+{
+    scripted().fileNames.push(path);
+    scripted().answers.push(true);
+    press(&w, Qt::Key_F9);
+}
+
+// Novo, a photo chosen for the new product and its description typed; not saved yet.
+void newProductWithPhoto(TFProdutos &w, const QString &photo, const QString &description)
+{
+    press(&w, Qt::Key_F1);
+    choosePhoto(w, photo);
+    w.DBEdit3->setFocus();
+    typeText(description);
+}
+
 bool listAlone(RegisterWindow &w)
 {
     return w.PageControl1->currentIndex() == 1 && w.PageControl1->isTabVisible(1) && !w.PageControl1->isTabVisible(0);
@@ -98,11 +115,7 @@ private slots:
 
 void TestProducts::init()
 {
-    scripted().clear();
-    scripted().answers = {};
-    scripted().fileNames = {};
-    scripted().modalScripts.clear();
-    scripted().modalWindows.clear();
+    freshDialogs();
     Session::instance().reset();
 }
 
@@ -404,9 +417,7 @@ void TestProducts::photoOfStoredProductWrittenAtOnce()
     QCOMPARE(w.DBImage1->image().size(), QSize(4, 4));
 
     press(&w, Qt::Key_F2);
-    scripted().fileNames.push(second);
-    scripted().answers.push(true);
-    press(&w, Qt::Key_F9); // F9 acts like a click on the photo
+    choosePhoto(w, second);
     QCOMPARE(scripted().texts(), QStringList{"Você realmente deseja salvar esta imagem em seu banco de dados?"});
     QCOMPARE(db.scalar("SELECT FOTO FROM TPRODUTO WHERE CODIGO = 1").toByteArray(), fileBytes(second));
     QCOMPARE(w.DBImage1->image().size(), QSize(7, 5));
@@ -433,18 +444,14 @@ void TestProducts::newProductPhotoStoredWithProduct()
 
     // Cancel: neither the product nor its photo remain.
     press(&w, Qt::Key_F1);
-    scripted().fileNames.push(bmp);
-    scripted().answers.push(true);
-    press(&w, Qt::Key_F9);
+    choosePhoto(w, bmp);
     QCOMPARE(w.DBImage1->image().size(), QSize(9, 3));
     press(&w, Qt::Key_Escape);
     QCOMPARE(rowCount(db, "TPRODUTO"), 0);
     QVERIFY(w.DBImage1->image().isNull());
 
     press(&w, Qt::Key_F1);
-    scripted().fileNames.push(bmp);
-    scripted().answers.push(true);
-    press(&w, Qt::Key_F9);
+    choosePhoto(w, bmp);
     QVERIFY(db.scalar("SELECT FOTO FROM TPRODUTO WHERE CODIGO = 1").isNull()); // not before Save
     w.DBEdit3->setFocus();
     typeText("tinta");
@@ -455,8 +462,7 @@ void TestProducts::newProductPhotoStoredWithProduct()
     QCOMPARE(w.DBImage1->image().size(), QSize(9, 3));
 }
 
-// Another workstation deletes the new product's row before Save: the save is refused and
-// no photo is left behind.
+// The database refuses the new product's Save: no photo is left behind.
 void TestProducts::refusedSaveStoresNoPhoto()
 {
     TestDatabase db;
@@ -468,12 +474,7 @@ void TestProducts::refusedSaveStoresNoPhoto()
     const QString bmp = writeBitmap(dir, "photo.bmp", 5, 5);
     TFProdutos w;
     activate(&w);
-    press(&w, Qt::Key_F1);
-    scripted().fileNames.push(bmp);
-    scripted().answers.push(true);
-    press(&w, Qt::Key_F9);
-    w.DBEdit3->setFocus();
-    typeText("tinta");
+    newProductWithPhoto(w, bmp, "tinta");
     press(&w, Qt::Key_F5);
     QCOMPARE(scripted().errors().size(), 1);
     QVERIFY(browsing(&w));
@@ -495,12 +496,7 @@ void TestProducts::vanishedPlaceholderKeepsPhoto()
     const QString bmp = writeBitmap(dir, "photo.bmp", 5, 5);
     TFProdutos w;
     activate(&w);
-    press(&w, Qt::Key_F1);
-    scripted().fileNames.push(bmp);
-    scripted().answers.push(true);
-    press(&w, Qt::Key_F9);
-    w.DBEdit3->setFocus();
-    typeText("tinta");
+    newProductWithPhoto(w, bmp, "tinta");
     db.exec("DELETE FROM TPRODUTO WHERE CODIGO = 1");
     press(&w, Qt::Key_F5);
     QCOMPARE(scripted().errors().size(), 0);

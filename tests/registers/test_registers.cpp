@@ -47,15 +47,20 @@ Member memberOf(const QString &window)
     return {"TEMPRESA", "RAZAO_SOCIAL"};
 }
 
-std::unique_ptr<RegisterWindow> makeWindow(const QString &window)
+// The register by class name, shown and active.
+std::unique_ptr<RegisterWindow> openWindow(const QString &window)
 {
+    std::unique_ptr<RegisterWindow> w;
     if (window == "TFGrupo")
-        return std::make_unique<TFGrupo>();
-    if (window == "TFSubGrupo")
-        return std::make_unique<TFSubGrupo>();
-    if (window == "TFCentroCusto")
-        return std::make_unique<TFCentroCusto>();
-    return std::make_unique<TFEmpresa>();
+        w = std::make_unique<TFGrupo>();
+    else if (window == "TFSubGrupo")
+        w = std::make_unique<TFSubGrupo>();
+    else if (window == "TFCentroCusto")
+        w = std::make_unique<TFCentroCusto>();
+    else
+        w = std::make_unique<TFEmpresa>();
+    activate(w.get());
+    return w;
 }
 
 void insertRow(TestDatabase &db, const Member &m, int code, const QString &text)
@@ -73,24 +78,39 @@ void addWindowColumn()
     QTest::addColumn<QString>("window");
 }
 
+const char *const kWindows[] = {"TFGrupo", "TFSubGrupo", "TFCentroCusto", "TFEmpresa"};
+
+// A table of one row per register.
 void eachWindow()
 {
-    for (const char *w : {"TFGrupo", "TFSubGrupo", "TFCentroCusto", "TFEmpresa"})
+    addWindowColumn();
+    for (const char *w : kWindows)
         QTest::newRow(w) << QString::fromLatin1(w);
+}
+
+// A table of the two ways Novo finds its code: a scan of the rows (groups) and a query
+// of the highest code (cost centres).
+void eachCodeSource()
+{
+    addWindowColumn();
+    QTest::newRow("scan") << "TFGrupo";
+    QTest::newRow("code query") << "TFCentroCusto";
 }
 
 // A groups or cost-centre window beside which another workstation takes each proposed
 // code just before this one writes its placeholder row.
 template <class Window> class Racing : public Window {
 public:
-    Racing(TestDatabase &db, Member member, int races) : m_db(db), m_member(std::move(member)), m_races(races) {}
-    int proposals = 0;
+    Racing(TestDatabase &db, Member member, int races, int &proposals)
+        : m_db(db), m_member(std::move(member)), m_races(races), m_proposals(proposals)
+    {
+    }
 
 protected:
     int nextCode() override
     {
         const int code = Window::nextCode();
-        ++proposals;
+        ++m_proposals;
         if (m_races > 0) {
             --m_races;
             insertRow(m_db, m_member, code, QStringLiteral("OUTRA ESTACAO"));
@@ -102,7 +122,22 @@ private:
     TestDatabase &m_db;
     Member m_member;
     int m_races;
+    int &m_proposals;
 };
+
+// The groups (code scan) or cost-centre (code query) window racing another workstation
+// `races` times, shown and active; `proposals` counts the codes it proposed.
+std::unique_ptr<RegisterWindow> openRacing(const QString &window, TestDatabase &db, int races, int &proposals)
+{
+    const Member m = memberOf(window);
+    std::unique_ptr<RegisterWindow> w;
+    if (window == "TFGrupo")
+        w = std::make_unique<Racing<TFGrupo>>(db, m, races, proposals);
+    else
+        w = std::make_unique<Racing<TFCentroCusto>>(db, m, races, proposals);
+    activate(w.get());
+    return w;
+}
 
 } // namespace
 
@@ -112,57 +147,29 @@ private slots:
     void init();
 
     // The pattern, on every register of this folder.
-    void emptyTableOffersOnlyNovo_data()
-    {
-        addWindowColumn();
-        eachWindow();
-    }
+    void emptyTableOffersOnlyNovo_data() { eachWindow(); }
     void emptyTableOffersOnlyNovo();
-    void novoTakesHighestCodePlusOne_data()
-    {
-        addWindowColumn();
-        eachWindow();
-    }
+    void novoTakesHighestCodePlusOne_data() { eachWindow(); }
     void novoTakesHighestCodePlusOne();
     void novoThenCancelDeletesPlaceholder_data();
     void novoThenCancelDeletesPlaceholder();
-    void alterarThenCancelRestoresValues_data()
-    {
-        addWindowColumn();
-        eachWindow();
-    }
+    void alterarThenCancelRestoresValues_data() { eachWindow(); }
     void alterarThenCancelRestoresValues();
-    void typedTextIsSaved_data()
-    {
-        addWindowColumn();
-        eachWindow();
-    }
+    void typedTextIsSaved_data() { eachWindow(); }
     void typedTextIsSaved();
-    void untouchedPlaceholderIsKeptBySave_data()
-    {
-        addWindowColumn();
-        eachWindow();
-    }
+    void untouchedPlaceholderIsKeptBySave_data() { eachWindow(); }
     void untouchedPlaceholderIsKeptBySave();
-    void deletingLastRowDisablesAlterarAndExcluir_data()
-    {
-        addWindowColumn();
-        eachWindow();
-    }
+    void deletingLastRowDisablesAlterarAndExcluir_data() { eachWindow(); }
     void deletingLastRowDisablesAlterarAndExcluir();
     void deleteAnsweredNoKeepsRow();
-    void disabledShortcutsDoNothing_data()
-    {
-        addWindowColumn();
-        eachWindow();
-    }
+    void disabledShortcutsDoNothing_data() { eachWindow(); }
     void disabledShortcutsDoNothing();
     void escNeverClosesWindow();
     void layoutCaptionsAndLegend_data();
     void layoutCaptionsAndLegend();
-    void concurrentNovoTakesNextCode_data();
+    void concurrentNovoTakesNextCode_data() { eachCodeSource(); }
     void concurrentNovoTakesNextCode();
-    void concurrentNovoGivesUpWithMessage_data();
+    void concurrentNovoGivesUpWithMessage_data() { eachCodeSource(); }
     void concurrentNovoGivesUpWithMessage();
     void refusedSaveReturnsToBrowsing();
     void openerCanSelectListTab();
@@ -196,9 +203,9 @@ private slots:
     void logoInFullColourWhileBrowsing();
 
     // Faults found trying the windows as a new user would.
-    void disabledFieldsLookDisabled_data() { addWindowColumn(); eachWindow(); }
+    void disabledFieldsLookDisabled_data() { eachWindow(); }
     void disabledFieldsLookDisabled();
-    void tabNeverLeavesFocusInvisible_data() { addWindowColumn(); eachWindow(); }
+    void tabNeverLeavesFocusInvisible_data() { eachWindow(); }
     void tabNeverLeavesFocusInvisible();
     void crashedPlaceholderIsCleanedAtStart_data();
     void crashedPlaceholderIsCleanedAtStart();
@@ -209,11 +216,7 @@ private slots:
 
 void TestRegisters::init()
 {
-    scripted().clear();
-    scripted().answers = {};
-    scripted().fileNames = {};
-    scripted().modalScripts.clear();
-    scripted().modalWindows.clear();
+    freshDialogs();
 }
 
 // ---------------------------------------------------------------- the pattern
@@ -222,8 +225,7 @@ void TestRegisters::emptyTableOffersOnlyNovo()
 {
     QFETCH(QString, window);
     TestDatabase db;
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
 
     QVERIFY(browsing(w.get()));
     QVERIFY(!w->btnAlterar->isEnabled());
@@ -246,8 +248,7 @@ void TestRegisters::novoTakesHighestCodePlusOne()
     const Member m = memberOf(window);
     for (int code : {1, 2, 7})
         insertRow(db, m, code, QStringLiteral("R%1").arg(code));
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
 
     press(w.get(), Qt::Key_F1);
     QCOMPARE(currentCode(w.get()), 8);
@@ -268,7 +269,7 @@ void TestRegisters::novoThenCancelDeletesPlaceholder_data()
 {
     QTest::addColumn<QString>("window");
     QTest::addColumn<QString>("how");
-    for (const char *w : {"TFGrupo", "TFSubGrupo", "TFCentroCusto", "TFEmpresa"})
+    for (const char *w : kWindows)
         for (const char *how : {"button", "esc", "close"})
             QTest::addRow("%s %s", w, how) << QString::fromLatin1(w) << QString::fromLatin1(how);
 }
@@ -280,8 +281,7 @@ void TestRegisters::novoThenCancelDeletesPlaceholder()
     TestDatabase db;
     const Member m = memberOf(window);
     insertRow(db, m, 1, "PRIMEIRO");
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
 
     click(w->btnNovo);
     QCOMPARE(rowCount(db, m.table), 2);
@@ -312,8 +312,7 @@ void TestRegisters::alterarThenCancelRestoresValues()
     TestDatabase db;
     const Member m = memberOf(window);
     insertRow(db, m, 1, "ORIGINAL");
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
 
     press(w.get(), Qt::Key_F2);
     QVERIFY(editingState(w.get()));
@@ -337,8 +336,7 @@ void TestRegisters::typedTextIsSaved()
     TestDatabase db;
     const Member m = memberOf(window);
     insertRow(db, m, 1, "ANTIGO");
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
 
     press(w.get(), Qt::Key_F2);
     qobject_cast<QLineEdit *>(QApplication::focusWidget())->selectAll();
@@ -353,8 +351,7 @@ void TestRegisters::untouchedPlaceholderIsKeptBySave()
     QFETCH(QString, window);
     TestDatabase db;
     const Member m = memberOf(window);
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
 
     press(w.get(), Qt::Key_F1);
     press(w.get(), Qt::Key_F5);
@@ -371,8 +368,7 @@ void TestRegisters::deletingLastRowDisablesAlterarAndExcluir()
     TestDatabase db;
     const Member m = memberOf(window);
     insertRow(db, m, 5, "UNICO");
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
 
     scripted().answers.push(true);
     click(w->btnExcluir);
@@ -402,8 +398,7 @@ void TestRegisters::disabledShortcutsDoNothing()
     TestDatabase db;
     const Member m = memberOf(window);
     insertRow(db, m, 1, "UM");
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
 
     // Browsing: Salvar and Cancelar are disabled.
     press(w.get(), Qt::Key_F5);
@@ -470,8 +465,7 @@ void TestRegisters::layoutCaptionsAndLegend()
     QFETCH(int, fontPixels);
     QFETCH(bool, legend);
     TestDatabase db;
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
 
     QCOMPARE(w->windowTitle(), caption);
     QCOMPARE(w->size(), size);
@@ -502,12 +496,6 @@ void TestRegisters::layoutCaptionsAndLegend()
     QCOMPARE(w->Edit1->width(), 1);
 }
 
-void TestRegisters::concurrentNovoTakesNextCode_data()
-{
-    addWindowColumn();
-    QTest::newRow("scan") << "TFGrupo";
-    QTest::newRow("code query") << "TFCentroCusto";
-}
 
 void TestRegisters::concurrentNovoTakesNextCode()
 {
@@ -515,12 +503,8 @@ void TestRegisters::concurrentNovoTakesNextCode()
     TestDatabase db;
     const Member m = memberOf(window);
     insertRow(db, m, 1, "PRIMEIRO");
-    std::unique_ptr<RegisterWindow> w;
-    if (window == "TFGrupo")
-        w = std::make_unique<Racing<TFGrupo>>(db, m, 2);
-    else
-        w = std::make_unique<Racing<TFCentroCusto>>(db, m, 2);
-    activate(w.get());
+    int proposals = 0;
+    auto w = openRacing(window, db, 2, proposals);
 
     // Codes 2 and 3 are taken by the other workstation between proposal and writing.
     press(w.get(), Qt::Key_F1);
@@ -536,12 +520,6 @@ void TestRegisters::concurrentNovoTakesNextCode()
     QCOMPARE(textOf(db, m, 4).toString(), QString("MEU"));
 }
 
-void TestRegisters::concurrentNovoGivesUpWithMessage_data()
-{
-    addWindowColumn();
-    QTest::newRow("scan") << "TFGrupo";
-    QTest::newRow("code query") << "TFCentroCusto";
-}
 
 void TestRegisters::concurrentNovoGivesUpWithMessage()
 {
@@ -549,21 +527,11 @@ void TestRegisters::concurrentNovoGivesUpWithMessage()
     TestDatabase db;
     const Member m = memberOf(window);
     insertRow(db, m, 1, "PRIMEIRO");
-    std::unique_ptr<RegisterWindow> w;
-    int *proposals = nullptr;
-    if (window == "TFGrupo") {
-        auto r = std::make_unique<Racing<TFGrupo>>(db, m, 100);
-        proposals = &r->proposals;
-        w = std::move(r);
-    } else {
-        auto r = std::make_unique<Racing<TFCentroCusto>>(db, m, 100);
-        proposals = &r->proposals;
-        w = std::move(r);
-    }
-    activate(w.get());
+    int proposals = 0;
+    auto w = openRacing(window, db, 100, proposals);
 
     press(w.get(), Qt::Key_F1);
-    QCOMPARE(*proposals, RegisterWindow::kCodeAttempts);
+    QCOMPARE(proposals, RegisterWindow::kCodeAttempts);
     QVERIFY(browsing(w.get()));
     QCOMPARE(scripted().shown.size(), size_t(1));
     QVERIFY(scripted().last().contains("Não foi possível reservar um código"));
@@ -734,8 +702,7 @@ void TestRegisters::highlightFollowsFocusOnColouredTheme()
     {
         TestDatabase db;
         insertRow(db, memberOf(window), 1, "UM");
-        auto w = makeWindow(window);
-        activate(w.get());
+        auto w = openWindow(window);
         press(w.get(), Qt::Key_F2);
         QWidget *field = QApplication::focusWidget();
         QVERIFY(field);
@@ -957,8 +924,7 @@ void TestRegisters::listTabHiddenWhileEditing()
     QFETCH(QString, window);
     QFETCH(bool, hidden);
     TestDatabase db;
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
     QVERIFY(w->PageControl1->isTabVisible(1));
     press(w.get(), Qt::Key_F1);
     QCOMPARE(w->PageControl1->isTabVisible(1), !hidden);
@@ -1128,8 +1094,7 @@ void TestRegisters::disabledFieldsLookDisabled()
     QFETCH(QString, window);
     TestDatabase db;
     insertRow(db, memberOf(window), 1, "PRIMEIRO");
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
     QVERIFY(browsing(w.get()));
     auto *reference = new QLineEdit(w->TabSheet1);
     reference->setEnabled(false);
@@ -1155,8 +1120,7 @@ void TestRegisters::tabNeverLeavesFocusInvisible()
 {
     QFETCH(QString, window);
     TestDatabase db;
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
     press(w.get(), Qt::Key_F1);
     QVERIFY(editingState(w.get()));
     for (int i = 0; i < w->dataFields().size() + 3; ++i) {
@@ -1174,7 +1138,7 @@ void TestRegisters::crashedPlaceholderIsCleanedAtStart_data()
 {
     addWindowColumn();
     QTest::addColumn<bool>("changedElsewhere");
-    for (const char *name : {"TFGrupo", "TFSubGrupo", "TFCentroCusto", "TFEmpresa"})
+    for (const char *name : kWindows)
         QTest::newRow(name) << QString::fromLatin1(name) << false;
     QTest::newRow("changed by another workstation") << "TFGrupo" << true;
 }
@@ -1189,8 +1153,7 @@ void TestRegisters::crashedPlaceholderIsCleanedAtStart()
     const Member m = memberOf(window);
     insertRow(db, m, 1, "PRIMEIRO");
     {
-        auto w = makeWindow(window);
-        activate(w.get());
+        auto w = openWindow(window);
         press(w.get(), Qt::Key_F1);
         typeText("meio digitado");
         QCOMPARE(rowCount(db, m.table), 2);
@@ -1254,8 +1217,7 @@ void TestRegisters::vanishedPlaceholderIsStoredAnew()
     TestDatabase db;
     const Member m = memberOf(window);
     insertRow(db, m, 1, "PRIMEIRO");
-    auto w = makeWindow(window);
-    activate(w.get());
+    auto w = openWindow(window);
     press(w.get(), Qt::Key_F1);
     QCOMPARE(currentCode(w.get()), 2);
     typeText("meu texto");
