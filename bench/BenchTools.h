@@ -7,7 +7,9 @@
 #include <vector>
 
 // Measuring side by side: the two sides alternate which goes first, each pair gives a
-// ratio, and the report is the median ratio with the spread of all of them.
+// ratio, and the figure is the median ratio with the spread of all of them, so a noisy
+// machine widens the spread instead of moving the figure. Each benchmark prints its
+// figures in its own line; what they are made of is taken here.
 namespace BenchTools {
 
 inline volatile long long g_sink = 0;
@@ -21,6 +23,8 @@ inline double seconds(const std::function<void()> &work)
     return double(t.nsecsElapsed()) / 1e9;
 }
 
+// Runs the two measurements in turn, each first every other time, so neither always
+// meets a cache the other warmed.
 template <typename A, typename B>
 void alternate(int i, A &&own, B &&ref)
 {
@@ -42,17 +46,88 @@ inline double median(std::vector<double> v)
     return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
-inline void reportRatios(const QString &name, const std::vector<double> &ours, const std::vector<double> &reference,
-                         const std::vector<double> &ratios, double target)
+// Times as printed: a large figure to one decimal, a small one to four digits.
+inline QString figure(double v)
 {
-    if (ratios.empty())
+    return v >= 100 ? QString::number(v, 'f', 1) : QString::number(v, 'g', 4);
+}
+
+// What a series of pairs comes to: the medians of both sides' times, and the median of
+// the per-pair ratios with their spread (all 0 when no pair gave a ratio).
+struct Summary {
+    double ours = 0, reference = 0;
+    double ratio = 0, lowest = 0, highest = 0;
+    size_t pairs = 0;
+    const char *mark(double target) const { return ratio > target ? "  MISSED" : ""; }
+};
+
+// Our time and the reference's, pair after pair.
+struct Pairs {
+    std::vector<double> ours, reference;
+
+    void add(double own, double ref)
+    {
+        ours.push_back(own);
+        reference.push_back(ref);
+    }
+
+    // ours / reference of each pair; a reference too quick to time gives no ratio.
+    std::vector<double> ratios() const
+    {
+        std::vector<double> r;
+        for (size_t i = 0; i < ours.size() && i < reference.size(); ++i)
+            if (reference[i] > 0)
+                r.push_back(ours[i] / reference[i]);
+        return r;
+    }
+
+    Summary summary() const
+    {
+        Summary s;
+        s.ours = median(ours);
+        s.reference = median(reference);
+        const std::vector<double> r = ratios();
+        if (!r.empty()) {
+            s.ratio = median(r);
+            const auto [lo, hi] = std::minmax_element(r.begin(), r.end());
+            s.lowest = *lo;
+            s.highest = *hi;
+            s.pairs = r.size();
+        }
+        return s;
+    }
+};
+
+// `runs` pairs, alternating; each side does its work and returns the seconds it measured
+// (for when only part of its work is to be timed).
+template <typename Own, typename Ref>
+Pairs collectPairs(int runs, Own &&own, Ref &&ref)
+{
+    Pairs pairs;
+    for (int i = 0; i < runs; ++i) {
+        double o = 0, r = 0;
+        alternate(i, [&] { o = own(); }, [&] { r = ref(); });
+        pairs.add(o, r);
+    }
+    return pairs;
+}
+
+// `runs` pairs, alternating, each side timed whole.
+template <typename Own, typename Ref>
+Pairs timePairs(int runs, Own &&own, Ref &&ref)
+{
+    return collectPairs(runs, [&] { return seconds(own); }, [&] { return seconds(ref); });
+}
+
+inline void reportRatios(const QString &name, const Pairs &pairs, double target)
+{
+    const Summary s = pairs.summary();
+    if (s.pairs == 0)
         return;
-    const double m = median(ratios);
-    const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
     std::printf("%s: median ratio %.2f (spread %.2f-%.2f over %zu pairs; ours %.4f s, reference %.4f s; "
                 "target <= %g)%s\n",
-                qPrintable(name), m, *lo, *hi, ratios.size(), median(ours), median(reference), target,
-                m > target ? "  MISSED" : "");
+                qPrintable(name), s.ratio, s.lowest, s.highest, s.pairs, s.ours, s.reference, target,
+                s.mark(target));
     std::fflush(stdout);
 }
 

@@ -1,4 +1,7 @@
 #include "ChartBench.h"
+#include "BareFetch.h"
+#include "BenchTools.h"
+#include "Command.h"
 #include "DBLookupComboBox.h"
 #include "DataError.h"
 #include "Formats.h"
@@ -9,58 +12,20 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QChartView>
-#include <QElapsedTimer>
 #include <QRadioButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <vector>
 
 namespace ChartBench {
 
 namespace {
 
-volatile qint64 g_sink;
-
-double seconds(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-// Median of the per-pair ratios, with their spread; ours and the reference alternate
-// which goes first.
 void measure(const QString &name, int runs, const std::function<void()> &own, const std::function<void()> &reference,
              double target)
 {
-    std::vector<double> ratios, ours, refs;
-    for (int i = 0; i < runs; ++i) {
-        double a = 0, b = 0;
-        if (i % 2) {
-            a = seconds(own);
-            b = seconds(reference);
-        } else {
-            b = seconds(reference);
-            a = seconds(own);
-        }
-        ours.push_back(a);
-        refs.push_back(b);
-        ratios.push_back(b > 0 ? a / b : 0);
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    };
-    const double ratio = median(ratios);
+    const BenchTools::Summary s = BenchTools::timePairs(runs, own, reference).summary();
     std::printf("%s: ours %.3f s, reference %.3f s (medians of %d), ratio %.2f [%.2f-%.2f] (target <= %g)%s\n",
-                qPrintable(name), median(ours), median(refs), runs, ratio,
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                target, ratio > target ? "  MISSED" : "");
+                qPrintable(name), s.ours, s.reference, runs, s.ratio, s.lowest, s.highest, target, s.mark(target));
     std::fflush(stdout);
 }
 
@@ -69,15 +34,7 @@ void measure(const QString &name, int runs, const std::function<void()> &own, co
 qint64 bareFetch(Query &query)
 {
     QSqlQuery q = query.execute();
-    const int columns = q.record().count();
-    qint64 rows = 0, nulls = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            nulls += q.value(c).isNull();
-        ++rows;
-    }
-    g_sink = nulls;
-    return rows;
+    return BenchTools::readAll(q);
 }
 
 } // namespace

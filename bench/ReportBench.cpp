@@ -1,4 +1,6 @@
 #include "ReportBench.h"
+#include "BareFetch.h"
+#include "BenchTools.h"
 #include "Command.h"
 #include "DataError.h"
 #include "ReportOutput.h"
@@ -9,14 +11,10 @@
 #include "URelatorioEstoque.h"
 #include "URelatorioMovimentacoes.h"
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -24,43 +22,12 @@ namespace ReportBench {
 
 namespace {
 
-volatile qint64 g_sink;
-
-double seconds(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-// Median of the per-pair ratios, with their spread; each pair alternates which runs first.
 void measure(const QString &name, int runs, double target, const std::function<void()> &own,
              const std::function<void()> &reference)
 {
-    std::vector<double> ratios, ours, refs;
-    for (int i = 0; i < runs; ++i) {
-        double a = 0, b = 0;
-        if (i % 2) {
-            a = seconds(own);
-            b = seconds(reference);
-        } else {
-            b = seconds(reference);
-            a = seconds(own);
-        }
-        ours.push_back(a);
-        refs.push_back(b);
-        ratios.push_back(a / b);
-    }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    };
-    const double m = median(ratios);
+    const BenchTools::Summary s = BenchTools::timePairs(runs, own, reference).summary();
     std::printf("%s: ours %.3g s, reference %.3g s (medians of %d), ratio %.2f (pairs %.2f-%.2f, target <= %g)%s\n",
-                qPrintable(name), median(ours), median(refs), runs, m, *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()), target, m > target ? "  MISSED" : "");
+                qPrintable(name), s.ours, s.reference, runs, s.ratio, s.lowest, s.highest, target, s.mark(target));
     std::fflush(stdout);
 }
 
@@ -156,12 +123,7 @@ void benchReport(Holder &holder, const QString &what, int runs, const QString &p
     };
     auto bare = [&] {
         QSqlQuery q = holder.QRelatorio->execute();
-        const int columns = q.record().count();
-        qint64 nulls = 0;
-        while (q.next())
-            for (int c = 0; c < columns; ++c)
-                nulls += q.value(c).isNull();
-        g_sink = nulls;
+        BenchTools::readAll(q);
     };
     own(); // warms the database's page cache and the fonts for both sides
     const int rows = holder.TBRelatorio.rowCount();

@@ -1,10 +1,9 @@
 #include "StockCheckBench.h"
+#include "BareFetch.h"
 #include "BenchTools.h"
 #include "LowStockAlert.h"
 #include "StockCheck.h"
 #include "UDM.h"
-#include <QSqlQuery>
-#include <QSqlRecord>
 
 namespace StockCheckBench {
 
@@ -13,31 +12,15 @@ namespace {
 // Every value of every row taken once, forward-only, in an autocommit statement.
 void bareFetch(const QString &sql)
 {
-    QSqlQuery q(DM->SQLConnection1->database());
-    q.setForwardOnly(true);
-    q.exec(sql);
-    long long n = 0;
-    while (q.next())
-        for (int c = 0; c < q.record().count(); ++c)
-            n += q.value(c).isNull() ? 0 : 1;
-    BenchTools::sink(n);
+    BenchTools::bareFetch(DM->SQLConnection1->database(), sql);
 }
 
 void measure(const QString &name, int runs, const std::function<void()> &own, const std::function<void()> &reference,
              double target)
 {
-    using namespace BenchTools;
-    std::vector<double> ratios, ours, refs;
     own(); // warm both once: the first read of a file pays for the disk
     reference();
-    for (int i = 0; i < runs; ++i) {
-        double o = 0, r = 0;
-        alternate(i, [&] { o = seconds(own); }, [&] { r = seconds(reference); });
-        ours.push_back(o);
-        refs.push_back(r);
-        ratios.push_back(r > 0 ? o / r : 0);
-    }
-    reportRatios(name, ours, refs, ratios, target);
+    BenchTools::reportRatios(name, BenchTools::timePairs(runs, own, reference), target);
 }
 
 } // namespace

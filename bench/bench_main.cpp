@@ -4,26 +4,25 @@
 // alternating) with their min-max spread, so a noisy machine widens the spread instead
 // of moving the figure. It reports; it does not judge: the exit code is 0 whatever the
 // numbers.
-#include "AppPaths.h"
-#include "CApiReader.h"
-#include "CacheView.h"
 #include "AppSettings.h"
 #include "BackupBench.h"
+#include "BareFetch.h"
+#include "BenchTools.h"
+#include "CApiReader.h"
+#include "CacheView.h"
 #include "ChartBench.h"
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "FirebirdEnvironment.h"
-#include "ReportBench.h"
+#include "GeneratedShop.h"
 #include "MovementBench.h"
+#include "ReportBench.h"
 #include "ShopGenerator.h"
 #include "StockCheckBench.h"
 #include "UDM.h"
-#include <QCommandLineParser>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QCommandLineParser>
 #include <QFile>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -33,36 +32,7 @@
 
 namespace {
 
-// Runs the two measurements in turn, each first every other time, so neither always
-// meets a cache the other warmed.
-template <typename A, typename B>
-void alternate(int i, A &&own, B &&ref)
-{
-    if (i % 2) {
-        own();
-        ref();
-    } else {
-        ref();
-        own();
-    }
-}
-
-volatile qint64 g_sink; // keeps the reference's reads from being optimised away
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
-double seconds(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
-}
+using namespace BenchTools;
 
 size_t residentBytes()
 {
@@ -73,54 +43,24 @@ size_t residentBytes()
     return parts.size() > 1 ? size_t(parts[1].toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
-QString fmt(double v)
-{
-    return v >= 100 ? QString::number(v, 'f', 1) : QString::number(v, 'g', 4);
-}
-
 void report(const QString &name, double ours, double reference, double target, const char *unit = "s")
 {
     const double ratio = reference > 0 ? ours / reference : 0;
-    std::printf("%s: ours %s %s, reference %s %s, ratio %.2f (target <= %g)%s\n", qPrintable(name), qPrintable(fmt(ours)),
-                unit, qPrintable(fmt(reference)), unit, ratio, target, ratio > target ? "  MISSED" : "");
+    std::printf("%s: ours %s %s, reference %s %s, ratio %.2f (target <= %g)%s\n", qPrintable(name), qPrintable(figure(ours)),
+                unit, qPrintable(figure(reference)), unit, ratio, target, ratio > target ? "  MISSED" : "");
     std::fflush(stdout);
 }
 
 // Ratios of runs made back to back: the median and the spread of ours / reference.
-void reportPairs(const QString &name, const std::vector<double> &ours, const std::vector<double> &reference,
-                 double target)
+void reportPairs(const QString &name, const Pairs &pairs, double target)
 {
-    std::vector<double> ratios;
-    for (size_t i = 0; i < ours.size() && i < reference.size(); ++i)
-        if (reference[i] > 0)
-            ratios.push_back(ours[i] / reference[i]);
-    if (ratios.empty())
+    const Summary s = pairs.summary();
+    if (s.pairs == 0)
         return;
-    const double m = median(ratios);
     std::printf("%s: ours %s s, reference %s s (medians); ratio %.2f [%.2f-%.2f] over %zu pairs (target <= %g)%s\n",
-                qPrintable(name), qPrintable(fmt(median(ours))), qPrintable(fmt(median(reference))), m,
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                ratios.size(), target, m > target ? "  MISSED" : "");
+                qPrintable(name), qPrintable(figure(s.ours)), qPrintable(figure(s.reference)), s.ratio, s.lowest,
+                s.highest, s.pairs, target, s.mark(target));
     std::fflush(stdout);
-}
-
-// The reference: the same SELECT read forward-only through Qt's driver, every value of
-// every row taken once.
-qint64 bareFetch(const QSqlDatabase &db, const QString &sql)
-{
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        throw DataError(q.lastError().text());
-    const int columns = q.record().count();
-    qint64 rows = 0, nulls = 0;
-    while (q.next()) {
-        for (int c = 0; c < columns; ++c)
-            nulls += q.value(c).isNull();
-        ++rows;
-    }
-    g_sink = nulls;
-    return rows;
 }
 
 void benchOpen(TableCache *cache, TableCommand *command, const QSqlDatabase &db, CApiReader &capi, int runs)
@@ -144,9 +84,9 @@ void benchOpen(TableCache *cache, TableCommand *command, const QSqlDatabase &db,
         std::printf("warning: %s holds %d rows, Qt read %lld, the C API %lld\n", qPrintable(cache->objectName()),
                     cache->recordCount(), rows, cRows);
     const QString what = QStringLiteral("open %1 (%2 rows)").arg(cache->objectName()).arg(rows);
-    reportPairs(what + " vs Qt bare fetch", ours, qtFetch, 1.3);
-    reportPairs(what + " vs C API fetch", ours, cFetch, 2.0);
-    reportPairs(QStringLiteral("  Qt bare fetch vs C API fetch (%1)").arg(cache->objectName()), qtFetch, cFetch, 2.0);
+    reportPairs(what + " vs Qt bare fetch", {ours, qtFetch}, 1.3);
+    reportPairs(what + " vs C API fetch", {ours, cFetch}, 2.0);
+    reportPairs(QStringLiteral("  Qt bare fetch vs C API fetch (%1)").arg(cache->objectName()), {qtFetch, cFetch}, 2.0);
 }
 
 void benchMemory(TDM &dm)
@@ -188,61 +128,50 @@ void benchFilter(TableCache *products, const QString &needle, const char *kind, 
 
     const QString expression = QStringLiteral("UPPER(DESCRICAO) LIKE UPPER(%1)")
                                    .arg(FilterExpression::quoted(u'%' + needle + u'%'));
-    std::vector<double> ours, reference;
+    // The reference of both filters: a plain case-insensitive substring scan of the texts.
     int found = 0, expected = 0;
-    for (int i = 0; i < runs; ++i) {
-        auto ref = [&] {
-            reference.push_back(seconds([&] {
-                int n = 0;
-                for (const QString &s : texts)
-                    n += s.contains(needle, Qt::CaseInsensitive);
-                expected = n;
-            }));
-        };
-        auto own = [&] {
+    auto scan = [&] {
+        int n = 0;
+        for (const QString &s : texts)
+            n += s.contains(needle, Qt::CaseInsensitive);
+        expected = n;
+    };
+    const Pairs filtered = collectPairs(
+        runs,
+        [&] {
             products->setFiltered(false);
             products->setFilter(QString());
-            ours.push_back(seconds([&] {
+            return seconds([&] {
                 products->setFilter(expression);
                 products->setFiltered(true);
                 found = products->recordCount();
-            }));
-        };
-        alternate(i, own, ref);
-    }
+            });
+        },
+        [&] { return seconds(scan); });
     products->setFiltered(false);
     products->setFilter(QString());
     if (found != expected)
         std::printf("warning: the filter found %d rows, the substring scan %d\n", found, expected);
     reportPairs(QStringLiteral("filter TBPRODUTOS '%1' (%2, %3 of %4 rows)").arg(needle, QLatin1String(kind)).arg(found).arg(texts.size()),
-                ours, reference, 2.0);
+                filtered, 2.0);
 
     // The same filter through a view of its own over the cache's rows.
     CacheView view(products);
-    std::vector<double> viewTimes, scanTimes;
     int viewFound = 0;
-    for (int i = 0; i < runs; ++i) {
-        auto ref = [&] {
-            scanTimes.push_back(seconds([&] {
-                int n = 0;
-                for (const QString &s : texts)
-                    n += s.contains(needle, Qt::CaseInsensitive);
-                expected = n;
-            }));
-        };
-        auto own = [&] {
+    const Pairs viewed = collectPairs(
+        runs,
+        [&] {
             view.setFiltered(false);
-            viewTimes.push_back(seconds([&] {
+            return seconds([&] {
                 view.setFilter(expression);
                 view.setFiltered(true);
                 viewFound = view.count();
-            }));
-        };
-        alternate(i, own, ref);
-    }
+            });
+        },
+        [&] { return seconds(scan); });
     if (viewFound != expected)
         std::printf("warning: the view found %d rows, the substring scan %d\n", viewFound, expected);
-    reportPairs(QStringLiteral("view filter TBPRODUTOS '%1'").arg(needle), viewTimes, scanTimes, 2.0);
+    reportPairs(QStringLiteral("view filter TBPRODUTOS '%1'").arg(needle), viewed, 2.0);
 }
 
 } // namespace
@@ -256,10 +185,7 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
     cli.addHelpOption();
-    cli.addOption({QStringLiteral("data"), QStringLiteral("Folder with TARVELO.GDB (the large shop is generated there when absent)."),
-                   QStringLiteral("dir"), QStringLiteral(TARVELO_BENCH_DATA)});
-    cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
-                   QStringLiteral("5")});
+    GeneratedShop::addOptions(cli);
     cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts, report or stockcheck."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("report-months"), QStringLiteral("Months of 2024 in the movement report (12)."),
                    QStringLiteral("n"), QStringLiteral("12")});
@@ -274,36 +200,20 @@ int main(int argc, char **argv)
     if (cli.isSet(QStringLiteral("small")) && cli.isSet(QStringLiteral("large"))) {
         FirebirdEnvironment::prepareLockFolder();
         benchMovements(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("large")),
-                       std::max(1, cli.value(QStringLiteral("runs")).toInt()));
+                       GeneratedShop::runs(cli));
         return 0;
     }
     const QString only = cli.value(QStringLiteral("only"));
     auto part = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
-    const QString folder = cli.value(QStringLiteral("data"));
-    const int runs = std::max(1, cli.value(QStringLiteral("runs")).toInt());
+    const QString folder = GeneratedShop::folder(cli);
+    const int runs = GeneratedShop::runs(cli);
 
     FirebirdEnvironment::prepareLockFolder();
     try {
-        if (!QFile::exists(ShopGenerator::databasePath(folder))) {
-            std::printf("No shop in %s: generating the large one first.\n", qPrintable(folder));
-            ShopGenerator::generate(ShopSize::large(), folder, [](const QString &line) {
-                std::printf("%s\n", qPrintable(line));
-                std::fflush(stdout);
-            });
-        }
-
-        // The program's own way in: the executable's folder holds the databases.
-        AppPaths::setExeFolder(folder);
         TDM dm;
         DM = &dm;
-        try {
-            dm.connectDatabases();
-        } catch (const DataError &) {
-            if (!dm.SQLConnection1->isOpen()) // the settings database is not needed here
-                throw;
-        }
+        GeneratedShop::open(dm, folder);
         const QSqlDatabase db = dm.SQLConnection1->database();
-        std::printf("Shop: %s\n", qPrintable(ShopGenerator::databasePath(folder)));
 
         // Warm-up: the engine's page cache and the file system cache.
         if (part("open"))

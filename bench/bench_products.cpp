@@ -2,22 +2,23 @@
 // shop: opening the window, and one keystroke in its search box, each against the bare
 // reference of the same work measured in the same run (the bare fetch of the products
 // SELECT; plain scans of the texts the search compares). It reports; it does not judge.
-#include "AppPaths.h"
-#include "SideBySide.h"
+#include "BareFetch.h"
+#include "BenchTools.h"
 #include "DataError.h"
 #include "FirebirdEnvironment.h"
-#include "ShopGenerator.h"
+#include "GeneratedShop.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include "UProdutos.h"
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <cstdio>
 
 namespace {
+
+using namespace BenchTools;
 
 // The texts the search compares, read once from the open cache.
 struct Texts {
@@ -76,29 +77,34 @@ void settle()
     QApplication::processEvents();
 }
 
+// Prints the medians and the median of the per-run ratios with their spread.
+void report(const QString &name, const Pairs &pairs, double target)
+{
+    const Summary s = pairs.summary();
+    std::printf("%s: ours %s s, reference %s s, ratio %.2f (%.2f-%.2f over %zu runs; target <= %g)%s\n",
+                qPrintable(name), qPrintable(figure(s.ours)), qPrintable(figure(s.reference)), s.ratio, s.lowest,
+                s.highest, s.pairs, target, s.mark(target));
+    std::fflush(stdout);
+}
+
 void benchOpening(TDM &dm, int runs)
 {
     const QSqlDatabase db = dm.SQLConnection1->database();
     const QString sql = dm.SQLPRODUTOS->sql();
-    Bench::Pairs pairs;
     qint64 rows = 0;
-    for (int i = 0; i < runs; ++i) {
-        double own = 0, ref = 0;
-        Bench::alternate(
-            i,
-            [&] {
-                closeCaches(dm);
-                TFProdutos w;
-                own = Bench::seconds([&] {
-                    w.show();
-                    settle();
-                });
-            },
-            [&] { ref = Bench::seconds([&] { rows = Bench::bareFetch(db, sql); }); });
-        pairs.add(own, ref);
-    }
-    Bench::report(QStringLiteral("open the products window (%1 products) against a bare fetch of its SELECT").arg(rows),
-                  pairs, 1.5);
+    const Pairs pairs = collectPairs(
+        runs,
+        [&] {
+            closeCaches(dm);
+            TFProdutos w;
+            return seconds([&] {
+                w.show();
+                settle();
+            });
+        },
+        [&] { return seconds([&] { rows = bareFetch(db, sql); }); });
+    report(QStringLiteral("open the products window (%1 products) against a bare fetch of its SELECT").arg(rows), pairs,
+           1.5);
 }
 
 struct Keystroke {
@@ -111,32 +117,28 @@ struct Keystroke {
 void benchKeystroke(TFProdutos &w, const Texts &texts, const Keystroke &k, int runs)
 {
     const QString text = k.before + k.key;
-    Bench::Pairs pairs;
     int listed = 0;
-    for (int i = 0; i < runs; ++i) {
-        double own = 0, ref = 0;
-        Bench::alternate(
-            i,
-            [&] {
-                // The list as the user left it: filtered by the text before the key, or
-                // whole when the box is empty.
-                w.txtDescricao->setText(k.before);
-                if (k.before.isEmpty())
-                    w.cache()->setFiltered(false);
+    const Pairs pairs = collectPairs(
+        runs,
+        [&] {
+            // The list as the user left it: filtered by the text before the key, or
+            // whole when the box is empty.
+            w.txtDescricao->setText(k.before);
+            if (k.before.isEmpty())
+                w.cache()->setFiltered(false);
+            settle();
+            const double t = seconds([&] {
+                w.txtDescricao->insert(QString(k.key));
                 settle();
-                own = Bench::seconds([&] {
-                    w.txtDescricao->insert(QString(k.key));
-                    settle();
-                });
-                listed = w.cache()->recordCount();
-            },
-            [&] { ref = Bench::seconds([&] { bareSearch(texts, text, k.steps); }); });
-        pairs.add(own, ref);
-    }
-    Bench::report(QStringLiteral("search keystroke '%1' -> '%2' (%3; %4 listed) against plain scans")
-                      .arg(k.before, text, QLatin1String(k.kind))
-                      .arg(listed),
-                  pairs, 2.0);
+            });
+            listed = w.cache()->recordCount();
+            return t;
+        },
+        [&] { return seconds([&] { bareSearch(texts, text, k.steps); }); });
+    report(QStringLiteral("search keystroke '%1' -> '%2' (%3; %4 listed) against plain scans")
+               .arg(k.before, text, QLatin1String(k.kind))
+               .arg(listed),
+           pairs, 2.0);
 }
 
 } // namespace
@@ -149,34 +151,17 @@ int main(int argc, char **argv)
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Measures the products register on a generated shop."));
     cli.addHelpOption();
-    cli.addOption({QStringLiteral("data"), QStringLiteral("Folder with TARVELO.GDB (the large shop is generated there when absent)."),
-                   QStringLiteral("dir"), QStringLiteral(TARVELO_BENCH_DATA)});
-    cli.addOption({QStringLiteral("runs"), QStringLiteral("Runs per measurement (median taken)."), QStringLiteral("n"),
-                   QStringLiteral("5")});
+    GeneratedShop::addOptions(cli);
     cli.process(app);
-    const QString folder = cli.value(QStringLiteral("data"));
-    const int runs = std::max(1, cli.value(QStringLiteral("runs")).toInt());
+    const QString folder = GeneratedShop::folder(cli);
+    const int runs = GeneratedShop::runs(cli);
 
     FirebirdEnvironment::prepareLockFolder();
     try {
-        if (!QFile::exists(ShopGenerator::databasePath(folder))) {
-            std::printf("No shop in %s: generating the large one first.\n", qPrintable(folder));
-            ShopGenerator::generate(ShopSize::large(), folder, [](const QString &line) {
-                std::printf("%s\n", qPrintable(line));
-                std::fflush(stdout);
-            });
-        }
-        AppPaths::setExeFolder(folder);
         TDM dm;
         DM = &dm;
-        try {
-            dm.connectDatabases();
-        } catch (const DataError &) {
-            if (!dm.SQLConnection1->isOpen()) // the settings database is not needed here
-                throw;
-        }
-        std::printf("Shop: %s\n", qPrintable(ShopGenerator::databasePath(folder)));
-        Bench::bareFetch(dm.SQLConnection1->database(), dm.SQLPRODUTOS->sql()); // warm-up
+        GeneratedShop::open(dm, folder);
+        bareFetch(dm.SQLConnection1->database(), dm.SQLPRODUTOS->sql()); // warm-up
 
         benchOpening(dm, runs);
 

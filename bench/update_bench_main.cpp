@@ -3,12 +3,12 @@
 // program (signed manifest, size, SHA-256) against sha256sum of it. Ours and the
 // reference alternate; each pair gives a ratio, and the median with its spread is
 // printed. It reports; it does not judge.
+#include "BenchTools.h"
 #include "DownloadFile.h"
 #include "LocalHttpServer.h"
 #include "UpdateManifest.h"
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -19,49 +19,19 @@
 #include <cstdio>
 #include <functional>
 #include <sodium.h>
-#include <vector>
 
 namespace {
 
-double seconds(const std::function<void()> &work)
-{
-    QElapsedTimer t;
-    t.start();
-    work();
-    return double(t.nsecsElapsed()) / 1e9;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+using BenchTools::seconds;
 
 // Runs ours and the reference in turn, each first every other time, and prints the
 // median of the per-pair ratios with their spread.
 void compare(const char *name, int runs, double target, const std::function<double()> &ours,
              const std::function<double()> &reference)
 {
-    std::vector<double> ratios, own, ref;
-    for (int i = 0; i < runs; ++i) {
-        double a = 0, b = 0;
-        if (i % 2) {
-            a = ours();
-            b = reference();
-        } else {
-            b = reference();
-            a = ours();
-        }
-        own.push_back(a);
-        ref.push_back(b);
-        ratios.push_back(a / b);
-    }
-    const double r = median(ratios);
+    const BenchTools::Summary s = BenchTools::collectPairs(runs, ours, reference).summary();
     std::printf("%s: ours %.1f ms, reference %.1f ms (medians of %d), ratio %.2f [%.2f-%.2f] (target <= %g)%s\n",
-                name, median(own) * 1e3, median(ref) * 1e3, runs, r,
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                target, r > target ? "  MISSED" : "");
+                name, s.ours * 1e3, s.reference * 1e3, runs, s.ratio, s.lowest, s.highest, target, s.mark(target));
     std::fflush(stdout);
 }
 
