@@ -7,6 +7,7 @@
 #include "DBLookupComboBox.h"
 #include "FirebirdEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "Screenshots.h"
 #include "TarveloApplication.h"
 #include "UDM.h"
 #include "UGraficos.h"
@@ -20,20 +21,10 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
+// The charts are laid out and drawn over a few passes of the event loop.
 void save(QWidget *w, const QString &folder, const QString &name)
 {
-    settle();
-    const QString path = QDir(folder).filePath(name + ".png");
-    if (!w->grab().save(path))
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    Screenshots::saveWidget(w, folder, name, {10, 20});
 }
 
 void choose(DBLookupComboBox *list, int index)

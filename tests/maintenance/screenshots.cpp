@@ -2,30 +2,16 @@
 // display (xvfb-run, see screenshots.sh) with the output folder as its argument.
 #include "FirebirdEnvironment.h"
 #include "ScriptedDialogs.h"
+#include "Screenshots.h"
 #include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UBackup.h"
 #include "UBancoDeDados.h"
 #include "UDM.h"
-#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
 #include <cstdio>
-
-namespace {
-
-void save(QWidget *w, const QString &folder, const QString &name)
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QTest::qWait(200);
-    const QString path = QDir(folder).filePath(name + ".png");
-    if (!w->grab().save(path))
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
@@ -39,6 +25,7 @@ int main(int argc, char **argv)
     ScriptedDialogs dialogs;
     Dialogs::setInstance(&dialogs);
     TestDatabase db;
+    const Screenshots::Settling settling{5, 40}; // a fifth of a second for the last paints
 
     TableCache *cfg = DM->TBCONFIG;
     cfg->open();
@@ -53,7 +40,7 @@ int main(int argc, char **argv)
     {
         TFBancoDeDados w;
         w.show();
-        save(&w, out, "banco-de-dados");
+        Screenshots::saveWidget(&w, out, "banco-de-dados", settling);
     }
     {
         TFBackup w;
@@ -62,7 +49,7 @@ int main(int argc, char **argv)
         w.btnBuscar2->click();
         dialogs.fileNames.push("/home/loja/Tarvelo/TARVELO.GDB");
         w.btnPara->click();
-        save(&w, out, "backup");
+        Screenshots::saveWidget(&w, out, "backup", settling);
     }
     return 0;
 }
