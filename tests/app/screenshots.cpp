@@ -1,11 +1,8 @@
 // Saves pictures of the login, user accounts and company windows as a window manager
 // draws them (titles included), and of Qt's own file dialog in Portuguese. Run it under
 // Xvfb with a window manager (see screenshots.sh) with the output folder as argument.
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
 #include "Session.h"
-#include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UDM.h"
 #include "UEmpresa.h"
@@ -52,10 +49,7 @@ QByteArray logoBitmap()
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program program(argc, argv);
     const QString folder = Screenshots::outputFolder(argc, argv);
 
     TestDatabase db;

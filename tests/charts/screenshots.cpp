@@ -5,10 +5,7 @@
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "DBLookupComboBox.h"
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
-#include "TarveloApplication.h"
 #include "UDM.h"
 #include "UGraficos.h"
 #include <QButtonGroup>
@@ -37,10 +34,8 @@ void choose(DBLookupComboBox *list, int index)
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program program(argc, argv);
+    ScriptedDialogs &dialogs = program.dialogs();
     if (argc < 3) {
         std::fprintf(stderr, "usage: charts_screenshots SHOP_FOLDER OUTPUT_FOLDER [BITMAP]\n");
         return 2;

@@ -1,9 +1,6 @@
 // Saves pictures of the database settings window and the backup window. Run it on a
 // display (xvfb-run, see screenshots.sh) with the output folder as its argument.
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
-#include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UBackup.h"
 #include "UBancoDeDados.h"
@@ -11,19 +8,11 @@
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: maintenance_screenshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program program(argc, argv);
+    const QString out = Screenshots::outputFolder(argc, argv);
     TestDatabase db;
     const Screenshots::Settling settling{5, 40}; // a fifth of a second for the last paints
 
@@ -45,9 +34,9 @@ int main(int argc, char **argv)
     {
         TFBackup w;
         w.show();
-        dialogs.fileNames.push("/media/backup/TARVELO-sexta.GDB");
+        program.dialogs().fileNames.push("/media/backup/TARVELO-sexta.GDB");
         w.btnBuscar2->click();
-        dialogs.fileNames.push("/home/loja/Tarvelo/TARVELO.GDB");
+        program.dialogs().fileNames.push("/home/loja/Tarvelo/TARVELO.GDB");
         w.btnPara->click();
         Screenshots::saveWidget(&w, out, "backup", settling);
     }

@@ -1,11 +1,8 @@
 // Saves pictures of the entry, exit and movement query windows on a small shop. Run it
 // on a display (xvfb-run, see screenshots.sh) with the output folder as its argument.
 #include "DBEdit.h"
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
 #include "Session.h"
-#include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UConsultaMovimentacoes.h"
 #include "UDM.h"
@@ -43,10 +40,7 @@ void fill(TestDatabase &db)
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program program(argc, argv);
     const QString folder = Screenshots::outputFolder(argc, argv);
     TestDatabase db;
     fill(db);

@@ -2,10 +2,7 @@
 // the list tab. Run it on a display (xvfb-run, see screenshots.sh) with the output folder
 // as its argument.
 #include "DBEdit.h"
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
-#include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UCentroCusto.h"
 #include "UCliente.h"
@@ -145,10 +142,7 @@ template <class Register> void shoot(const QString &folder, const QString &stem)
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program program(argc, argv);
     const QString folder = Screenshots::outputFolder(argc, argv);
 
     TestDatabase db;

@@ -1,31 +1,20 @@
 // Saves pictures of the stock check window with differences and of the main window's
 // status bar with the low-stock alert. Run it on a display (xvfb-run, see
 // screenshots.sh) with the output folder as its argument.
-#include "FirebirdEnvironment.h"
 #include "LowStockAlert.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
 #include "Session.h"
-#include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UDM.h"
 #include "UMenu.h"
 #include "UVerificarEstoque.h"
 #include <QTableWidget>
 #include <QTest>
-#include <cstdio>
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: stockcheck_screenshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program program(argc, argv);
+    const QString out = Screenshots::outputFolder(argc, argv);
     TestDatabase db;
     const Screenshots::Settling settling{5, 40}; // a fifth of a second for the last paints
 

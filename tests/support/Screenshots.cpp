@@ -1,4 +1,5 @@
 #include "Screenshots.h"
+#include "FirebirdEnvironment.h"
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -10,6 +11,12 @@
 #include <cstdio>
 
 namespace Screenshots {
+
+Program::Program(int &argc, char **argv)
+    : m_lockFolder(FirebirdEnvironment::prepareLockFolder()), m_app(argc, argv)
+{
+    Dialogs::setInstance(&m_dialogs);
+}
 
 void settle(Settling settling)
 {

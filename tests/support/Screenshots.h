@@ -1,4 +1,6 @@
 #pragma once
+#include "ScriptedDialogs.h"
+#include "TarveloApplication.h"
 #include <QByteArray>
 #include <QString>
 
@@ -10,6 +12,20 @@ class QWidget;
 // What the programs drawing the pictures for the documentation (tests/*/screenshots.cpp)
 // have in common.
 namespace Screenshots {
+
+// What a picture program sets up before its first window: Firebird's lock folder (before
+// anything opens a database), the program's application object, and scripted dialogs so
+// that no box waits for a click.
+class Program {
+public:
+    Program(int &argc, char **argv);
+    ScriptedDialogs &dialogs() { return m_dialogs; }
+
+private:
+    QString m_lockFolder; // first: members are built in the order they are declared
+    TarveloApplication m_app;
+    ScriptedDialogs m_dialogs;
+};
 
 // How long the event loop runs before a picture is taken, so that layouts, paints and
 // timers are done: `rounds` passes, each followed by a wait of `waitMs` during which

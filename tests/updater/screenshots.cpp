@@ -4,9 +4,7 @@
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "LocalHttpServer.h"
-#include "ScriptedDialogs.h"
 #include "Screenshots.h"
-#include "TarveloApplication.h"
 #include "UAtualizador.h"
 #include "UpdateManifest.h"
 #include <QLabel>
@@ -18,10 +16,8 @@
 
 int main(int argc, char **argv)
 {
-    TarveloApplication app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Atualização Tarvelo"));
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program screenshotProgram(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Atualização Tarvelo"));
     const QString out = Screenshots::outputFolder(argc, argv);
     if (sodium_init() < 0)
         return 1;
