@@ -54,6 +54,20 @@ QLineEdit *focusTarget(QWidget *parent, const char *name, int x)
     return e;
 }
 
+// Captions over their fields, side by side in a tight grid.
+QGridLayout *captionedFields(std::initializer_list<std::pair<QLabel *, QWidget *>> columns)
+{
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    int column = 0;
+    for (auto [caption, field] : columns) {
+        grid->addWidget(caption, 0, column);
+        grid->addWidget(field, 1, column++);
+    }
+    return grid;
+}
+
 } // namespace
 
 TFEntrada::TFEntrada(QWidget *parent) : TFEntrada(parent, Kind::Entry) {}
@@ -133,16 +147,7 @@ void TFEntrada::build()
     form->addWidget(DBEdit2, row, 0);
     form->addWidget(DBLookupComboBox1, row, 1, 1, 2);
     form->addWidget(btnProduto, row++, 3, Qt::AlignLeft);
-    auto *numbers = new QGridLayout;
-    numbers->setHorizontalSpacing(6);
-    numbers->setVerticalSpacing(2);
-    numbers->addWidget(Label4, 0, 0);
-    numbers->addWidget(Label5, 0, 1);
-    numbers->addWidget(Label6, 0, 2);
-    numbers->addWidget(DBEdit5, 1, 0);
-    numbers->addWidget(DBEdit6, 1, 1);
-    numbers->addWidget(DBEdit7, 1, 2);
-    form->addLayout(numbers, row++, 0, 1, 4);
+    form->addLayout(captionedFields({{Label4, DBEdit5}, {Label5, DBEdit6}, {Label6, DBEdit7}}), row++, 0, 1, 4);
     const bool entry = m_kind == Kind::Entry;
     form->addWidget(entry ? Label7 : Label11, row++, 0, 1, 4);
     form->addWidget(entry ? DBEdit8 : DBEdit10, row, 0);
@@ -155,14 +160,8 @@ void TFEntrada::build()
     form->addWidget(DBEdit20, row, 0);
     form->addWidget(DBLookupComboBox4, row, 1, 1, 2);
     form->addWidget(btnCentroCusto, row++, 3, Qt::AlignLeft);
-    auto *when = new QGridLayout;
-    when->setHorizontalSpacing(6);
-    when->setVerticalSpacing(2);
-    when->addWidget(Label9, 0, 0);
-    when->addWidget(Label10, 0, 1);
-    when->addWidget(DBEdit4, 1, 0);
-    when->addWidget(DBEdit9, 1, 1);
-    when->setColumnStretch(2, 1);
+    QGridLayout *when = captionedFields({{Label9, DBEdit4}, {Label10, DBEdit9}});
+    when->setColumnStretch(2, 1); // date and time keep their widths
     form->addLayout(when, row++, 0, 1, 4);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(2, 1);

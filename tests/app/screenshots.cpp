@@ -1,48 +1,34 @@
 // Saves pictures of the login, user accounts and company windows as a window manager
 // draws them (titles included), and of Qt's own file dialog in Portuguese. Run it under
 // Xvfb with a window manager (see screenshots.sh) with the output folder as argument.
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
+#include "Screenshots.h"
 #include "Session.h"
-#include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UDM.h"
 #include "UEmpresa.h"
 #include "ULogin.h"
 #include "UUsuarios.h"
-#include <QBuffer>
-#include <QDir>
 #include <QFile>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QFileDialog>
 #include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QThread>
-#include <cstdio>
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        QThread::msleep(25);
-    }
-}
+// The window manager needs a while to draw frames and titles.
+const Screenshots::Settling kWindowManager{20, 25};
 
 // The window with its frame and title bar, as the window manager draws them.
 void save(QWidget *w, const QString &folder, const QString &name)
 {
-    settle();
+    Screenshots::settle(kWindowManager);
     const QRect frame = w->frameGeometry().adjusted(-2, -2, 2, 2);
-    const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
-                                                                      frame.height());
-    const QString path = QDir(folder).filePath(name + ".png");
-    if (!shot.save(path))
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    Screenshots::savePicture(QGuiApplication::primaryScreen()->grabWindow(0, frame.x(), frame.y(), frame.width(),
+                                                                          frame.height()),
+                             folder, name);
 }
 
 void show(QWidget *w)
@@ -51,42 +37,20 @@ void show(QWidget *w)
     w->raise();
     w->activateWindow();
     QTest::qWaitForWindowExposed(w);
-    settle();
+    Screenshots::settle(kWindowManager);
 }
 
 QByteArray logoBitmap()
 {
-    QImage img(240, 120, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(30, 90, 160));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QRect(10, 20, 80, 80));
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(34);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(200, 60, 30));
-    p.drawText(QRect(100, 20, 140, 80), Qt::AlignVCenter, QStringLiteral("LOJA"));
-    p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "BMP");
-    return bytes;
+    return Screenshots::shopLogo(QColor(200, 60, 30));
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(folder);
+    Screenshots::Program program(argc, argv);
+    const QString folder = Screenshots::outputFolder(argc, argv);
 
     TestDatabase db;
     db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('JOAO', 'X', 'USUARIO')");

@@ -5,9 +5,7 @@
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "DBLookupComboBox.h"
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
-#include "TarveloApplication.h"
+#include "Screenshots.h"
 #include "UDM.h"
 #include "UGraficos.h"
 #include <QButtonGroup>
@@ -20,20 +18,10 @@
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 10; ++i) {
-        QApplication::processEvents();
-        QTest::qWait(20);
-    }
-}
-
+// The charts are laid out and drawn over a few passes of the event loop.
 void save(QWidget *w, const QString &folder, const QString &name)
 {
-    settle();
-    const QString path = QDir(folder).filePath(name + ".png");
-    if (!w->grab().save(path))
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+    Screenshots::saveWidget(w, folder, name, {10, 20});
 }
 
 void choose(DBLookupComboBox *list, int index)
@@ -46,10 +34,8 @@ void choose(DBLookupComboBox *list, int index)
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program program(argc, argv);
+    ScriptedDialogs &dialogs = program.dialogs();
     if (argc < 3) {
         std::fprintf(stderr, "usage: charts_screenshots SHOP_FOLDER OUTPUT_FOLDER [BITMAP]\n");
         return 2;

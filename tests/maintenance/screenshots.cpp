@@ -1,44 +1,20 @@
 // Saves pictures of the database settings window and the backup window. Run it on a
 // display (xvfb-run, see screenshots.sh) with the output folder as its argument.
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
-#include "TarveloApplication.h"
+#include "Screenshots.h"
 #include "TestDatabase.h"
 #include "UBackup.h"
 #include "UBancoDeDados.h"
 #include "UDM.h"
-#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 #include <QToolButton>
-#include <cstdio>
-
-namespace {
-
-void save(QWidget *w, const QString &folder, const QString &name)
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QTest::qWait(200);
-    const QString path = QDir(folder).filePath(name + ".png");
-    if (!w->grab().save(path))
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: maintenance_screenshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program program(argc, argv);
+    const QString out = Screenshots::outputFolder(argc, argv);
     TestDatabase db;
+    const Screenshots::Settling settling{5, 40}; // a fifth of a second for the last paints
 
     TableCache *cfg = DM->TBCONFIG;
     cfg->open();
@@ -53,16 +29,16 @@ int main(int argc, char **argv)
     {
         TFBancoDeDados w;
         w.show();
-        save(&w, out, "banco-de-dados");
+        Screenshots::saveWidget(&w, out, "banco-de-dados", settling);
     }
     {
         TFBackup w;
         w.show();
-        dialogs.fileNames.push("/media/backup/TARVELO-sexta.GDB");
+        program.dialogs().fileNames.push("/media/backup/TARVELO-sexta.GDB");
         w.btnBuscar2->click();
-        dialogs.fileNames.push("/home/loja/Tarvelo/TARVELO.GDB");
+        program.dialogs().fileNames.push("/home/loja/Tarvelo/TARVELO.GDB");
         w.btnPara->click();
-        save(&w, out, "backup");
+        Screenshots::saveWidget(&w, out, "backup", settling);
     }
     return 0;
 }

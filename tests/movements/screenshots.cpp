@@ -1,35 +1,19 @@
 // Saves pictures of the entry, exit and movement query windows on a small shop. Run it
 // on a display (xvfb-run, see screenshots.sh) with the output folder as its argument.
 #include "DBEdit.h"
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
+#include "Screenshots.h"
 #include "Session.h"
-#include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UConsultaMovimentacoes.h"
 #include "UDM.h"
 #include "UEntrada.h"
 #include "USaida.h"
-#include <QDir>
 #include <QPushButton>
 #include <QTest>
-#include <cstdio>
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
-
-void save(QWidget *w, const QString &folder, const QString &name)
-{
-    settle();
-    const QString path = QDir(folder).filePath(name + ".png");
-    if (!w->grab().save(path))
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-}
+using Screenshots::saveWidget;
 
 void fill(TestDatabase &db)
 {
@@ -56,12 +40,8 @@ void fill(TestDatabase &db)
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(folder);
+    Screenshots::Program program(argc, argv);
+    const QString folder = Screenshots::outputFolder(argc, argv);
     TestDatabase db;
     fill(db);
 
@@ -76,21 +56,21 @@ int main(int argc, char **argv)
         w.cache()->fieldByName("FORNECEDOR")->setValue(1);
         w.cache()->fieldByName("CENTRO_CUSTO")->setValue(1);
         w.DBEdit3->setFocus();
-        save(&w, folder, "entrada-edicao");
+        saveWidget(&w, folder, "entrada-edicao");
         w.btnCancelarClick();
-        save(&w, folder, "entrada");
+        saveWidget(&w, folder, "entrada");
     }
     {
         TFSaida w;
         w.show();
-        save(&w, folder, "saida");
+        saveWidget(&w, folder, "saida");
     }
     {
         Session::instance().queryType = Session::QueryType::Entries;
         TFConsultaMovimentacoes::setToday(QDate(2026, 3, 20));
         TFConsultaMovimentacoes q;
         q.show();
-        save(&q, folder, "consulta-movimentacoes");
+        saveWidget(&q, folder, "consulta-movimentacoes");
     }
     return 0;
 }

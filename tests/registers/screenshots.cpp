@@ -2,9 +2,7 @@
 // the list tab. Run it on a display (xvfb-run, see screenshots.sh) with the output folder
 // as its argument.
 #include "DBEdit.h"
-#include "FirebirdEnvironment.h"
-#include "ScriptedDialogs.h"
-#include "TarveloApplication.h"
+#include "Screenshots.h"
 #include "TestDatabase.h"
 #include "UCentroCusto.h"
 #include "UCliente.h"
@@ -14,39 +12,14 @@
 #include "UGrupo.h"
 #include "UProdutos.h"
 #include "USubGrupo.h"
-#include <QBuffer>
-#include <QDir>
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
-#include <cstdio>
-#include <functional>
 
 namespace {
 
-void settle()
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
-
-void save(QWidget *w, const QString &folder, const QString &name)
-{
-    settle();
-    const QString path = QDir(folder).filePath(name + ".png");
-    if (!w->grab().save(path))
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-}
-
-QByteArray bitmapBytes(const QImage &img)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    img.save(&buffer, "BMP");
-    return bytes;
-}
+using Screenshots::saveWidget;
 
 // A tin of paint, drawn: the photo of the product shown.
 QByteArray productPhoto()
@@ -69,26 +42,7 @@ QByteArray productPhoto()
     p.setPen(QColor(200, 40, 40));
     p.drawText(QRect(45, 70, 60, 30), Qt::AlignCenter, QStringLiteral("TINTA"));
     p.end();
-    return bitmapBytes(img);
-}
-
-QByteArray logoBitmap()
-{
-    QImage img(240, 120, QImage::Format_RGB32);
-    img.fill(QColor(255, 255, 255));
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setBrush(QColor(30, 90, 160));
-    p.setPen(Qt::NoPen);
-    p.drawEllipse(QRect(10, 20, 80, 80));
-    QFont f(QStringLiteral("Liberation Sans"));
-    f.setPixelSize(34);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(QColor(30, 90, 160));
-    p.drawText(QRect(100, 20, 140, 80), Qt::AlignVCenter, QStringLiteral("LOJA"));
-    p.end();
-    return bitmapBytes(img);
+    return Screenshots::bitmapBytes(img);
 }
 
 void fillPartnersAndProducts(TestDatabase &db)
@@ -161,64 +115,45 @@ void fill(TestDatabase &db)
             "TELEFONE2, EMAIL, SITE, LOGO) VALUES (1, 'LOJA DE MATERIAIS SÃO JOSÉ LTDA', 'LOJA SÃO JOSÉ', "
             "'12.345.678/0001-90', 'RUA DAS FLORES, 120', 'CAMPINAS', 'SP', '(19) 3232-1000', '(19) 3232-1001', "
             "'contato@lojasaojose.com.br', 'www.lojasaojose.com.br', ?)",
-            {logoBitmap()});
+            {Screenshots::shopLogo(QColor(30, 90, 160))});
 }
 
 void shoot(const QString &folder, const QString &stem, RegisterWindow *w)
 {
     w->show();
     QApplication::setActiveWindow(w);
-    settle();
-    save(w, folder, stem + "-consulta");
+    Screenshots::settle();
+    saveWidget(w, folder, stem + "-consulta");
     QTest::mouseClick(w->btnAlterar, Qt::LeftButton);
-    save(w, folder, stem + "-edicao");
+    saveWidget(w, folder, stem + "-edicao");
     QTest::mouseClick(w->btnCancelar, Qt::LeftButton);
     QTest::mouseClick(w->btnConsultar, Qt::LeftButton);
-    save(w, folder, stem + "-lista");
+    saveWidget(w, folder, stem + "-lista");
     w->close();
+}
+
+template <class Register> void shoot(const QString &folder, const QString &stem)
+{
+    Register w;
+    shoot(folder, stem, &w);
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-    QDir().mkpath(folder);
+    Screenshots::Program program(argc, argv);
+    const QString folder = Screenshots::outputFolder(argc, argv);
 
     TestDatabase db;
     fill(db);
-    {
-        TFGrupo w;
-        shoot(folder, "grupo", &w);
-    }
-    {
-        TFSubGrupo w;
-        shoot(folder, "subgrupo", &w);
-    }
-    {
-        TFCentroCusto w;
-        shoot(folder, "centro-custo", &w);
-    }
-    {
-        TFEmpresa w;
-        shoot(folder, "empresa", &w);
-    }
+    shoot<TFGrupo>(folder, "grupo");
+    shoot<TFSubGrupo>(folder, "subgrupo");
+    shoot<TFCentroCusto>(folder, "centro-custo");
+    shoot<TFEmpresa>(folder, "empresa");
     fillPartnersAndProducts(db);
-    {
-        TFCliente w;
-        shoot(folder, "cliente", &w);
-    }
-    {
-        TFFornecedor w;
-        shoot(folder, "fornecedor", &w);
-    }
-    {
-        TFProdutos w;
-        shoot(folder, "produto", &w);
-    }
+    shoot<TFCliente>(folder, "cliente");
+    shoot<TFFornecedor>(folder, "fornecedor");
+    shoot<TFProdutos>(folder, "produto");
     return 0;
 }

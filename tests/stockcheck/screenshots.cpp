@@ -1,46 +1,22 @@
 // Saves pictures of the stock check window with differences and of the main window's
 // status bar with the low-stock alert. Run it on a display (xvfb-run, see
 // screenshots.sh) with the output folder as its argument.
-#include "FirebirdEnvironment.h"
 #include "LowStockAlert.h"
-#include "ScriptedDialogs.h"
+#include "Screenshots.h"
 #include "Session.h"
-#include "TarveloApplication.h"
 #include "TestDatabase.h"
 #include "UDM.h"
 #include "UMenu.h"
 #include "UVerificarEstoque.h"
-#include <QDir>
 #include <QTableWidget>
 #include <QTest>
-#include <cstdio>
-
-namespace {
-
-void save(QWidget *w, const QString &folder, const QString &name)
-{
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-    QTest::qWait(200);
-    const QString path = QDir(folder).filePath(name + ".png");
-    if (!w->grab().save(path))
-        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: stockcheck_screenshots OUTPUT_FOLDER\n");
-        return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[1]);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
+    Screenshots::Program program(argc, argv);
+    const QString out = Screenshots::outputFolder(argc, argv);
     TestDatabase db;
+    const Screenshots::Settling settling{5, 40}; // a fifth of a second for the last paints
 
     // A small shop: most products right, three off (movements written around the
     // program), two registered before the opening stock was kept, four below minimum.
@@ -73,14 +49,14 @@ int main(int argc, char **argv)
         w.show();
         w.escolher(2);
         w.escolher(7);
-        save(&w, out, "verificar-estoque");
+        Screenshots::saveWidget(&w, out, "verificar-estoque", settling);
     }
     {
         Session::instance().currentLogin = QStringLiteral("MASTER");
         TFMenu menu;
         menu.showNormal();
         menu.resize(1100, 640);
-        save(&menu, out, "alerta-estoque-minimo");
+        Screenshots::saveWidget(&menu, out, "alerta-estoque-minimo", settling);
     }
     return 0;
 }

@@ -4,26 +4,21 @@
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "LocalHttpServer.h"
-#include "ScriptedDialogs.h"
-#include "TarveloApplication.h"
+#include "Screenshots.h"
 #include "UAtualizador.h"
 #include "UpdateManifest.h"
-#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 #include <sodium.h>
 
 int main(int argc, char **argv)
 {
-    TarveloApplication app(argc, argv);
-    app.setApplicationDisplayName(QStringLiteral("Atualização Tarvelo"));
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
+    Screenshots::Program screenshotProgram(argc, argv);
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Atualização Tarvelo"));
+    const QString out = Screenshots::outputFolder(argc, argv);
     if (sodium_init() < 0)
         return 1;
 
@@ -54,25 +49,17 @@ int main(int argc, char **argv)
     }
     AppSettings::reload();
 
-    auto save = [&](QWidget *w, const char *name) {
-        for (int i = 0; i < 5; ++i)
-            QApplication::processEvents();
-        const QString path = QDir(out).filePath(QString::fromLatin1(name) + ".png");
-        if (!w->grab().save(path))
-            std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-    };
-
     auto *w = new TFAtualizador;
     w->iniciarPrograma = [](const QString &, const QString &) { return true; };
     w->show();
     QTest::qWait(1000);
-    save(w, "atualizador-aguardando");
+    Screenshots::saveWidget(w, out, "atualizador-aguardando");
     w->Timer1Timer();
     w->Timer1Timer();
     // About halfway through.
     for (int i = 0; i < 600 && w->ProgressBar1->value() < program.size() * 9 / 20; ++i)
         QTest::qWait(50);
-    save(w, "atualizador-baixando");
+    Screenshots::saveWidget(w, out, "atualizador-baixando");
     delete w;
     QTest::qWait(300);
     return 0;
