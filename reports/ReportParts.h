@@ -1,7 +1,9 @@
 #pragma once
+#include "ReportItem.h"
 #include <QColor>
 #include <QSize>
 #include <QString>
+#include <span>
 
 class Band;
 class QComboBox;
@@ -32,6 +34,21 @@ QVBoxLayout *paginaFiltro(QDialog *window);
 QComboBox *lista(const char *name, QWidget *parent, bool upper);
 // Makes a report item bold at `points` (the reports' 7 pt by default).
 ReportItem &bold(ReportItem &item, double points = 7);
+// The item "Titulo": bold 8 pt, centred across the page at the top of the title band.
+ReportItem &titulo(Report &report, Band &title, const QString &text);
+
+// A column of a listing: its bold heading in the title band and its item in the detail
+// band share the left edge. Without a data column the item is a label the report fills
+// row by row; a width of 0 lets the item take its text's width.
+struct Coluna {
+    const char *heading;
+    double left;
+    const char *name, *column;
+    ValueFormat format;
+    double width;
+};
+// Headings at `headingTop` of the title band, items 0.8 mm down the detail band.
+void colunas(Band &title, Band &detail, std::span<const Coluna> columns, double headingTop);
 QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent);
 // Fills a list with one column of every record of a cache, in the cache's order,
 // refreshed from the database; `upper` shows the texts upper case.
