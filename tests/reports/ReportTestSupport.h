@@ -45,19 +45,8 @@ QStringList textsOf(const QVariantList &values);
 // A sheet's row as shown, padded to `width` cells: trailing empty cells are not stored.
 QStringList shownRow(const XlsxReader &book, int row, qsizetype width);
 
-// The start of a report test program: the application object, pt_BR separators whatever
-// the machine's language, and scripted dialogs.
-#define TARVELO_REPORT_TEST_MAIN(TestClass)                           \
-    int main(int argc, char **argv)                                   \
-    {                                                                 \
-        qputenv("QT_QPA_PLATFORM", "offscreen");                      \
-        qputenv("LC_ALL", "pt_BR.UTF-8");                             \
-        FirebirdEnvironment::prepareLockFolder();                     \
-        TarveloApplication app(argc, argv);                           \
-        app.setAttribute(Qt::AA_Use96Dpi, true);                      \
-        ScriptedDialogs dialogs;                                      \
-        Dialogs::setInstance(&dialogs);                               \
-        TestClass tc;                                                 \
-        QTEST_SET_MAIN_SOURCE_PATH                                    \
-        return QTest::qExec(&tc, argc, argv);                         \
-    }
+// The start of a report test program: the program's own, with pt_BR separators whatever
+// the machine's language (set before main, so before the application object reads it).
+#define TARVELO_REPORT_TEST_MAIN(TestClass)                                   \
+    static const bool reportTestLocaleSet = qputenv("LC_ALL", "pt_BR.UTF-8"); \
+    TARVELO_TEST_MAIN(TestClass)
