@@ -14,7 +14,7 @@ struct ReportItem;
 class TableCache;
 
 // Pieces every report's filter window and holder share: the lists and buttons of the
-// window, and the company block, row stripes and footer of the layout.
+// window, and the title, company block, columns, row stripes and footer of the layout.
 class QDialog;
 class QVBoxLayout;
 
@@ -34,12 +34,22 @@ QVBoxLayout *paginaFiltro(QDialog *window);
 QComboBox *lista(const char *name, QWidget *parent, bool upper);
 // Makes a report item bold at `points` (the reports' 7 pt by default).
 ReportItem &bold(ReportItem &item, double points = 7);
+QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent);
+// Fills a list with one column of every record of a cache, in the cache's order,
+// refreshed from the database; `upper` shows the texts upper case.
+void preencher(QComboBox *list, TableCache *cache, const char *column, bool upper);
+
 // The item "Titulo": bold 8 pt, centred across the page at the top of the title band.
 ReportItem &titulo(Report &report, Band &title, const QString &text);
+// "Empresa: ", "Endereço: ", "Cidade: ", "Estado: ", "CNPJ: " with their value items
+// and the logo box, at the places all reports share.
+void empresa(Band &title, double logoLeft, double logoTop, double logoSize);
+// Copies the current company record into those items.
+void preencherEmpresa(Report &report);
 
 // A column of a listing: its bold heading in the title band and its item in the detail
 // band share the left edge. Without a data column the item is a label the report fills
-// row by row; a width of 0 lets the item take its text's width.
+// row by row; a width of 0 lets the text run as far as it needs.
 struct Coluna {
     const char *heading;
     double left;
@@ -49,16 +59,7 @@ struct Coluna {
 };
 // Headings at `headingTop` of the title band, items 0.8 mm down the detail band.
 void colunas(Band &title, Band &detail, std::span<const Coluna> columns, double headingTop);
-QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent);
-// Fills a list with one column of every record of a cache, in the cache's order,
-// refreshed from the database; `upper` shows the texts upper case.
-void preencher(QComboBox *list, TableCache *cache, const char *column, bool upper);
 
-// "Empresa: ", "Endereço: ", "Cidade: ", "Estado: ", "CNPJ: " with their value items
-// and the logo box, at the places all reports share.
-void empresa(Band &title, double logoLeft, double logoTop, double logoSize);
-// Copies the current company record into those items.
-void preencherEmpresa(Report &report);
 // Paints a detail band and its items white or cream by `nextWhite`, which flips.
 void listrar(Band &detail, bool &nextWhite);
 // "Tarvelo" (item Versao) at the left and the publisher's address at the right, bold.
