@@ -67,6 +67,25 @@ ReportItem &bold(ReportItem &item, double points)
     return item;
 }
 
+ReportItem &titulo(Report &report, Band &title, const QString &text)
+{
+    ReportItem &item = bold(title.label(QStringLiteral("Titulo"), text, 0, 0.3), 8);
+    item.width = report.printableWidth();
+    item.alignment = Qt::AlignHCenter;
+    return item;
+}
+
+void colunas(Band &title, Band &detail, std::span<const Coluna> columns, double headingTop)
+{
+    for (const Coluna &c : columns) {
+        bold(title.label(QString(), QString::fromUtf8(c.heading), c.left, headingTop));
+        ReportItem &i = c.column ? detail.dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.column), c.left,
+                                                   0.8, c.format)
+                                 : detail.label(QString::fromLatin1(c.name), QString(), c.left, 0.8);
+        i.width = c.width;
+    }
+}
+
 QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent)
 {
     auto *b = new QPushButton(QIcon::fromTheme(QString::fromLatin1(icon)), caption, parent);

@@ -1,7 +1,9 @@
 #pragma once
+#include "ReportItem.h"
 #include <QColor>
 #include <QSize>
 #include <QString>
+#include <span>
 
 class Band;
 class QComboBox;
@@ -12,7 +14,7 @@ struct ReportItem;
 class TableCache;
 
 // Pieces every report's filter window and holder share: the lists and buttons of the
-// window, and the company block, row stripes and footer of the layout.
+// window, and the title, company block, columns, row stripes and footer of the layout.
 class QDialog;
 class QVBoxLayout;
 
@@ -37,11 +39,27 @@ QPushButton *botao(const char *name, const QString &caption, const char *icon, Q
 // refreshed from the database; `upper` shows the texts upper case.
 void preencher(QComboBox *list, TableCache *cache, const char *column, bool upper);
 
+// The item "Titulo": bold 8 pt, centred across the page at the top of the title band.
+ReportItem &titulo(Report &report, Band &title, const QString &text);
 // "Empresa: ", "Endereço: ", "Cidade: ", "Estado: ", "CNPJ: " with their value items
 // and the logo box, at the places all reports share.
 void empresa(Band &title, double logoLeft, double logoTop, double logoSize);
 // Copies the current company record into those items.
 void preencherEmpresa(Report &report);
+
+// A column of a listing: its bold heading in the title band and its item in the detail
+// band share the left edge. Without a data column the item is a label the report fills
+// row by row; a width of 0 lets the text run as far as it needs.
+struct Coluna {
+    const char *heading;
+    double left;
+    const char *name, *column;
+    ValueFormat format;
+    double width;
+};
+// Headings at `headingTop` of the title band, items 0.8 mm down the detail band.
+void colunas(Band &title, Band &detail, std::span<const Coluna> columns, double headingTop);
+
 // Paints a detail band and its items white or cream by `nextWhite`, which flips.
 void listrar(Band &detail, bool &nextWhite);
 // "Tarvelo" (item Versao) at the left and the publisher's address at the right, bold.

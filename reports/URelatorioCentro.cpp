@@ -37,11 +37,9 @@ double numero(const RowSource &rows, int row, int column)
 
 } // namespace
 
-TFRelatorioCentro::TFRelatorioCentro(QObject *owner)
-    : QObject(owner), QRelatorio(std::make_unique<Query>(DM->SQLConnection1))
+TFRelatorioCentro::TFRelatorioCentro(QObject *owner) : ReportHolder(owner)
 {
     criarLayout();
-    QuickRep1.setSource(&TBRelatorio);
 }
 
 TFRelatorioCentro::~TFRelatorioCentro() = default;
@@ -54,15 +52,12 @@ void TFRelatorioCentro::criarLayout()
 
     Band &title = r.addBand(BandKind::Title, 53.7);
     title.beforePrint = [this](int) { QRBand4BeforePrint(); };
-    ReportItem &titulo =
-        bold(title.label(QStringLiteral("Titulo"), QStringLiteral("Relatório de Centro de Custos"), 0, 0.3), 8);
-    titulo.width = r.printableWidth();
-    titulo.alignment = Qt::AlignHCenter;
+    ReportParts::titulo(r, title, QStringLiteral("Relatório de Centro de Custos"));
     ReportParts::empresa(title, 149.5, 0.8, 39.7);
     bold(title.label(QStringLiteral("Explicacao"), QString(), 0, 33.9));
 
     // Detail columns: heading and item share their left edge.
-    const struct { const char *heading; double left; const char *name, *column; ValueFormat format; double width; } cols[] = {
+    const ReportParts::Coluna cols[] = {
         {"Produto", 0, "QRDBText1", "PRODUTO", ValueFormat::plain(), 54.2},
         {"Qtd.", 54.5, "QRDBText2", "QUANTIDADE", ValueFormat::plain(), 0},
         {"Pr. Unitário", 62.2, "QRDBText3", "PRECO_UNITARIO", ValueFormat::currency(), 0},
@@ -75,13 +70,7 @@ void TFRelatorioCentro::criarLayout()
     };
     Band &detail = r.addBand(BandKind::Detail, 5.6);
     detail.beforePrint = [this](int row) { QRBand2BeforePrint(row); };
-    for (const auto &c : cols) {
-        bold(title.label(QString(), QString::fromUtf8(c.heading), c.left, 50.0));
-        ReportItem &i = c.column ? detail.dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.column), c.left,
-                                                   0.8, c.format)
-                                 : detail.label(QString::fromLatin1(c.name), QString(), c.left, 0.8);
-        i.width = c.width;
-    }
+    ReportParts::colunas(title, detail, cols, 50.0);
 
     Band &summary = r.addBand(BandKind::Summary, 41.0);
     summary.beforePrint = [this](int) { QRBand1BeforePrint(); };
@@ -100,24 +89,6 @@ void TFRelatorioCentro::criarLayout()
 
     ReportParts::rodape(r, 7.9, 4.5);
     r.band(BandKind::PageFooter)->beforePrint = [this](int) { QRBand3BeforePrint(); };
-}
-
-void TFRelatorioCentro::abrir(const std::function<void(int)> &progress)
-{
-    QSqlQuery q = QRelatorio->execute();
-    TBRelatorio.load(q, progress);
-}
-
-void TFRelatorioCentro::setTexto(const QString &item, const QString &text)
-{
-    if (ReportItem *i = QuickRep1.item(item))
-        i->text = text;
-}
-
-QString TFRelatorioCentro::texto(const QString &item)
-{
-    ReportItem *i = QuickRep1.item(item);
-    return i ? i->text : QString();
 }
 
 SpreadsheetExport::Variant TFRelatorioCentro::planilha()

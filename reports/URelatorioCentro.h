@@ -1,29 +1,15 @@
 #pragma once
-#include "Report.h"
-#include "ReportRows.h"
+#include "ReportHolder.h"
 #include "SpreadsheetExport.h"
 #include <QHash>
-#include <QObject>
-#include <memory>
 
-class Query;
-
-// The cost-centre report's holder: the layout, the report query and the copy of its
-// rows that the report and the export read. The six totals are summed while the rows
-// print; the exit cost takes each product's purchase price from the products cache.
-class TFRelatorioCentro : public QObject {
+// The cost-centre report's holder. The six totals are summed while the rows print; the
+// exit cost takes each product's purchase price from the products cache.
+class TFRelatorioCentro : public ReportHolder {
     Q_OBJECT
 public:
     explicit TFRelatorioCentro(QObject *owner = nullptr);
     ~TFRelatorioCentro() override;
-
-    Report QuickRep1;
-    std::unique_ptr<Query> QRelatorio;
-    ReportRows TBRelatorio; // the rows of QRelatorio, in the report's order
-
-    void abrir(const std::function<void(int)> &progress = {});
-    void setTexto(const QString &item, const QString &text);
-    QString texto(const QString &item);
 
     static SpreadsheetExport::Variant planilha();
     static inline const QString kValorPattern = QStringLiteral("R$###,###,###,###.00");

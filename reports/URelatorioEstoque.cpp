@@ -15,11 +15,9 @@ double numero(const RowSource &rows, int row, const QString &column)
 
 } // namespace
 
-TFRelatorioEstoque::TFRelatorioEstoque(QObject *owner)
-    : QObject(owner), QRelatorio(std::make_unique<Query>(DM->SQLConnection1))
+TFRelatorioEstoque::TFRelatorioEstoque(QObject *owner) : ReportHolder(owner)
 {
     criarLayout();
-    QuickRep1.setSource(&TBRelatorio);
 }
 
 TFRelatorioEstoque::~TFRelatorioEstoque() = default;
@@ -31,9 +29,7 @@ void TFRelatorioEstoque::criarLayout()
 
     Band &title = r.addBand(BandKind::Title, 53.7);
     title.beforePrint = [this](int) { QRBand4BeforePrint(); };
-    ReportItem &titulo = bold(title.label(QStringLiteral("Titulo"), QStringLiteral("Relatório de Estoque"), 0, 0.3), 8);
-    titulo.width = r.printableWidth();
-    titulo.alignment = Qt::AlignHCenter;
+    ReportParts::titulo(r, title, QStringLiteral("Relatório de Estoque"));
     ReportParts::empresa(title, 149.8, 0.5, 39.7);
     bold(title.label(QStringLiteral("Explicacao"),
                      QStringLiteral("Este relatório diz respeito as movimentações de estoque"), 0, 33.6));
@@ -67,24 +63,6 @@ void TFRelatorioEstoque::criarLayout()
     bold(summary.label(QStringLiteral("txtTotalVenda"), QString(), 64.3, 14.8));
 
     ReportParts::rodape(r, 7.9, 4.5);
-}
-
-void TFRelatorioEstoque::abrir(const std::function<void(int)> &progress)
-{
-    QSqlQuery q = QRelatorio->execute();
-    TBRelatorio.load(q, progress);
-}
-
-void TFRelatorioEstoque::setTexto(const QString &item, const QString &text)
-{
-    if (ReportItem *i = QuickRep1.item(item))
-        i->text = text;
-}
-
-QString TFRelatorioEstoque::texto(const QString &item)
-{
-    ReportItem *i = QuickRep1.item(item);
-    return i ? i->text : QString();
 }
 
 SpreadsheetExport::Variant TFRelatorioEstoque::planilha()

@@ -52,9 +52,7 @@ void TFRelatorioEstoqueSimples::criarLayout()
     Band &title = r.addBand(BandKind::Title, 40.7);
     title.beforePrint = [this](int) { QRBand4BeforePrint(); };
     estilo(title.label(QStringLiteral("txtDataHorario2"), QString(), 0, 0.8), 7, false);
-    ReportItem &titulo = estilo(title.label(QStringLiteral("Titulo"), QStringLiteral("Relatório de Estoque"), 0, 0.3), 8, true);
-    titulo.width = r.printableWidth();
-    titulo.alignment = Qt::AlignHCenter;
+    ReportParts::titulo(r, title, QStringLiteral("Relatório de Estoque"));
     ReportParts::empresa(title, 155.6, 1.1, 33.1);
     regra(title, 0, kCaixaTopo, largura, 0);
     regra(title, 0, kCaixaBase, largura, 0);

@@ -5,11 +5,9 @@
 
 using ReportParts::bold;
 
-TFRelatorioMovimentacoes::TFRelatorioMovimentacoes(QObject *owner)
-    : QObject(owner), QRelatorio(std::make_unique<Query>(DM->SQLConnection1))
+TFRelatorioMovimentacoes::TFRelatorioMovimentacoes(QObject *owner) : ReportHolder(owner)
 {
     criarLayout();
-    QuickRep1.setSource(&TBRelatorio);
 }
 
 TFRelatorioMovimentacoes::~TFRelatorioMovimentacoes() = default;
@@ -22,15 +20,13 @@ void TFRelatorioMovimentacoes::criarLayout()
 
     Band &title = r.addBand(BandKind::Title, 53.7);
     title.beforePrint = [this](int) { QRBand4BeforePrint(); };
-    ReportItem &titulo = bold(title.label(QStringLiteral("Titulo"), QString(), 0, 0.3), 8);
-    titulo.width = r.printableWidth();
-    titulo.alignment = Qt::AlignHCenter;
+    ReportParts::titulo(r, title, QString());
     ReportParts::empresa(title, 149.5, 0.8, 39.7);
     bold(title.label(QStringLiteral("Explicacao"), QString(), 0, 33.9));
     bold(title.label(QStringLiteral("Explicacao2"), QString(), 0, 38.4));
 
     // Detail columns: heading, left edge, item.
-    const struct { const char *heading; double left; const char *name, *column; ValueFormat format; double width; } cols[] = {
+    const ReportParts::Coluna cols[] = {
         {"Produto", 0, "QRDBText1", "PRODUTO", ValueFormat::plain(), 55.6},
         {"Qtd.", 55.8, "QRDBText2", "QUANTIDADE", ValueFormat::plain(), 0},
         {"Pr. Unitário", 64.6, "QRDBText3", "PRECO_UNITARIO", ValueFormat::currency(), 0},
@@ -43,13 +39,7 @@ void TFRelatorioMovimentacoes::criarLayout()
     };
     Band &detail = r.addBand(BandKind::Detail, 5.6);
     detail.beforePrint = [this](int row) { QRBand2BeforePrint(row); };
-    for (const auto &c : cols) {
-        bold(title.label(QString(), QString::fromUtf8(c.heading), c.left, 50.0));
-        ReportItem &i = c.column ? detail.dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.column), c.left,
-                                                   0.8, c.format)
-                                 : detail.label(QString::fromLatin1(c.name), QString(), c.left, 0.8);
-        i.width = c.width;
-    }
+    ReportParts::colunas(title, detail, cols, 50.0);
 
     Band &summary = r.addBand(BandKind::Summary, 18.5);
     bold(summary.label(QString(), QStringLiteral("Soma Total: "), 0, 8.5));
@@ -62,8 +52,7 @@ void TFRelatorioMovimentacoes::criarLayout()
 
 void TFRelatorioMovimentacoes::abrir(const std::function<void(int)> &progress)
 {
-    QSqlQuery q = QRelatorio->execute();
-    TBRelatorio.load(q, progress);
+    ReportHolder::abrir(progress);
     // The totals come from the same rows the report prints: one run of the statement.
     m_somaTotal = m_quantidade = 0;
     const int total = TBRelatorio.columnIndex(QStringLiteral("PRECO_TOTAL"));
@@ -76,18 +65,6 @@ void TFRelatorioMovimentacoes::abrir(const std::function<void(int)> &progress)
         if (!layout.isNull(row, quantidade))
             m_quantidade += layout.doubleAt(row, quantidade);
     }
-}
-
-void TFRelatorioMovimentacoes::setTexto(const QString &item, const QString &text)
-{
-    if (ReportItem *i = QuickRep1.item(item))
-        i->text = text;
-}
-
-QString TFRelatorioMovimentacoes::texto(const QString &item)
-{
-    ReportItem *i = QuickRep1.item(item);
-    return i ? i->text : QString();
 }
 
 SpreadsheetExport::Variant TFRelatorioMovimentacoes::planilha()

@@ -2,16 +2,14 @@
 // its filter window, for the documentation:
 //   cost_centre_sample DATA_FOLDER OUTPUT_FOLDER [COST_CENTRE]
 // (the first cost centre of the list when none is named).
-#include "AppPaths.h"
-#include "DataError.h"
 #include "FirebirdEnvironment.h"
 #include "ReportOutput.h"
+#include "SampleShop.h"
 #include "TarveloApplication.h"
 #include "UDM.h"
 #include "UFiltroCentroCusto.h"
 #include "URelatorioCentro.h"
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <cstdio>
 
@@ -19,21 +17,10 @@ int main(int argc, char **argv)
 {
     FirebirdEnvironment::prepareLockFolder();
     TarveloApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: cost_centre_sample DATA_FOLDER OUTPUT_FOLDER [COST_CENTRE]\n");
+    const SampleShop shop(argc, argv, "cost_centre_sample DATA_FOLDER OUTPUT_FOLDER [COST_CENTRE]");
+    if (!shop.ready())
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(out);
-    AppPaths::setExeFolder(QString::fromLocal8Bit(argv[1]));
-    TDM dm;
-    DM = &dm;
-    try {
-        dm.connectDatabases();
-    } catch (const DataError &) {
-        if (!dm.SQLConnection1->isOpen())
-            throw;
-    }
+    const QString out = shop.outputFolder();
 
     QElapsedTimer clock;
     clock.start();
@@ -54,6 +41,5 @@ int main(int argc, char **argv)
     std::printf("%s: %d rows; window shown in %lld ms, built in %lld ms, PDF in %lld ms: %s\n",
                 qPrintable(w.CBCentro->currentText()), w.relatorio()->TBRelatorio.rowCount(), shown, built,
                 clock.elapsed(), ok ? "written" : "FAILED");
-    DM = nullptr;
     return ok ? 0 : 1;
 }

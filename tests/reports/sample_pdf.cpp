@@ -1,14 +1,13 @@
 // Writes sample PDFs of the movement and detailed stock reports from a shop's folder, and
 // a picture of the movement report's filter window, for the documentation:
 //   reports_sample DATA_FOLDER OUTPUT_FOLDER
-#include "AppPaths.h"
 #include "Command.h"
-#include "DataError.h"
 #include "Dialogs.h"
 #include "FirebirdEnvironment.h"
 #include "MaskEdit.h"
 #include "RadioGroup.h"
 #include "ReportOutput.h"
+#include "SampleShop.h"
 #include "TarveloApplication.h"
 #include "UDM.h"
 #include "UFiltroEstoque.h"
@@ -17,7 +16,6 @@
 #include "URelatorioMovimentacoes.h"
 #include "UFiltroEstoqueSimples.h"
 #include <QLineEdit>
-#include <QDir>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -26,21 +24,10 @@ int main(int argc, char **argv)
 {
     FirebirdEnvironment::prepareLockFolder();
     TarveloApplication app(argc, argv);
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: reports_sample DATA_FOLDER OUTPUT_FOLDER\n");
+    const SampleShop shop(argc, argv, "reports_sample DATA_FOLDER OUTPUT_FOLDER");
+    if (!shop.ready())
         return 2;
-    }
-    const QString out = QString::fromLocal8Bit(argv[2]);
-    QDir().mkpath(out);
-    AppPaths::setExeFolder(QString::fromLocal8Bit(argv[1]));
-    TDM dm;
-    DM = &dm;
-    try {
-        dm.connectDatabases();
-    } catch (const DataError &) {
-        if (!dm.SQLConnection1->isOpen())
-            throw;
-    }
+    const QString out = shop.outputFolder();
 
     // Two days of movements of a large shop: many pages.
     TFFiltroMovimentacoes w;
@@ -79,6 +66,5 @@ int main(int argc, char **argv)
                                                   out + QStringLiteral("/estoque-detalhado.pdf"),
                                                   QStringLiteral("Relatório de Estoque"));
     std::printf("%d products, %s\n", estoque.relatorio()->TBRelatorio.rowCount(), okEstoque ? "written" : "FAILED");
-    DM = nullptr;
     return ok && okSimples && okEstoque ? 0 : 1;
 }

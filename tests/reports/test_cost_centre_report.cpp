@@ -10,6 +10,7 @@
 #include "UFiltroCentroCusto.h"
 #include "UMenu.h"
 #include "URelatorioCentro.h"
+#include "ReportTestSupport.h"
 #include "XlsxReader.h"
 #include <QAction>
 #include <QComboBox>
@@ -22,10 +23,6 @@
 #include <memory>
 
 namespace {
-
-ScriptedDialogs &scripted() { return static_cast<ScriptedDialogs &>(Dialogs::instance()); }
-
-const QColor kWhite(0xFF, 0xFF, 0xFF), kCream(255, 251, 240);
 
 // Four cost centres (one in mixed case, one with entries only, one without movements),
 // two products with today's purchase prices, and movements: OFICINA has an entry, two
@@ -43,11 +40,10 @@ void fillShop(TestDatabase &db)
         "INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (2, 'MARIA SOUZA')",
         "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, PRECO_COMPRA) VALUES (1, 'PARAFUSO 3MM', 2)",
         "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, PRECO_COMPRA) VALUES (2, 'FIO 2,5MM', 0.5)",
-        "INSERT INTO TEMPRESA (CODIGO, RAZAO_SOCIAL, ENDERECO, CIDADE, UF, CNPJ) VALUES "
-        "(1, 'LOJA EXEMPLO LTDA', 'RUA DAS FLORES, 10', 'CURITIBA', 'PR', '12.345.678/0001-90')",
     };
     for (const char *s : statements)
         db.exec(QString::fromUtf8(s));
+    insertCompany(db);
     struct M { int code, product; const char *type; double qty, unit; int supplier, client, centre; };
     const M moves[] = {
         {1, 1, "ENTRADA", 10, 1.5, 1, 0, 1},
@@ -77,29 +73,9 @@ std::unique_ptr<TFFiltroCentroCusto> window(const QString &centre)
     return w;
 }
 
-std::vector<const PlacedBand *> bandsOf(const std::vector<ReportPage> &pages, BandKind kind)
-{
-    std::vector<const PlacedBand *> out;
-    for (const ReportPage &p : pages)
-        for (const PlacedBand &b : p.bands)
-            if (b.kind == kind)
-                out.push_back(&b);
-    return out;
-}
-
-QString textOf(const PlacedBand &b, const char *item) { return b.item(QString::fromLatin1(item))->text; }
-
-QList<int> codes(const ReportRows &rows)
-{
-    QList<int> out;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        out << rows.value(r, QStringLiteral("CODIGO")).toInt();
-    return out;
-}
-
 } // namespace
 
-class TestCostCentreReport : public QObject {
+class TestCostCentreReport : public QObject, private ReportTestFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -118,34 +94,11 @@ private slots:
     void failedBuildShowsNothing_data();
     void failedBuildShowsNothing();
     void menuOpensIt();
-
-private:
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_out;
-    QStringList m_opened;
 };
 
-void TestCostCentreReport::init()
-{
-    m_db = std::make_unique<TestDatabase>();
-    fillShop(*m_db);
-    scripted().clear();
-    scripted().modalWindows.clear();
-    scripted().modalScripts.clear();
-    m_out = std::make_unique<QTemporaryDir>();
-    SpreadsheetExport::setFolder(m_out->path());
-    m_opened.clear();
-    SpreadsheetExport::setOpener([this](const QString &path) {
-        m_opened << path;
-        return true;
-    });
-}
+void TestCostCentreReport::init() { openShop(fillShop); }
 
-void TestCostCentreReport::cleanup()
-{
-    m_db.reset();
-    DM = nullptr;
-}
+void TestCostCentreReport::cleanup() { closeShop(); }
 
 void TestCostCentreReport::filterWindow()
 {
@@ -389,10 +342,7 @@ void TestCostCentreReport::exportReadBack()
             "LEFT JOIN TPRODUTO p ON p.CODIGO = m.PRODUTO LEFT JOIN TFORNECEDOR f ON f.CODIGO = m.FORNECEDOR "
             "LEFT JOIN TCLIENTE c ON c.CODIGO = m.CLIENTE WHERE m.CODIGO = ?",
             {code});
-        QStringList expected;
-        for (const QVariant &v : stored[0])
-            expected << Formats::text(v);
-        QCOMPARE(book.shownRow(r + 1), expected);
+        QCOMPARE(book.shownRow(r + 1), textsOf(stored[0]));
     }
     // Both parties and the type as stored, unlike the printed report.
     const int devolucao = codes(rows).indexOf(5);
@@ -455,18 +405,6 @@ void TestCostCentreReport::menuOpensIt()
     QCOMPARE(rows, 5);
 }
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LC_ALL", "pt_BR.UTF-8");
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    TestCostCentreReport tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+TARVELO_REPORT_TEST_MAIN(TestCostCentreReport)
 
 #include "test_cost_centre_report.moc"

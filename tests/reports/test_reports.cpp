@@ -19,6 +19,7 @@
 #include "URelatorioEstoque.h"
 #include "URelatorioMovimentacoes.h"
 #include "Command.h"
+#include "ReportTestSupport.h"
 #include "XlsxReader.h"
 #include <QAbstractButton>
 #include <QAction>
@@ -34,10 +35,6 @@
 #include <memory>
 
 namespace {
-
-ScriptedDialogs &scripted() { return static_cast<ScriptedDialogs &>(Dialogs::instance()); }
-
-const QColor kWhite(0xFF, 0xFF, 0xFF), kCream(255, 251, 240);
 
 // A small shop: two groups, three subgroups, two suppliers, two clients, five products
 // and eight movements, seven of them in March 2024.
@@ -59,11 +56,10 @@ void fillShop(TestDatabase &db)
         "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO) VALUES (4, 'lixa fina', 1, 1)",
         // Subgroup 2 belongs to group 2: this product's group does not match it.
         "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO, FORNECEDOR) VALUES (5, 'BROCA', 1, 2, 1)",
-        "INSERT INTO TEMPRESA (CODIGO, RAZAO_SOCIAL, ENDERECO, CIDADE, UF, CNPJ) VALUES "
-        "(1, 'LOJA EXEMPLO LTDA', 'RUA DAS FLORES, 10', 'CURITIBA', 'PR', '12.345.678/0001-90')",
     };
     for (const char *s : statements)
         db.exec(QString::fromUtf8(s));
+    insertCompany(db);
     struct M { int code, product; const char *type; double qty, unit; int supplier, client; const char *date, *time, *note; };
     const M moves[] = {
         {1, 1, "ENTRADA", 10, 1.5, 1, 0, "2024-03-01", "08:00:00", "NF1"},
@@ -86,9 +82,22 @@ void fillShop(TestDatabase &db)
                  QTime::fromString(QString::fromLatin1(m.time), Qt::ISODate), QString::fromLatin1(m.note)});
 }
 
-struct Choices {
+// The lists the movement and stock filter windows both have, as the user types them.
+struct Lookups {
+    QString produto, grupo, subgrupo, fornecedor;
+};
+
+template <class FilterWindow> void typeLookups(FilterWindow &w, const Lookups &l)
+{
+    w.CBProduto->setEditText(l.produto);
+    w.CBGrupo->setEditText(l.grupo);
+    w.CBSubgrupo->setEditText(l.subgrupo);
+    w.CBFornecedor->setEditText(l.fornecedor);
+}
+
+struct Choices : Lookups {
     int kind = 2, filter = 7, order = 3;
-    QString produto, grupo, subgrupo, fornecedor, cliente;
+    QString cliente;
     QString from = QStringLiteral("01/03/2024"), to = QStringLiteral("31/03/2024");
 };
 } // namespace
@@ -105,33 +114,10 @@ std::unique_ptr<TFFiltroMovimentacoes> window(const Choices &c)
     w->RGOrdenar->setItemIndex(c.order);
     w->txtDataInicial->setText(c.from);
     w->txtDataFinal->setText(c.to);
-    w->CBProduto->setEditText(c.produto);
-    w->CBGrupo->setEditText(c.grupo);
-    w->CBSubgrupo->setEditText(c.subgrupo);
-    w->CBFornecedor->setEditText(c.fornecedor);
+    typeLookups(*w, c);
     w->CBCliente->setEditText(c.cliente);
     return w;
 }
-
-QList<int> codes(const ReportRows &rows)
-{
-    QList<int> out;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        out << rows.value(r, QStringLiteral("CODIGO")).toInt();
-    return out;
-}
-
-std::vector<const PlacedBand *> bandsOf(const std::vector<ReportPage> &pages, BandKind kind)
-{
-    std::vector<const PlacedBand *> out;
-    for (const ReportPage &p : pages)
-        for (const PlacedBand &b : p.bands)
-            if (b.kind == kind)
-                out.push_back(&b);
-    return out;
-}
-
-QString textOf(const PlacedBand &b, const char *item) { return b.item(QString::fromLatin1(item))->text; }
 
 // Rows in memory for engine tests: one text column.
 std::unique_ptr<ReportRows> memoryRows(int n)
@@ -155,7 +141,7 @@ QString soffice() { return QStandardPaths::findExecutable(QStringLiteral("soffic
 
 } // namespace
 
-class TestReports : public QObject {
+class TestReports : public QObject, private ReportTestFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -204,34 +190,11 @@ private slots:
     void stockExportReadBack();
     void stockOpeners_data();
     void stockOpeners();
-
-private:
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_out;
-    QStringList m_opened;
 };
 
-void TestReports::init()
-{
-    m_db = std::make_unique<TestDatabase>();
-    fillShop(*m_db);
-    scripted().clear();
-    scripted().modalWindows.clear();
-    scripted().modalScripts.clear();
-    m_out = std::make_unique<QTemporaryDir>();
-    SpreadsheetExport::setFolder(m_out->path());
-    m_opened.clear();
-    SpreadsheetExport::setOpener([this](const QString &path) {
-        m_opened << path;
-        return true;
-    });
-}
+void TestReports::init() { openShop(fillShop); }
 
-void TestReports::cleanup()
-{
-    m_db.reset();
-    DM = nullptr;
-}
+void TestReports::cleanup() { closeShop(); }
 
 // ---------------------------------------------------------------- formats
 
@@ -877,15 +840,8 @@ void TestReports::exportReadBack()
         "LEFT JOIN TFORNECEDOR f ON f.CODIGO = m.FORNECEDOR LEFT JOIN TCLIENTE c ON c.CODIGO = m.CLIENTE "
         "WHERE m.DATA <= '2024-03-31' ORDER BY m.PRECO_TOTAL");
     QCOMPARE(rows.size(), 7);
-    for (int r = 0; r < rows.size(); ++r) {
-        QStringList expected;
-        for (const QVariant &v : rows[r])
-            expected << Formats::text(v);
-        QStringList shown = book.shownRow(r + 1);
-        while (shown.size() < expected.size())
-            shown << QString(); // trailing empty cells are not stored
-        QCOMPARE(shown, expected);
-    }
+    for (int r = 0; r < rows.size(); ++r)
+        QCOMPARE(shownRow(book, r + 1, rows[r].size()), textsOf(rows[r]));
     // Stored as numbers and dates, so the sheet can sum and sort.
     QVERIFY(book.row(1)[1].number);
     QCOMPARE(book.row(1)[4].format, QString("dd/mm/yyyy"));
@@ -1013,9 +969,8 @@ void fillStock(TestDatabase &db)
         db.exec(QString::fromUtf8(s));
 }
 
-struct StockChoices {
+struct StockChoices : Lookups {
     int filter = 5, order = 0;
-    QString produto, grupo, subgrupo, fornecedor;
 };
 
 std::unique_ptr<TFFiltroEstoque> stockWindow(const StockChoices &c)
@@ -1024,10 +979,7 @@ std::unique_ptr<TFFiltroEstoque> stockWindow(const StockChoices &c)
     w->show();
     w->RGFiltro->setItemIndex(c.filter);
     w->RGOrdenar->setItemIndex(c.order);
-    w->CBProduto->setEditText(c.produto);
-    w->CBGrupo->setEditText(c.grupo);
-    w->CBSubgrupo->setEditText(c.subgrupo);
-    w->CBFornecedor->setEditText(c.fornecedor);
+    typeLookups(*w, c);
     return w;
 }
 
@@ -1098,9 +1050,7 @@ void TestReports::stockStatement()
     QCOMPARE(q.lines(), TFFiltroEstoque::linhasBase() + lines);
     for (auto it = params.begin(); it != params.end(); ++it)
         QCOMPARE(q.param(it.key()), it.value());
-    QList<int> got;
-    for (int r = 0; r < w->relatorio()->TBRelatorio.rowCount(); ++r)
-        got << w->relatorio()->TBRelatorio.value(r, QStringLiteral("CODIGO")).toInt();
+    QList<int> got = codes(w->relatorio()->TBRelatorio);
     if (order == 3 || order == 2) // ties among equal descriptions come in no fixed order
         std::sort(got.begin(), got.end()), std::sort(rows.begin(), rows.end());
     QCOMPARE(got, rows);
@@ -1213,15 +1163,8 @@ void TestReports::stockExportReadBack()
         "p.ESTOQUEATUAL, f.DESCRICAO, p.CODIGOBARRAS, p.UNIDADE, p.ESTOQUEATUAL * p.PRECO_COMPRA, p.CODIGO "
         "FROM TPRODUTO p LEFT JOIN TFORNECEDOR f ON f.CODIGO = p.FORNECEDOR ORDER BY p.DESCRICAO");
     QCOMPARE(book.rowCount(), rows.size() + 1);
-    for (int r = 0; r < rows.size(); ++r) {
-        QStringList expected;
-        for (const QVariant &v : rows[r])
-            expected << Formats::text(v);
-        QStringList shown = book.shownRow(r + 1);
-        while (shown.size() < expected.size())
-            shown << QString();
-        QCOMPARE(shown, expected);
-    }
+    for (int r = 0; r < rows.size(); ++r)
+        QCOMPARE(shownRow(book, r + 1, rows[r].size()), textsOf(rows[r]));
 
     // An empty report: the header row only.
     StockChoices c;
@@ -1271,18 +1214,6 @@ void TestReports::stockOpeners()
     QCOMPARE(rows, filter == 5 ? 6 : 2);
 }
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LC_ALL", "pt_BR.UTF-8");
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    TestReports tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+TARVELO_REPORT_TEST_MAIN(TestReports)
 
 #include "test_reports.moc"

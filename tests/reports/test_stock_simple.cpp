@@ -12,6 +12,7 @@
 #include "UFiltroEstoqueSimples.h"
 #include "UMenu.h"
 #include "URelatorioEstoqueSimples.h"
+#include "ReportTestSupport.h"
 #include "XlsxReader.h"
 #include <QAction>
 #include <QLineEdit>
@@ -23,9 +24,7 @@
 
 namespace {
 
-ScriptedDialogs &scripted() { return static_cast<ScriptedDialogs &>(Dialogs::instance()); }
-
-const QColor kWhite(0xFF, 0xFF, 0xFF), kCream(255, 251, 240), kRed(255, 0, 0);
+const QColor kRed(255, 0, 0);
 
 // Descriptions at and around the default range AAAAAAAAAA .. ZZZZZZZZZZ, and stocks at
 // and around zero.
@@ -39,11 +38,10 @@ void fillProducts(TestDatabase &db)
         "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, UNIDADE, ESTOQUEATUAL) VALUES (5, 'ZZZZZZZZZZZ', 'UN', 2)",
         "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, UNIDADE, ESTOQUEATUAL) VALUES (6, '10 PARAFUSOS', 'CX', -2)",
         "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, UNIDADE, ESTOQUEATUAL) VALUES (7, 'MARTELO', 'PC', 1000)",
-        "INSERT INTO TEMPRESA (CODIGO, RAZAO_SOCIAL, ENDERECO, CIDADE, UF, CNPJ) VALUES "
-        "(1, 'LOJA EXEMPLO LTDA', 'RUA DAS FLORES, 10', 'CURITIBA', 'PR', '12.345.678/0001-90')",
     };
     for (const char *s : statements)
         db.exec(QString::fromUtf8(s));
+    insertCompany(db);
 }
 
 // The window as the user leaves it: the range typed key by key.
@@ -65,26 +63,6 @@ std::unique_ptr<TFFiltroEstoqueSimples> window(int filter, int order, const QStr
     return w;
 }
 
-QList<int> codes(const ReportRows &rows)
-{
-    QList<int> out;
-    for (int r = 0; r < rows.rowCount(); ++r)
-        out << rows.value(r, QStringLiteral("CODIGO")).toInt();
-    return out;
-}
-
-std::vector<const PlacedBand *> bandsOf(const std::vector<ReportPage> &pages, BandKind kind)
-{
-    std::vector<const PlacedBand *> out;
-    for (const ReportPage &p : pages)
-        for (const PlacedBand &b : p.bands)
-            if (b.kind == kind)
-                out.push_back(&b);
-    return out;
-}
-
-QString textOf(const PlacedBand &b, const char *item) { return b.item(QString::fromLatin1(item))->text; }
-
 std::vector<const ReportItem *> shapes(const PlacedBand &b, bool verticals)
 {
     std::vector<const ReportItem *> out;
@@ -96,7 +74,7 @@ std::vector<const ReportItem *> shapes(const PlacedBand &b, bool verticals)
 
 } // namespace
 
-class TestStockSimple : public QObject {
+class TestStockSimple : public QObject, private ReportTestFixture {
     Q_OBJECT
 private slots:
     void init();
@@ -112,34 +90,11 @@ private slots:
     void ruledTableOverPages();
     void exportReadBack();
     void menuOpensIt();
-
-private:
-    std::unique_ptr<TestDatabase> m_db;
-    std::unique_ptr<QTemporaryDir> m_out;
-    QStringList m_opened;
 };
 
-void TestStockSimple::init()
-{
-    m_db = std::make_unique<TestDatabase>();
-    fillProducts(*m_db);
-    scripted().clear();
-    scripted().modalWindows.clear();
-    scripted().modalScripts.clear();
-    m_out = std::make_unique<QTemporaryDir>();
-    SpreadsheetExport::setFolder(m_out->path());
-    m_opened.clear();
-    SpreadsheetExport::setOpener([this](const QString &path) {
-        m_opened << path;
-        return true;
-    });
-}
+void TestStockSimple::init() { openShop(fillProducts); }
 
-void TestStockSimple::cleanup()
-{
-    m_db.reset();
-    DM = nullptr;
-}
+void TestStockSimple::cleanup() { closeShop(); }
 
 void TestStockSimple::windowDefaultsAndKeys()
 {
@@ -389,12 +344,8 @@ void TestStockSimple::exportReadBack()
     const auto rows =
         m_db->rows("SELECT CODIGO, DESCRICAO, UNIDADE, ESTOQUEATUAL FROM TPRODUTO ORDER BY DESCRICAO DESC");
     QCOMPARE(book.rowCount(), rows.size() + 1);
-    for (int r = 0; r < rows.size(); ++r) {
-        QStringList expected;
-        for (const QVariant &v : rows[r])
-            expected << Formats::text(v);
-        QCOMPARE(book.shownRow(r + 1), expected);
-    }
+    for (int r = 0; r < rows.size(); ++r)
+        QCOMPARE(book.shownRow(r + 1), textsOf(rows[r]));
     QCOMPARE(book.shownRow(1)[3], QString("2"));
     QCOMPARE(book.shownRow(2)[3], QString("0,001"));
 
@@ -427,18 +378,6 @@ void TestStockSimple::menuOpensIt()
     QCOMPARE(rows, 7); // all products by default
 }
 
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    qputenv("LC_ALL", "pt_BR.UTF-8");
-    FirebirdEnvironment::prepareLockFolder();
-    TarveloApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    ScriptedDialogs dialogs;
-    Dialogs::setInstance(&dialogs);
-    TestStockSimple tc;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&tc, argc, argv);
-}
+TARVELO_REPORT_TEST_MAIN(TestStockSimple)
 
 #include "test_stock_simple.moc"
