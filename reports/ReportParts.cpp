@@ -113,13 +113,7 @@ void preencher(QComboBox *list, TableCache *cache, const char *column, bool uppe
 
 void empresa(Band &title, double logoLeft, double logoTop, double logoSize)
 {
-    ReportItem logo;
-    logo.kind = ItemKind::DataPicture;
-    logo.name = QStringLiteral("QRDBImage1");
-    logo.left = logoLeft;
-    logo.top = logoTop;
-    logo.width = logo.height = logoSize;
-    title.add(logo);
+    title.add(ReportItem::pictureBox(QStringLiteral("QRDBImage1"), logoLeft, logoTop, logoSize, logoSize));
     const struct { const char *caption, *name; double left, top, valueLeft; } company[] = {
         {"Empresa: ", "txtEmpresa", 0, 7.7, 12.4},  {"Endereço: ", "txtEndereco", 0, 12.7, 13.5},
         {"Cidade: ", "txtCidade", 0, 17.5, 10.6},   {"Estado: ", "txtEstado", 61.1, 17.5, 71.4},

@@ -19,15 +19,7 @@ ReportItem &estilo(ReportItem &i, double points, bool bold)
 
 void regra(Band &band, double left, double top, double width, double height)
 {
-    ReportItem r;
-    r.kind = ItemKind::Shape;
-    r.left = left;
-    r.top = top;
-    r.width = width;
-    r.height = height;
-    r.penWidth = kPixel;
-    r.color = Qt::black;
-    band.add(std::move(r));
+    band.add(ReportItem::shape(left, top, width, height, kPixel));
 }
 
 bool vertical(const ReportItem &i) { return i.kind == ItemKind::Shape && i.width == 0 && i.height > 0; }
@@ -110,13 +102,7 @@ void TFRelatorioEstoqueSimples::fecharGrade(ReportPage &page)
                 i.height = title.rect.bottom() - i.top;
     } else {
         PlacedBand &row = bands[first];
-        ReportItem topo;
-        topo.kind = ItemKind::Shape;
-        topo.left = row.rect.left();
-        topo.top = row.rect.top();
-        topo.width = kColunas[4];
-        topo.penWidth = kPixel;
-        row.items.push_back(std::move(topo));
+        row.items.push_back(ReportItem::shape(row.rect.left(), row.rect.top(), kColunas[4], 0, kPixel));
     }
     for (ReportItem &i : bands[last].items)
         if (vertical(i))

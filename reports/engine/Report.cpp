@@ -25,6 +25,28 @@ QString ValueFormat::apply(const QVariant &value) const
     return Formats::text(value);
 }
 
+ReportItem ReportItem::shape(double left, double top, double width, double height, double penWidth,
+                             const QColor &color)
+{
+    ReportItem i;
+    i.kind = ItemKind::Shape;
+    i.left = left;
+    i.top = top;
+    i.width = width;
+    i.height = height;
+    i.penWidth = penWidth;
+    i.color = color;
+    return i;
+}
+
+ReportItem ReportItem::pictureBox(const QString &name, double left, double top, double width, double height)
+{
+    ReportItem i = shape(left, top, width, height);
+    i.kind = ItemKind::DataPicture;
+    i.name = name;
+    return i;
+}
+
 ReportItem &Band::add(ReportItem item)
 {
     m_items.push_back(std::move(item));

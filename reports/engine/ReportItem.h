@@ -43,4 +43,10 @@ struct ReportItem {
     QColor color = Qt::black;
     QColor background;   // invalid: transparent
     double penWidth = 0.2; // Shape, in millimetres
+
+    // A rule (one side 0) or a thin frame.
+    static ReportItem shape(double left, double top, double width, double height, double penWidth = 0.2,
+                            const QColor &color = Qt::black);
+    // A box for a picture, set before painting.
+    static ReportItem pictureBox(const QString &name, double left, double top, double width, double height);
 };

@@ -62,16 +62,8 @@ void layout(Report &r, const QImage &picture)
 {
     Band &title = r.addBand(BandKind::Title, 30);
     ReportParts::bold(title.label(QStringLiteral("titulo"), QStringLiteral("Relatório de Movimentações"), 60, 2), 12);
-    ReportItem logo;
-    logo.kind = ItemKind::DataPicture;
-    logo.left = 0, logo.top = 0, logo.width = 30, logo.height = 20;
-    logo.picture = picture;
-    title.add(logo);
-    ReportItem frame;
-    frame.kind = ItemKind::Shape;
-    frame.left = 0, frame.top = 22, frame.width = 190, frame.height = 6;
-    frame.penWidth = 0.5;
-    title.add(frame);
+    title.add(ReportItem::pictureBox(QStringLiteral("logo"), 0, 0, 30, 20)).picture = picture;
+    title.add(ReportItem::shape(0, 22, 190, 6, 0.5));
 
     Band &detail = r.addBand(BandKind::Detail, 6);
     detail.dataText(QStringLiteral("nome"), QStringLiteral("NOME"), 0, 1).width = 120;
@@ -79,11 +71,7 @@ void layout(Report &r, const QImage &picture)
     valor.width = 40;
     valor.alignment = Qt::AlignRight;
     valor.background = QColor(200, 230, 255);
-    ReportItem rule;
-    rule.kind = ItemKind::Shape;
-    rule.left = 0, rule.top = 5.8, rule.width = 190, rule.height = 0;
-    rule.color = Qt::red;
-    detail.add(rule);
+    detail.add(ReportItem::shape(0, 5.8, 190, 0, 0.2, Qt::red));
     auto white = std::make_shared<bool>(true);
     r.beforeReport = [white] { *white = true; };
     detail.beforePrint = [&detail, white](int) { ReportParts::listrar(detail, *white); };

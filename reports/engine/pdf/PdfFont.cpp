@@ -2,6 +2,7 @@
 #include <QFont>
 #include <algorithm>
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -43,6 +44,14 @@ quint32 checksum(const QByteArray &data)
 }
 
 int thousandths(double units, double unitsPerEm) { return int(std::lround(units * 1000.0 / unitsPerEm)); }
+
+// Where a glyph's outline lies in the glyf table, from the loca table (short or long offsets).
+std::pair<quint32, quint32> glyphBytes(const QByteArray &loca, bool longOffsets, int g)
+{
+    if (longOffsets)
+        return {u32(loca, 4 * g), u32(loca, 4 * (g + 1))};
+    return {quint32(u16(loca, 2 * g)) * 2, quint32(u16(loca, 2 * (g + 1))) * 2};
+}
 
 QByteArray hex4(quint32 v) { return QByteArray::number(v, 16).rightJustified(4, '0').toUpper(); }
 
@@ -189,15 +198,10 @@ QByteArray PdfFont::toUnicode() const
     return c;
 }
 
-// The used glyphs and, for composite glyphs, the glyphs they are made of.
-std::vector<quint16> PdfFont::glyphsWithComponents() const
+// By glyph: whether the subset keeps it: the used glyphs and, for composite glyphs, the
+// glyphs they are made of.
+std::vector<bool> PdfFont::glyphsToKeep(const QByteArray &loca, bool longOffsets, const QByteArray &glyf) const
 {
-    const QByteArray head = table("head"), loca = table("loca"), glyf = table("glyf");
-    const bool longOffsets = s16(head, 50) != 0;
-    auto range = [&](int g, quint32 &from, quint32 &to) {
-        from = longOffsets ? u32(loca, 4 * g) : quint32(u16(loca, 2 * g)) * 2;
-        to = longOffsets ? u32(loca, 4 * (g + 1)) : quint32(u16(loca, 2 * (g + 1))) * 2;
-    };
     std::vector<bool> keep(size_t(m_numGlyphs), false);
     std::vector<quint16> work;
     auto add = [&](quint16 g) {
@@ -213,8 +217,7 @@ std::vector<quint16> PdfFont::glyphsWithComponents() const
     while (!work.empty()) {
         const quint16 g = work.back();
         work.pop_back();
-        quint32 from, to;
-        range(g, from, to);
+        const auto [from, to] = glyphBytes(loca, longOffsets, g);
         if (to <= from || to > quint32(glyf.size()) || s16(glyf, from) >= 0)
             continue;
         qsizetype at = from + 10;
@@ -232,11 +235,7 @@ std::vector<quint16> PdfFont::glyphsWithComponents() const
                 break;
         }
     }
-    std::vector<quint16> glyphs;
-    for (int g = 0; g < m_numGlyphs; ++g)
-        if (keep[size_t(g)])
-            glyphs.push_back(quint16(g));
-    return glyphs;
+    return keep;
 }
 
 // The font file again with every glyph not used left empty: glyph numbers stay as they
@@ -247,15 +246,12 @@ QByteArray PdfFont::subset() const
     QByteArray head = table("head");
     const bool longOffsets = s16(head, 50) != 0;
     QByteArray newGlyf, newLoca;
-    std::vector<bool> keep(size_t(m_numGlyphs), false);
-    for (quint16 g : glyphsWithComponents())
-        keep[g] = true;
+    const std::vector<bool> keep = glyphsToKeep(loca, longOffsets, glyf);
     for (int g = 0; g < m_numGlyphs; ++g) {
         append32(newLoca, quint32(newGlyf.size()));
         if (!keep[size_t(g)])
             continue;
-        const quint32 from = longOffsets ? u32(loca, 4 * g) : quint32(u16(loca, 2 * g)) * 2;
-        const quint32 to = longOffsets ? u32(loca, 4 * (g + 1)) : quint32(u16(loca, 2 * (g + 1))) * 2;
+        const auto [from, to] = glyphBytes(loca, longOffsets, g);
         if (to > from && to <= quint32(glyf.size()))
             newGlyf += glyf.mid(from, to - from);
         while (newGlyf.size() % 4)

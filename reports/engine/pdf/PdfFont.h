@@ -35,7 +35,7 @@ public:
 private:
     QByteArray table(const char *tag) const { return m_raw.fontTable(tag); }
     void readMetrics();
-    std::vector<quint16> glyphsWithComponents() const;
+    std::vector<bool> glyphsToKeep(const QByteArray &loca, bool longOffsets, const QByteArray &glyf) const;
 
     QRawFont m_raw;
     bool m_valid = false;
