@@ -8,6 +8,7 @@
 #include "UFiltroCentroCusto.h"
 #include "UEmpresa.h"
 #include "UGraficos.h"
+#include "UHistoricoMovimentacoes.h"
 #include "UFiltroEstoque.h"
 #include "UFiltroEstoqueSimples.h"
 #include "UFiltroMovimentacoes.h"
@@ -55,6 +56,7 @@ void registerDefaults()
     add<TFConsultaMovimentacoes>("TFConsultaMovimentacoes");
     add<TFFiltroEstoque>("TFFiltroEstoque");
     add<TFVerificarEstoque>("TFVerificarEstoque");
+    add<TFHistoricoMovimentacoes>("TFHistoricoMovimentacoes");
     add<TFFiltroEstoqueSimples>("TFFiltroEstoqueSimples");
     add<TFFiltroCentroCusto>("TFFiltroCentroCusto");
 }

@@ -2,6 +2,7 @@
 #include "WidgetTools.h"
 #include "Accounts.h"
 #include "AppSettings.h"
+#include "DatabaseLogin.h"
 #include "Dialogs.h"
 #include "LinkLabel.h"
 #include "LoginThrottle.h"
@@ -179,6 +180,8 @@ void TFLogin::btnEntrarClick()
         return;
     }
     throttle.succeeded(login);
+    // Before the window hides: a failure here leaves the user at the login window.
+    DatabaseLogin::set(DM->SQLConnection1, Edit1->text());
     hide();
     Session::instance().currentLogin = Edit1->text();
     m_menu = new TFMenu(this);

@@ -290,6 +290,9 @@ void TFMenu::criarMenu()
     VerificarEstoque1 = entry(Sistema1, "VerificarEstoque1", QStringLiteral("Verificar Estoque"), none,
                               QStringLiteral("consulta.png"), &TFMenu::VerificarEstoque1Click,
                               QStringLiteral("TFVerificarEstoque"));
+    HistoricodeMovimentacoes1 = entry(Sistema1, "HistoricodeMovimentacoes1", QStringLiteral("Histórico de Movimentações"),
+                                      none, QStringLiteral("consulta.png"), &TFMenu::HistoricodeMovimentacoes1Click,
+                                      QStringLiteral("TFHistoricoMovimentacoes"));
 
     Configuraes1 = menu("Configuraes1", QStringLiteral("Configurações"));
     BancodeDados1 = entry(Configuraes1, "BancodeDados1", QStringLiteral("Banco de Dados"), none,
@@ -597,6 +600,12 @@ void TFMenu::VerificarEstoque1Click()
     if (administrador())
         abrir(QStringLiteral("TFVerificarEstoque"));
     txtEstoqueMinimo->atualizar(); // a correction may have moved products across their minimum
+}
+
+void TFMenu::HistoricodeMovimentacoes1Click()
+{
+    if (hasWindowFactory(QStringLiteral("TFHistoricoMovimentacoes")) && administrador())
+        abrir(QStringLiteral("TFHistoricoMovimentacoes"));
 }
 
 void TFMenu::BancodeDados1Click() { abrir(QStringLiteral("TFBancoDeDados")); }

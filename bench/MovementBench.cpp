@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 #include <QToolButton>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -108,6 +109,57 @@ void benchPosting(Shop &shop, int runs)
     BenchTools::reportRatios(QStringLiteral("one posting through the entry window vs a bare transaction, %1 shop")
                                  .arg(shop.name),
                              pairs, 3.0);
+    w.close();
+}
+
+// The movement triggers that say who did what and keep the history, switched on or off
+// between measurements (never while one runs).
+void historyTriggers(bool active)
+{
+    for (const char *name : {"TMOVIMENTACAO_BI", "TMOVIMENTACAO_BU", "TMOVIMENTACAO_AD"})
+        Query(DM->SQLConnection1, {QStringLiteral("ALTER TRIGGER %1 %2")
+                                       .arg(QLatin1String(name), active ? QStringLiteral("ACTIVE")
+                                                                        : QStringLiteral("INACTIVE"))})
+            .exec();
+}
+
+// A change of the quantity of the movement on screen, as the user makes it: Alterar,
+// quantity, Salvar. With the triggers on, it writes one history row.
+void changeThroughWindow(TFEntrada &w, double quantity)
+{
+    w.btnAlterarClick();
+    w.cache()->fieldByName(QStringLiteral("QUANTIDADE"))->setValue(quantity);
+    w.btnSalvarClick();
+    if (w.editing())
+        throw DataError(QStringLiteral("the entry window did not save the change"));
+}
+
+// What the history costs a posting and a change: the same window work with the triggers
+// on and off, side by side.
+void benchHistory(Shop &shop, int runs)
+{
+    use(shop);
+    TFEntrada w;
+    w.show();
+    QApplication::processEvents();
+    auto with = [&](bool active, const std::function<void()> &work) {
+        historyTriggers(active);
+        return BenchTools::seconds(work);
+    };
+    double quantity = 1;
+    const BenchTools::Pairs posting = BenchTools::collectPairs(
+        runs, [&] { return with(true, [&] { postThroughWindow(w); }); },
+        [&] { return with(false, [&] { postThroughWindow(w); }); });
+    const BenchTools::Pairs change = BenchTools::collectPairs(
+        runs, [&] { return with(true, [&] { changeThroughWindow(w, quantity += 1); }); },
+        [&] { return with(false, [&] { changeThroughWindow(w, quantity += 1); }); });
+    historyTriggers(true);
+    BenchTools::reportRatios(QStringLiteral("one posting with the history triggers vs without, %1 shop").arg(shop.name),
+                             posting, 1.2);
+    BenchTools::reportRatios(QStringLiteral("one change (writes a history row) with the history triggers vs without, "
+                                            "%1 shop")
+                                 .arg(shop.name),
+                             change, 1.2);
     w.close();
 }
 
@@ -203,6 +255,8 @@ void benchMovements(const QString &smallFolder, const QString &largeFolder, int 
         auto large = openShop(QStringLiteral("large"), largeFolder);
         benchPosting(*small, runs);
         benchPosting(*large, runs);
+        benchHistory(*small, runs);
+        benchHistory(*large, runs);
         benchOpenLast(*small, *large, runs);
         benchQuery(*large, runs);
         DM = nullptr;

@@ -74,6 +74,14 @@ int otherAdministrators(Connection *connection, const QString &exceptLogin)
     return q.scalar().toInt();
 }
 
+bool isAdministrator(Connection *connection, const QString &login)
+{
+    Query q(connection, {QStringLiteral("SELECT COUNT(*) FROM TUSUARIO WHERE LOGIN = :login AND TIPO = :tipo")});
+    q.setParam(QStringLiteral("login"), login.toUpper());
+    q.setParam(QStringLiteral("tipo"), kAdministrator);
+    return q.scalar().toInt() > 0;
+}
+
 void dropPendingEdit(TableCache *usuarios)
 {
     if (usuarios->state() == DataSetState::Edit || usuarios->state() == DataSetState::Insert)

@@ -24,6 +24,9 @@ QString passwordProblem(const QString &password);
 // True when another row than `exceptLogin` already uses `login` in the database.
 bool loginTaken(Connection *connection, const QString &login, const QString &exceptLogin = {});
 
+// Whether `login` (compared upper-cased) is an administrator in the database now.
+bool isAdministrator(Connection *connection, const QString &login);
+
 // Administrators in the database other than `exceptLogin`.
 int otherAdministrators(Connection *connection, const QString &exceptLogin);
 

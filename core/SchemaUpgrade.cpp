@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 #include "Command.h"
 #include "Connection.h"
+#include <QRegularExpression>
 
 namespace SchemaUpgrade {
 
@@ -30,7 +31,74 @@ const struct {
     {"IX_MOV_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO)"},
 };
 
+const char *kSequence = "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :nome";
+
+#include "HistorySchema.inc"
+
+// Whether the object a statement of a script creates is there already. Statements of
+// other kinds (none so far) always run.
+bool present(Connection *c, const QString &statement)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^CREATE\\s+(DESCENDING\\s+INDEX|INDEX|TABLE|TRIGGER|EXCEPTION|SEQUENCE)\\s+(\\w+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression addColumn(QStringLiteral("^ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(\\w+)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    if (const auto m = addColumn.match(statement); m.hasMatch()) {
+        Query q(c, {QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS "
+                                   "WHERE RDB$RELATION_NAME = :tabela AND RDB$FIELD_NAME = :coluna")});
+        q.setParam(QStringLiteral("tabela"), m.captured(1).toUpper());
+        q.setParam(QStringLiteral("coluna"), m.captured(2).toUpper());
+        return q.scalar().toInt() > 0;
+    }
+    const auto m = create.match(statement);
+    if (!m.hasMatch())
+        return false;
+    const QString kind = m.captured(1).toUpper();
+    const QString name = m.captured(2).toUpper();
+    const char *sql = kind.endsWith(QLatin1String("INDEX")) ? kIndex
+                      : kind == QLatin1String("TABLE")      ? kRelation
+                      : kind == QLatin1String("TRIGGER")    ? kTrigger
+                      : kind == QLatin1String("EXCEPTION")  ? kException
+                                                            : kSequence;
+    return exists(c, sql, name);
+}
+
 } // namespace
+
+QStringList statements(const QString &script)
+{
+    QStringList out;
+    QString terminator = QStringLiteral(";"), current;
+    static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)\\s+\\S+\\s*$"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    for (const QString &raw : script.split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (current.isEmpty() && (line.isEmpty() || line.startsWith(QLatin1String("--"))))
+            continue;
+        if (const auto m = setTerm.match(line); m.hasMatch() && current.isEmpty()) {
+            terminator = m.captured(1);
+            continue;
+        }
+        current += raw + QLatin1Char('\n');
+        if (line.endsWith(terminator)) {
+            QString statement = current.trimmed();
+            statement.chop(terminator.size());
+            statement = statement.trimmed();
+            current.clear();
+            if (statement.compare(QLatin1String("COMMIT"), Qt::CaseInsensitive) != 0)
+                out << statement;
+        }
+    }
+    return out;
+}
+
+void runScript(Connection *c, const QString &script)
+{
+    for (const QString &statement : statements(script))
+        if (!present(c, statement))
+            execute(c, statement);
+}
 
 // The same definitions as in schema/tarvelo.sql, which explains them.
 void run(Connection *c)
@@ -64,6 +132,7 @@ void run(Connection *c)
     for (const auto &index : kMovementIndexes)
         if (!exists(c, kIndex, QString::fromLatin1(index.name)))
             execute(c, QString::fromLatin1(index.ddl));
+    runScript(c, QString::fromUtf8(kHistorySchema));
 }
 
 } // namespace SchemaUpgrade

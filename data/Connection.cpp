@@ -2,6 +2,7 @@
 #include "DataError.h"
 #include "Transaction.h"
 #include <QRandomGenerator>
+#include <QSqlQuery>
 #include <QThread>
 #include <utility>
 
@@ -58,10 +59,40 @@ void Connection::open()
         throw DataError(QStringLiteral("O acesso a bancos Firebird não está instalado (driver QIBASE)."));
     if (!db.open())
         throw DataError(describe(db.lastError(), m_database), db.lastError().nativeErrorCode().toInt());
+    // A new attachment starts with no context of its own.
+    for (const auto &[name, value] : m_userContext)
+        applyUserContext(name, value);
     if (m_lost) {
         m_lost = false;
         m_reestablished = true;
     }
+}
+
+void Connection::setUserContext(const QString &name, const QString &value)
+{
+    if (value.isNull())
+        m_userContext.erase(name);
+    else
+        m_userContext[name] = value;
+    if (isOpen())
+        applyUserContext(name, value);
+}
+
+QString Connection::userContext(const QString &name) const
+{
+    const auto it = m_userContext.find(name);
+    return it == m_userContext.end() ? QString() : it->second;
+}
+
+void Connection::applyUserContext(const QString &name, const QString &value)
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', ?, ?) FROM RDB$DATABASE"));
+    q.addBindValue(name);
+    q.addBindValue(value.isNull() ? QVariant(QMetaType::fromType<QString>()) : QVariant(value));
+    if (!q.exec() || !q.next())
+        throw failure(q.lastError());
 }
 
 void Connection::close()

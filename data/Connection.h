@@ -3,6 +3,7 @@
 #include <QSqlError>
 #include <QString>
 #include <functional>
+#include <map>
 #include <vector>
 
 class DataError;
@@ -35,6 +36,12 @@ public:
     bool isOpen() const;
 
     QSqlDatabase database() const;
+
+    // A context variable of the attachment (namespace USER_SESSION), for the database's
+    // triggers: set now when connected, and again whenever the connection is opened anew
+    // (a lost connection attached again). A null value removes it.
+    void setUserContext(const QString &name, const QString &value);
+    QString userContext(const QString &name) const;
 
     // Runs `work` in one transaction (a Transaction guard; see Transaction.h). Inside
     // another guard of this connection it joins that transaction. As the outermost
@@ -74,4 +81,6 @@ private:
     std::vector<std::function<void(bool committed)>> m_finishers;
     bool m_lost = false;
     bool m_reestablished = false;
+    std::map<QString, QString> m_userContext;
+    void applyUserContext(const QString &name, const QString &value);
 };

@@ -1,4 +1,5 @@
--- Business database. Codes are assigned by the program (highest + 1); no generators.
+-- Business database. Codes are assigned by the program (highest + 1); no generators, except
+-- for the history tables of history.sql, which only triggers write.
 
 CREATE TABLE TFORNECEDOR (
   CODIGO INTEGER NOT NULL PRIMARY KEY,
@@ -72,6 +73,7 @@ CREATE TABLE TMOVIMENTACAO (
   TIPO VARCHAR(20),
   CENTRO_CUSTO INTEGER
 );
+-- Who created and last changed each movement: see history.sql.
 
 -- SENHA holds a salted password hash string, hence the width.
 CREATE TABLE TUSUARIO (
@@ -183,3 +185,4 @@ BEGIN
 END^
 SET TERM ; ^
 COMMIT;
+

@@ -45,7 +45,16 @@ StockCorrection::Outcome StockCorrection::apply(const std::vector<CheckedProduct
                                  {{QStringLiteral("delta"), -p.difference()},
                                   {QStringLiteral("codigo"), p.code},
                                   {QStringLiteral("atual"), p.current}});
-            (q.numRowsAffected() == 1 ? out.corrected : out.changed).push_back(p.code);
+            if (q.numRowsAffected() != 1) {
+                out.changed.push_back(p.code);
+                continue;
+            }
+            // Recorded in the same transaction; the stock after is what the database now
+            // holds, and the database adds who and when.
+            t.exec(QStringLiteral("INSERT INTO TESTOQUE_AJUSTE (PRODUTO, ESTOQUE_ANTES, ESTOQUE_DEPOIS)\n"
+                                  "SELECT CODIGO, :antes, ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = :codigo"),
+                   {{QStringLiteral("antes"), p.current}, {QStringLiteral("codigo"), p.code}});
+            out.corrected.push_back(p.code);
         }
     });
     return out;

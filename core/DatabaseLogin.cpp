@@ -1,0 +1,10 @@
+#include "DatabaseLogin.h"
+#include "Connection.h"
+
+namespace DatabaseLogin {
+
+void set(Connection *connection, const QString &login) { connection->setUserContext(kContext, login.toUpper()); }
+
+QString current(const Connection *connection) { return connection->userContext(kContext); }
+
+} // namespace DatabaseLogin
