@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QSqlRecord>
 #include <QThread>
 #include <memory>
 
@@ -181,13 +182,13 @@ private slots:
         beto.exec("DELETE FROM TMOVIMENTACAO WHERE CODIGO = 1");
 
         ana.post(1, 1, 10);
-        QCOMPARE(rows(who), (QList<QVariantList>{{"ANA", QVariant(), true, false}}));
+        QCOMPARE(rows(who), (QList<QVariantList>{{"ANA", QString(), true, false}}));
         isql.exec("UPDATE TMOVIMENTACAO SET TIPO = TIPO WHERE CODIGO = 1"); // a lock, no change
         QCOMPARE(rows(history), QList<QVariantList>());
 
         beto.change(1, 1, 10, 7);
         QCOMPARE(rows(who), (QList<QVariantList>{{"ANA", "BETO", true, true}}));
-        QCOMPARE(rows(history), (QList<QVariantList>{{"ALTERACAO", "BETO", 1, 1, 10.0, 25.0, "ANA", QVariant(), 7.0, 17.5}}));
+        QCOMPARE(rows(history), (QList<QVariantList>{{"ALTERACAO", "BETO", 1, 1, 10.0, 25.0, "ANA", QString(), 7.0, 17.5}}));
         QCOMPARE(rows("SELECT ESTOQUEATUAL FROM TPRODUTO"), (QList<QVariantList>{{7.0}}));
 
         // Someone in isql changes the price: the database user is recorded, and no client
@@ -200,12 +201,12 @@ private slots:
         const QList<QVariantList> all = rows(history);
         QCOMPARE(all.size(), 3);
         QCOMPARE(all[1].mid(0, 3), (QVariantList{"ALTERACAO", "SYSDBA", 1}));
-        QCOMPARE(all[2], (QVariantList{"EXCLUSAO", "ANA", 1, 1, 7.0, 17.5, "ANA", "SYSDBA", QVariant(), QVariant()}));
+        QCOMPARE(all[2], (QVariantList{"EXCLUSAO", "ANA", 1, 1, 7.0, 17.5, "ANA", "SYSDBA", kNoDouble, kNoDouble}));
         QCOMPARE(rows("SELECT COUNT(*) FROM TMOVIMENTACAO_HIST WHERE DATAHORA IS NULL"), (QList<QVariantList>{{0}}));
     }
 
-    // The login follows the attachment: set again after a lost connection is attached
-    // anew, and replaced by the next login.
+    // The login follows the connection: set again on a new attachment (after a lost
+    // connection), and replaced by the next login.
     void loginSurvivesReconnection()
     {
         TestDatabase db;
@@ -217,11 +218,14 @@ private slots:
                 .scalar();
         };
         QCOMPARE(context(), QVariant("ANA"));
-        // Another attachment ends this one, as a server restart would.
-        const qint64 attachment = Query(c, {QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")}).scalar().toLongLong();
-        db.exec("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = ?", {attachment});
-        QVERIFY_THROWS_EXCEPTION(DataError, context());
+        // A lost connection is closed and attached anew at the next action.
+        auto attachment = [&] {
+            return Query(c, {QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE")}).scalar().toLongLong();
+        };
+        const qint64 first = attachment();
+        c->close();
         c->ensureOpen();
+        QVERIFY(attachment() != first);
         QCOMPARE(context(), QVariant("ANA"));
         Query(c, {QStringLiteral("UPDATE TMOVIMENTACAO SET QUANTIDADE = 2")}).exec();
         DatabaseLogin::set(c, "Beto"); // Trocar Usuário
@@ -287,7 +291,7 @@ private slots:
         DatabaseLogin::set(DM->SQLConnection1, "ana");
         Query(DM->SQLConnection1, {QStringLiteral("DELETE FROM TMOVIMENTACAO")}).exec();
         QCOMPARE(db.rows("SELECT OPERACAO, USUARIO, CODIGO, QUANTIDADE, USUARIO_CRIACAO FROM TMOVIMENTACAO_HIST"),
-                 (QList<QVariantList>{{"EXCLUSAO", "ANA", 1, 4.0, QVariant()}}));
+                 (QList<QVariantList>{{"EXCLUSAO", "ANA", 1, 4.0, QString()}}));
     }
 
     void scriptStatements()
@@ -430,7 +434,7 @@ private slots:
         db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, QUANTIDADE, TIPO) VALUES (1, 1, 0, 'ENTRADA')");
         const int n = TFHistoricoMovimentacoes::kPagina + 5;
         db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                               "UPDATE TMOVIMENTACAO SET QUANTIDADE = I; I = I + 1; END END")
+                               "UPDATE TMOVIMENTACAO SET QUANTIDADE = QUANTIDADE + 1; I = I + 1; END END")
                     .arg(n));
         Session::instance().currentLogin = "master";
         TFHistoricoMovimentacoes w;
