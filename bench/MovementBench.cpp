@@ -142,8 +142,11 @@ void benchHistory(Shop &shop, int runs)
     TFEntrada w;
     w.show();
     QApplication::processEvents();
+    // After a switch the engine loads and compiles the triggers at their first use: once,
+    // untimed, as a running program has them compiled already.
     auto with = [&](bool active, const std::function<void()> &work) {
         historyTriggers(active);
+        work();
         return BenchTools::seconds(work);
     };
     double quantity = 1;

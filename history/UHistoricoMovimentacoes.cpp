@@ -33,15 +33,9 @@ const QColor kMudou(0xb0, 0x00, 0x20);
 
 QTableWidget *grade(const char *name, const QStringList &titles, QWidget *parent)
 {
-    auto *g = new QTableWidget(0, int(titles.size()), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setHorizontalHeaderLabels(titles);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    QTableWidget *g = ReportParts::grade(name, titles, parent);
     g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
     g->horizontalHeader()->setStretchLastSection(true);
-    g->setAlternatingRowColors(true);
     return g;
 }
 

@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFrame>
+#include <QHeaderView>
 #include <QIcon>
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 namespace ReportParts {
@@ -93,6 +95,18 @@ QPushButton *botao(const char *name, const QString &caption, const char *icon, Q
     b->setAutoDefault(false);
     b->setMinimumHeight(34);
     return b;
+}
+
+QTableWidget *grade(const char *name, const QStringList &titles, QWidget *parent)
+{
+    auto *g = new QTableWidget(0, int(titles.size()), parent);
+    g->setObjectName(QString::fromLatin1(name));
+    g->setHorizontalHeaderLabels(titles);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->verticalHeader()->hide();
+    g->setAlternatingRowColors(true);
+    return g;
 }
 
 void preencher(QComboBox *list, TableCache *cache, const char *column, bool upper)

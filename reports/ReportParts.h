@@ -8,6 +8,7 @@
 class Band;
 class QComboBox;
 class QPushButton;
+class QTableWidget;
 class QWidget;
 class Report;
 struct ReportItem;
@@ -35,6 +36,9 @@ QComboBox *lista(const char *name, QWidget *parent, bool upper);
 // Makes a report item bold at `points` (the reports' 7 pt by default).
 ReportItem &bold(ReportItem &item, double points = 7);
 QPushButton *botao(const char *name, const QString &caption, const char *icon, QWidget *parent);
+// A read-only list of rows with these column titles: whole rows selected, no row numbers,
+// alternate rows shaded.
+QTableWidget *grade(const char *name, const QStringList &titles, QWidget *parent);
 // Fills a list with one column of every record of a cache, in the cache's order,
 // refreshed from the database; `upper` shows the texts upper case.
 void preencher(QComboBox *list, TableCache *cache, const char *column, bool upper);

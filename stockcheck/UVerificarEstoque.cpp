@@ -19,14 +19,8 @@ namespace {
 
 QTableWidget *grade(const char *name, const QStringList &titles, QWidget *parent)
 {
-    auto *g = new QTableWidget(0, int(titles.size()), parent);
-    g->setObjectName(QString::fromLatin1(name));
-    g->setHorizontalHeaderLabels(titles);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->verticalHeader()->hide();
+    QTableWidget *g = ReportParts::grade(name, titles, parent);
     g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
-    g->setAlternatingRowColors(true);
     return g;
 }
 
