@@ -124,8 +124,8 @@ void TFHistoricoMovimentacoes::criarControles()
     detalheCol->addWidget(gridComparacao);
     divisao->addWidget(gridHistorico);
     divisao->addWidget(detalhe);
-    divisao->setStretchFactor(0, 3);
-    divisao->setStretchFactor(1, 2);
+    // Room for every compared field without scrolling.
+    divisao->setSizes({230, 370});
     col->addWidget(divisao, 1);
 
     txtResumo = new QLabel(this);

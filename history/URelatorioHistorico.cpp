@@ -18,9 +18,9 @@ const Coluna kColunas[] = {
     {"Produto", "PRODUTO", 12, 44, false},        {"Tipo", "TIPO", 57, 14, false},
     {"Quantidade", "QUANTIDADE", 72, 15, true},   {"Preço Unit.", "PRECO_UNITARIO", 88, 18, true},
     {"Preço Total", "PRECO_TOTAL", 107, 19, true}, {"Forn.", "FORNECEDOR", 127, 8, true},
-    {"Cliente", "CLIENTE", 136, 9, true},          {"C. Custo", "CENTRO_CUSTO", 146, 10, true},
-    {"Nota", "NOTA_COMPRA", 157, 12, false},       {"Data", "DATA", 170, 13, false},
-    {"Hora", "HORARIO", 184, 6, false},
+    {"Cliente", "CLIENTE", 136, 9, true},          {"Centro", "CENTRO_CUSTO", 146, 10, true},
+    {"Nota", "NOTA_COMPRA", 157, 10.5, false},     {"Data", "DATA", 168, 13.5, false},
+    {"Hora", "HORARIO", 182, 8, false},
 };
 constexpr double kLinha = 3.4;
 
