@@ -59,6 +59,27 @@ public:
     QVBoxLayout *layout;
 };
 
+// A movement in a fresh database and an edit bound to one of its columns, with another
+// control to leave the edit for and a Save button.
+struct MovementField {
+    TestDatabase db;
+    Host host;
+    DBEdit *edit = nullptr;
+    QLineEdit *other = nullptr;
+    QPushButton *save = nullptr;
+    explicit MovementField(const QString &column)
+    {
+        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE, DATA, HORARIO, TIPO) "
+                "VALUES (1, 5, '2024-03-10', '10:30:00', 'ENTRADA')");
+        DM->TBMOVIMENTACAO->open();
+        edit = host.add(new DBEdit);
+        edit->setDataSource(DM->DSMOVIMENTACAO, column);
+        other = host.add(new QLineEdit);
+        save = host.saveButton(DM->TBMOVIMENTACAO);
+        host.start();
+    }
+};
+
 // Types text as key presses; accented letters too (QTest's own helper takes ASCII only).
 static void typeText(QWidget *w, const QString &text)
 {
@@ -284,16 +305,8 @@ void TestUi::invalidValueRefused()
     QFETCH(QString, column);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    TestDatabase db;
-    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE, DATA, HORARIO, TIPO) "
-            "VALUES (1, 5, '2024-03-10', '10:30:00', 'ENTRADA')");
-    DM->TBMOVIMENTACAO->open();
-    Host host;
-    auto *edit = host.add(new DBEdit);
-    edit->setDataSource(DM->DSMOVIMENTACAO, column);
-    auto *other = host.add(new QLineEdit);
-    QPushButton *save = host.saveButton(DM->TBMOVIMENTACAO);
-    host.start();
+    MovementField f(column);
+    DBEdit *edit = f.edit;
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -302,7 +315,7 @@ void TestUi::invalidValueRefused()
     const QString shown = edit->text();
 
     // Leaving the field reports the value and keeps the text for correction.
-    other->setFocus();
+    f.other->setFocus();
     QCOMPARE(scripted().errors(), QStringList{message});
     QCOMPARE(edit->text(), shown);
     QVERIFY(edit->isDirty());
@@ -318,12 +331,12 @@ void TestUi::invalidValueRefused()
 
     // Saving refuses as well; nothing reaches the row or the database.
     scripted().clear();
-    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseClick(f.save, Qt::LeftButton);
     QCOMPARE(scripted().errors(), QStringList{message});
     QCOMPARE(DM->TBMOVIMENTACAO->state(), DataSetState::Edit);
     QCOMPARE(edit->text(), shown);
     DM->TBMOVIMENTACAO->cancel();
-    const auto row = db.rows("SELECT QUANTIDADE, DATA, HORARIO FROM TMOVIMENTACAO").value(0);
+    const auto row = f.db.rows("SELECT QUANTIDADE, DATA, HORARIO FROM TMOVIMENTACAO").value(0);
     QCOMPARE(row.value(0).toDouble(), 5.0);
     QCOMPARE(row.value(1).toDate(), QDate(2024, 3, 10));
     QCOMPARE(row.value(2).toTime(), QTime(10, 30));
@@ -378,19 +391,12 @@ void TestUi::numbersReadOneWay()
     QFETCH(QString, typed);
     QFETCH(double, stored);
     QFETCH(QString, shown);
-    TestDatabase db;
-    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE, TIPO) VALUES (1, 5, 'ENTRADA')");
-    DM->TBMOVIMENTACAO->open();
-    Host host;
-    auto *edit = host.add(new DBEdit);
-    edit->setDataSource(DM->DSMOVIMENTACAO, "QUANTIDADE");
-    auto *other = host.add(new QLineEdit);
-    QPushButton *save = host.saveButton(DM->TBMOVIMENTACAO);
-    host.start();
+    MovementField f("QUANTIDADE");
+    DBEdit *edit = f.edit;
     edit->setFocus();
     edit->selectAll();
     typeText(edit, typed);
-    other->setFocus();
+    f.other->setFocus();
     if (shown.isEmpty()) {
         // Refused with the advice, the text kept; the stored 5 stays.
         QCOMPARE(scripted().errors().size(), 1);
@@ -401,9 +407,9 @@ void TestUi::numbersReadOneWay()
     } else {
         QVERIFY2(scripted().errors().isEmpty(), qPrintable(scripted().errors().join('|')));
         QCOMPARE(edit->text(), shown);
-        QTest::mouseClick(save, Qt::LeftButton);
+        QTest::mouseClick(f.save, Qt::LeftButton);
     }
-    QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").toDouble(), stored);
+    QCOMPARE(f.db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").toDouble(), stored);
 }
 
 void TestUi::keypadDecimalKeyTypesComma()
