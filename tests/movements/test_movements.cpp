@@ -7,6 +7,7 @@
 #include "MaskEdit.h"
 #include "MovementPeriod.h"
 #include "PickWindows.h"
+#include "ProductCodeEdit.h"
 #include "SchemaUpgrade.h"
 #include "Session.h"
 #include "TableCache.h"
