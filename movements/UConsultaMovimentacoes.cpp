@@ -206,36 +206,54 @@ void TFConsultaMovimentacoes::build()
 }
 
 // Every column as wide as its title and the widest value it usually shows, at the
-// window's font; the window as wide as all of them (as far as the screen allows), so the
-// last column is on screen too.
+// window's font, and the window as wide as all of them, so that the last column is on
+// screen too. On a narrow screen the product, supplier and client columns give up width
+// (down to a floor) before anything leaves the screen; the user can widen them again.
 void TFConsultaMovimentacoes::ajustarColunas()
 {
     const QFontMetrics values(DBGrid1->font());
     const QFontMetrics titles(DBGrid1->horizontalHeader()->font());
-    const int padding = 16;
+    const int padding = 16, textFloor = 60;
     const QHash<QString, QString> samples = {
         {QStringLiteral("CÓD"), QStringLiteral("99999")},
         {QStringLiteral("QTD."), QStringLiteral("1.234,50")},
         {QStringLiteral("VALOR TOTAL"), Formats::currency(99999.99)},
         {QStringLiteral("DATA"), QStringLiteral("16/12/2026")},
         {QStringLiteral("HORÁRIO"), Formats::time(QTime(23, 59, 59))},
-        {QStringLiteral("CENTRO DE CUSTO"), QStringLiteral("CENTRO DE CUSTO")},
     };
+    const QStringList texts = {QStringLiteral("PRODUTO"), QStringLiteral("FORNECEDOR"), QStringLiteral("CLIENTE")};
     QAbstractItemModel *model = DBGrid1->model();
-    int total = 0;
-    for (int c = 0; c < model->columnCount(); ++c) {
+    const int count = model->columnCount();
+    QList<int> widths;
+    int total = 0, shrinkable = 0;
+    for (int c = 0; c < count; ++c) {
         const QString title = model->headerData(c, Qt::Horizontal).toString();
         const int needed = std::max(titles.horizontalAdvance(title), values.horizontalAdvance(samples.value(title))) + padding;
-        if (DBGrid1->columnWidth(c) < needed)
-            DBGrid1->setColumnWidth(c, needed);
-        total += std::max(needed, DBGrid1->columnWidth(c));
+        // The last column stretches over what is left; only its need counts here.
+        widths << (c == count - 1 ? needed : std::max(needed, DBGrid1->columnWidth(c)));
+        total += widths.last();
+        if (texts.contains(title))
+            shrinkable += std::max(0, widths.last() - textFloor);
     }
     const int frame = 2 * DBGrid1->frameWidth() + DBGrid1->verticalScrollBar()->sizeHint().width() +
                       (DBGrid1->verticalHeader()->isHidden() ? 0 : DBGrid1->verticalHeader()->sizeHint().width());
-    int width = std::max(this->width(), total + frame + 2 * 8);
+    const int outside = frame + 2 * 8; // the grid's frame and scroll bar, the layout's margins
+    int widest = QWIDGETSIZE_MAX;          // the window, inside the window manager's frame
     if (QScreen *screen = this->screen())
-        width = std::min(width, screen->availableGeometry().width());
-    resize(width, height());
+        widest = screen->availableGeometry().width() - 16;
+    const int room = widest - outside;
+    if (total > room && shrinkable > 0) {
+        const double keep = 1.0 - std::min(1.0, double(total - room) / shrinkable);
+        for (int c = 0; c < count; ++c)
+            if (texts.contains(model->headerData(c, Qt::Horizontal).toString()) && widths[c] > textFloor) {
+                const int w = textFloor + int((widths[c] - textFloor) * keep);
+                total -= widths[c] - w;
+                widths[c] = w;
+            }
+    }
+    for (int c = 0; c < count - 1; ++c)
+        DBGrid1->setColumnWidth(c, widths[c]);
+    resize(std::min(std::max(width(), total + outside), widest), height());
 }
 
 // ---------------------------------------------------------------- window events
@@ -290,8 +308,11 @@ bool TFConsultaMovimentacoes::eventFilter(QObject *watched, QEvent *event)
         for (QComboBox *box : {CBProduto, CBFornecedor, CBCliente}) {
             if (box->completer()->popup() != popup)
                 continue;
-            // The entry highlighted there, else the text as typed; then on, as Enter in the box.
-            const QModelIndex chosen = popup->currentIndex();
+            // The entry highlighted there, or the only one listed, else the text as typed;
+            // then on, as Enter in the box.
+            QModelIndex chosen = popup->currentIndex();
+            if (!chosen.isValid() && popup->model()->rowCount() == 1)
+                chosen = popup->model()->index(0, 0);
             if (chosen.isValid())
                 box->setEditText(chosen.data(box->completer()->completionRole()).toString());
             popup->hide();

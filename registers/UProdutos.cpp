@@ -318,6 +318,7 @@ bool TFProdutos::codigoDeBarrasLivre()
     Dialogs::instance().information(this, QStringLiteral("O código de barras %1 já está cadastrado no produto %2 (%3)!")
                                               .arg(barcode, r.value(0).toString(), r.value(1).toString()));
     DBEdit2->setFocus();
+    DBEdit2->selectAll(); // a scan of the right barcode replaces it
     return false;
 }
 
