@@ -359,7 +359,6 @@ bool TFEntrada::locateCode(const QVariant &code) { return m_cursor.locate(code);
 void TFEntrada::btnNovoClick()
 {
     m_codeBeforeNew = m_cursor.currentCode();
-    m_defaultsProduct = QVariant();
     m_supplierKept = false;
     RegisterWindow::btnNovoClick();
 }
@@ -396,9 +395,7 @@ void TFEntrada::btnAlterarClick()
         return;
     if (const auto effect = currentEffect())
         m_before = *effect;
-    // The stored price and supplier stay unless the product is changed.
-    m_defaultsProduct = field("PRODUTO")->value();
-    m_supplierKept = false;
+    m_supplierKept = false; // a product changed brings its own supplier
     RegisterWindow::btnAlterarClick();
 }
 
@@ -420,16 +417,11 @@ std::optional<MovementEffect> TFEntrada::currentEffect() const
 // ---------------------------------------------------------------- prices and total
 
 // A product chosen or changed brings its price and, to an entry without a supplier of
-// the user's, its supplier. Passing through the product fields changes nothing.
+// the user's, its supplier. Only a change of the product's value calls this: passing
+// through the product fields, as Alterar does, keeps the stored price and supplier.
 void TFEntrada::produtoEscolhido()
 {
-    const QVariant code = field("PRODUTO")->value();
-    if (code.isNull() || (!m_defaultsProduct.isNull() && m_defaultsProduct.toInt() == code.toInt())) {
-        atualizarEstoque();
-        return;
-    }
-    m_defaultsProduct = code;
-    const auto product = m_posting.product(code);
+    const auto product = m_posting.product(field("PRODUTO")->value());
     mostrarEstoque(product);
     if (!product)
         return;

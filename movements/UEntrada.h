@@ -109,7 +109,6 @@ private:
     QString m_priceColumn;        // PRECO_COMPRA or PRECO_VENDA
     QString m_partnerColumn;      // FORNECEDOR or CLIENTE
     MovementLookup m_lookup;
-    QVariant m_defaultsProduct;   // the product whose price (and supplier) the row holds
     bool m_supplierKept = false;  // a supplier given by the user or the invoice stays
     QVariantMap m_lastInvoice;    // invoice, partner, cost centre and date last saved
 };
