@@ -228,7 +228,8 @@ void TFConsultaMovimentacoes::ajustarColunas()
     int total = 0, shrinkable = 0;
     for (int c = 0; c < count; ++c) {
         const QString title = model->headerData(c, Qt::Horizontal).toString();
-        const int needed = std::max(titles.horizontalAdvance(title), values.horizontalAdvance(samples.value(title))) + padding;
+        const int needed =
+            std::max(titles.horizontalAdvance(title), values.horizontalAdvance(samples.value(title))) + padding;
         // The last column stretches over what is left; only its need counts here.
         widths << (c == count - 1 ? needed : std::max(needed, DBGrid1->columnWidth(c)));
         total += widths.last();

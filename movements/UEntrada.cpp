@@ -49,6 +49,12 @@ QPushButton *pickButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 
+// "14 UN", or "14" for a product without a unit.
+QString quantityOf(double value, const QString &unit)
+{
+    return unit.isEmpty() ? Formats::number(value) : Formats::number(value) + QLatin1Char(' ') + unit;
+}
+
 QLineEdit *focusTarget(QWidget *parent, const char *name, int x)
 {
     auto *e = new QLineEdit(parent);
@@ -165,8 +171,9 @@ void TFEntrada::build()
         txtEstoque->hide();
         form->addLayout(captionedFields({{Label4, DBEdit5}, {Label5, DBEdit6}, {Label6, DBEdit7}}), row++, 0, 1, 4);
     } else {
-        form->addLayout(captionedFields({{Label4, DBEdit5}, {nullptr, txtEstoque}, {Label5, DBEdit6}, {Label6, DBEdit7}}),
-                        row++, 0, 1, 4);
+        QGridLayout *amounts =
+            captionedFields({{Label4, DBEdit5}, {nullptr, txtEstoque}, {Label5, DBEdit6}, {Label6, DBEdit7}});
+        form->addLayout(amounts, row++, 0, 1, 4);
     }
     form->addWidget(entry ? Label7 : Label11, row++, 0, 1, 4);
     form->addWidget(entry ? DBEdit8 : DBEdit10, row, 0);
@@ -189,7 +196,7 @@ void TFEntrada::build()
     Edit5 = focusTarget(TabSheet1, "Edit5", 2);
 
     addCodeField(DBEdit1);
-    for (DBEdit *e : std::initializer_list<DBEdit *>{DBEdit3, DBEdit2, DBEdit5, DBEdit6, DBEdit7, DBEdit20, DBEdit4, DBEdit9})
+    for (QWidget *e : {DBEdit3, static_cast<QWidget *>(DBEdit2), DBEdit5, DBEdit6, DBEdit7, DBEdit20, DBEdit4, DBEdit9})
         addField(e);
     addField(entry ? DBEdit8 : DBEdit10);
     addField(DBLookupComboBox1);
@@ -340,7 +347,7 @@ void TFEntrada::mostrarEstoque(const std::optional<ProductFacts> &product)
 {
     if (m_kind != Kind::Exit)
         return;
-    txtEstoque->setText(product ? QStringLiteral("Estoque: %1 %2").arg(Formats::number(product->stock), product->unit).trimmed()
+    txtEstoque->setText(product ? QStringLiteral("Estoque: %1").arg(quantityOf(product->stock, product->unit))
                                 : QString());
 }
 
@@ -361,6 +368,7 @@ void TFEntrada::btnNovoClick()
     m_codeBeforeNew = m_cursor.currentCode();
     m_supplierKept = false;
     RegisterWindow::btnNovoClick();
+    atualizarEstoque(); // no product yet: no stock shown
 }
 
 // The next line of the invoice just saved: its number, supplier or client, cost centre
@@ -494,16 +502,6 @@ void TFEntrada::writeTypedText()
             bound->updateRecord(); // an invalid date or number stops Save here, nothing written
 }
 
-namespace {
-
-// "14 UN", or "14" for a product without a unit.
-QString quantityOf(double value, const QString &unit)
-{
-    return unit.isEmpty() ? Formats::number(value) : Formats::number(value) + QLatin1Char(' ') + unit;
-}
-
-} // namespace
-
 // Only a change that moves the stock towards a limit asks: an entry that lowers the stock
 // (a smaller quantity on Alterar) asks nothing, nor an exit that raises it. An empty limit
 // is no limit. Going below zero is asked on its own, before the minimum.
@@ -511,6 +509,12 @@ bool TFEntrada::confirmarEstoque(const ProductFacts &product, const QString &typ
 {
     const double newStock = product.stock + delta;
     Dialogs &dialogs = Dialogs::instance();
+    // The warning, then the numbers, then the question on a line of its own.
+    auto passingLimit = [&](const QString &warning, const QString &limitName, double limit, const QString &question) {
+        return dialogs.question(this, QStringLiteral("%1: o estoque de %2 ficará em %3 e o %4 é %5.\r%6")
+                                          .arg(warning, product.description, quantityOf(newStock, product.unit),
+                                               limitName, quantityOf(limit, product.unit), question));
+    };
     if (type == QLatin1String("SAIDA") && delta < 0) {
         if (newStock < 0) // what there is for this exit: the stock without it
             return dialogs.question(this, QStringLiteral("Estoque insuficiente: há %1 de %2 e a saída é de %3. "
@@ -518,20 +522,16 @@ bool TFEntrada::confirmarEstoque(const ProductFacts &product, const QString &typ
                                               .arg(quantityOf(newStock + quantity, product.unit), product.description,
                                                    Formats::number(quantity)));
         if (product.minimum && *product.minimum > newStock)
-            return dialogs.question(
-                this, QStringLiteral("Caso Confirme esta Saída você estará indo abaixo do estoque mínimo para este "
-                                     "produto: o estoque de %1 ficará em %2 e o mínimo é %3.\r"
-                                     "Você confirma esta saída de produto mesmo assim?")
-                          .arg(product.description, quantityOf(newStock, product.unit),
-                               quantityOf(*product.minimum, product.unit)));
+            return passingLimit(QStringLiteral("Caso Confirme esta Saída você estará indo abaixo do estoque mínimo para "
+                                               "este produto"),
+                                QStringLiteral("mínimo"), *product.minimum,
+                                QStringLiteral("Você confirma esta saída de produto mesmo assim?"));
     }
     if (type == QLatin1String("ENTRADA") && delta > 0 && product.maximum && *product.maximum < newStock)
-        return dialogs.question(
-            this, QStringLiteral("Caso Confirme esta Entrada você estará ultrapassando o estoque máximo para este "
-                                 "produto: o estoque de %1 ficará em %2 e o máximo é %3.\r"
-                                 "Você confirma esta entrada de produto mesmo assim?")
-                      .arg(product.description, quantityOf(newStock, product.unit),
-                           quantityOf(*product.maximum, product.unit)));
+        return passingLimit(QStringLiteral("Caso Confirme esta Entrada você estará ultrapassando o estoque máximo "
+                                           "para este produto"),
+                            QStringLiteral("máximo"), *product.maximum,
+                            QStringLiteral("Você confirma esta entrada de produto mesmo assim?"));
     return true;
 }
 

@@ -315,8 +315,9 @@ bool TFProdutos::codigoDeBarrasLivre()
     QSqlQuery r = other.exec();
     if (!r.next())
         return true;
-    Dialogs::instance().information(this, QStringLiteral("O código de barras %1 já está cadastrado no produto %2 (%3)!")
-                                              .arg(barcode, r.value(0).toString(), r.value(1).toString()));
+    Dialogs::instance().information(
+        this, QStringLiteral("O código de barras %1 já está cadastrado no produto %2 (%3)!")
+                  .arg(barcode, r.value(0).toString(), r.value(1).toString()));
     DBEdit2->setFocus();
     DBEdit2->selectAll(); // a scan of the right barcode replaces it
     return false;

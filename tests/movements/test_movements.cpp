@@ -337,8 +337,11 @@ private slots:
         for (int code : {3, 4})
             db.exec("INSERT INTO TPRODUTO (CODIGO, CODIGOBARRAS, DESCRICAO) VALUES (?, '7899999999990', ?)",
                     {code, QStringLiteral("DUPLICADO %1").arg(code)});
+        addMovement(db, 1, exit ? "SAIDA" : "ENTRADA", 2, 1);
         auto w = openWindow(exit);
         click(w->btnNovo);
+        if (exit) // the stock of the movement shown before does not stay
+            QCOMPARE(w->txtEstoque->text(), QString());
         w->DBEdit2->setFocus();
         scan(w->DBEdit2, typed);
         if (product == 0) {
@@ -361,7 +364,7 @@ private slots:
         QTest::keyClicks(w->DBEdit5, "2");
         press(w.get(), Qt::Key_F5);
         QVERIFY(!w->editing());
-        QCOMPARE(db.scalar("SELECT PRODUTO FROM TMOVIMENTACAO").toInt(), product);
+        QCOMPARE(db.scalar("SELECT PRODUTO FROM TMOVIMENTACAO WHERE CODIGO = 2").toInt(), product);
         QCOMPARE(stockOf(db, product), (product == 1 ? 14.0 : 30.0) + (exit ? -2 : 2));
     }
 
