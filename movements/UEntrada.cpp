@@ -8,6 +8,7 @@
 #include "Formats.h"
 #include "FieldKeys.h"
 #include "FieldLink.h"
+#include "Formats.h"
 #include "KeyPositions.h"
 #include "PickWindows.h"
 #include "ProductCodeEdit.h"
@@ -196,7 +197,7 @@ void TFEntrada::build()
     Edit5 = focusTarget(TabSheet1, "Edit5", 2);
 
     addCodeField(DBEdit1);
-    for (QWidget *e : {DBEdit3, static_cast<QWidget *>(DBEdit2), DBEdit5, DBEdit6, DBEdit7, DBEdit20, DBEdit4, DBEdit9})
+    for (DBEdit *e : {DBEdit3, static_cast<DBEdit *>(DBEdit2), DBEdit5, DBEdit6, DBEdit7, DBEdit20, DBEdit4, DBEdit9})
         addField(e);
     addField(entry ? DBEdit8 : DBEdit10);
     addField(DBLookupComboBox1);
@@ -457,7 +458,7 @@ void TFEntrada::recalcularTotal()
     };
     const auto quantity = typed(DBEdit5), price = typed(DBEdit6);
     if (quantity && price)
-        field("PRECO_TOTAL")->setValue(*price * *quantity);
+        field("PRECO_TOTAL")->setValue(Formats::cents(*price * *quantity));
 }
 
 // Enter in the product field (a scanner ends a barcode with it): the product is taken
@@ -572,7 +573,9 @@ void TFEntrada::btnSalvarClick()
         if (!code.isNull() && !m_lookup.exists(r.kind, code))
             return recusar(MovementLookup::notFoundMessage(r.kind, code), r.edit);
     }
-    field("PRECO_TOTAL")->setValue(field("PRECO_UNITARIO")->asFloat() * quantity);
+    // Stored in cents: a fraction of a cent cannot be paid, and the reports' totals are
+    // sums of what is stored.
+    field("PRECO_TOTAL")->setValue(Formats::cents(field("PRECO_UNITARIO")->asFloat() * quantity));
 
     // The rule of the movement's own type, whichever window shows it.
     const QString type = field("TIPO")->asString();
