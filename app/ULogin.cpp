@@ -193,8 +193,17 @@ void TFLogin::btnEntrarClick()
     DatabaseLogin::set(DM->SQLConnection1, Edit1->text());
     hide();
     Session::instance().currentLogin = Edit1->text();
-    m_menu = new TFMenu(this);
+    if (!m_menu) // "Trocar Usuário" brings the same main window back for the next login
+        m_menu = new TFMenu(this);
     Dialogs::instance().showModal(m_menu);
+    if (m_menu && m_menu->trocaDeUsuario()) {
+        Session::instance().currentLogin.clear();
+        DatabaseLogin::clear(DM->SQLConnection1);
+        Edit1->clear();
+        Edit2->clear();
+        show();
+        Edit1->setFocus();
+    }
 }
 
 void TFLogin::btnCancelarClick() { close(); }

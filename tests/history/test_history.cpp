@@ -228,10 +228,12 @@ private slots:
         QVERIFY(attachment() != first);
         QCOMPARE(context(), QVariant("ANA"));
         Query(c, {QStringLiteral("UPDATE TMOVIMENTACAO SET QUANTIDADE = 2")}).exec();
-        DatabaseLogin::set(c, "Beto"); // Trocar Usuário
+        DatabaseLogin::clear(c); // Trocar Usuário: nobody until the next login
         Query(c, {QStringLiteral("UPDATE TMOVIMENTACAO SET QUANTIDADE = 3")}).exec();
+        DatabaseLogin::set(c, "Beto");
+        Query(c, {QStringLiteral("UPDATE TMOVIMENTACAO SET QUANTIDADE = 4")}).exec();
         QCOMPARE(db.rows("SELECT USUARIO, QUANTIDADE FROM TMOVIMENTACAO_HIST ORDER BY ID"),
-                 (QList<QVariantList>{{"ANA", 1.0}, {"BETO", 2.0}}));
+                 (QList<QVariantList>{{"ANA", 1.0}, {"SYSDBA", 2.0}, {"BETO", 3.0}}));
     }
 
     // The program never changes the history, and the database refuses it to everyone.
