@@ -469,6 +469,10 @@ void TFEntrada::btnSalvarClick()
         Dialogs::instance().information(this, QStringLiteral("Produto não localizado! Por Favor informe um produto!"));
         DBEdit2->setFocus();
         return;
+    case StockPosting::Result::ProductBusy: // nothing written; the typing stays for another try
+        Dialogs::instance().information(
+            this, QStringLiteral("O produto está sendo alterado em outra estação. Tente novamente."));
+        return;
     case StockPosting::Result::MovementChanged:
         cache()->cancel();
         m_cursor.reload();
@@ -508,6 +512,11 @@ void TFEntrada::btnExcluirClick()
     const auto effect = currentEffect();
     const QVariant code = field("CODIGO")->value();
     const StockPosting::Result result = m_posting.remove(code, *effect);
+    if (result == StockPosting::Result::ProductBusy) {
+        Dialogs::instance().information(
+            this, QStringLiteral("O produto está sendo alterado em outra estação. Tente novamente."));
+        return;
+    }
     m_cursor.reload(); // the next movement, else the one before, else none
     if (result == StockPosting::Result::Written)
         refreshProduct(effect->product);

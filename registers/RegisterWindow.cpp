@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include "TextLimit.h"
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -261,12 +262,14 @@ QGridLayout *RegisterWindow::fourColumnGrid()
     return form;
 }
 
-QLineEdit *RegisterWindow::addListSearchBox(const QString &caption, const char *name)
+QLineEdit *RegisterWindow::addListSearchBox(const QString &caption, const char *name, const QString &column)
 {
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(caption, TabSheet2));
     auto *box = new QLineEdit(TabSheet2);
     box->setObjectName(QString::fromLatin1(name));
+    if (cache()->command())
+        TextLimit::toColumn(box, cache()->command()->connection(), cache()->command()->tableName(), column);
     row->addWidget(box, 1);
     m_listLayout->insertLayout(0, row);
     return box;

@@ -129,7 +129,8 @@ protected:
     // The list tab's layout, holding the grid; a search box goes in above it.
     QVBoxLayout *listLayout() const { return m_listLayout; }
     // A search box above the grid, its caption on its left.
-    QLineEdit *addListSearchBox(const QString &caption, const char *name);
+    // A search box over the list, as long as `column` is wide.
+    QLineEdit *addListSearchBox(const QString &caption, const char *name, const QString &column);
     // The fields area as a grid of four equal columns, for addLabelled().
     QGridLayout *fourColumnGrid();
     // Registers a data field: enabled in the editing state, disabled in browsing.

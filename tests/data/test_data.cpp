@@ -53,6 +53,7 @@ private slots:
     void invalidDateIsStoredAsNull();
     void refusalDoesNotCrossSignals();
     void fullDiskGivesHonestMessages();
+    void failedCommitLeavesConnectionUsable();
 
     void startupConfigFile_data();
     void startupConfigFile();
@@ -818,8 +819,9 @@ void TestData::fullDiskGivesHonestMessages()
     }
     QVERIFY2(!failures.isEmpty(), "the file system never filled");
     for (const QString &f : failures) {
-        QVERIFY2(f.contains("espaço livre no disco") || f.contains("conexão com o banco de dados foi perdida"),
-                 qPrintable(f));
+        // The first error is the one told: the full disk, never what the driver said after it.
+        QVERIFY2(f.contains("Não há espaço em disco"), qPrintable(f));
+        QVERIFY2(!f.contains("transaction handle"), qPrintable(f));
         QVERIFY2(!f.contains("Já existe um registro"), qPrintable(f));
     }
     // Space again: the next action works without a restart.
@@ -836,6 +838,53 @@ void TestData::fullDiskGivesHonestMessages()
         stored << t.fieldByName("CODIGO")->asInteger();
     std::sort(stored.begin(), stored.end());
     QCOMPARE(stored, reported);
+}
+
+void TestData::failedCommitLeavesConnectionUsable()
+{
+    TestDatabase db;
+    // The engine refuses the commit of any transaction that holds a group named FALHA.
+    db.exec("CREATE EXCEPTION E_FALHA 'Gravação recusada pelo banco de dados.'");
+    db.exec("CREATE TRIGGER T_FALHA ON TRANSACTION COMMIT AS BEGIN "
+            "IF (EXISTS (SELECT 1 FROM TGRUPO WHERE DESCRICAO = 'FALHA')) THEN EXCEPTION E_FALHA; END");
+    DM->SQLConnection1->close();
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    auto save = [&](int code, const QString &name) {
+        t->insert();
+        t->fieldByName("CODIGO")->setAsInteger(code);
+        t->fieldByName("DESCRICAO")->setAsString(name);
+        t->post();
+        t->applyUpdates(0);
+    };
+    for (int round = 0; round < 2; ++round) {
+        try {
+            save(1, "FALHA");
+            QFAIL("the refused commit was reported as done");
+        } catch (const DataError &e) {
+            // The first error is the one told, not what the driver says afterwards.
+            QVERIFY2(e.message().contains("Gravação recusada pelo banco de dados."), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains("transaction handle"), qPrintable(e.message()));
+        }
+    }
+    // The connection and its transactions work again at once, and the refused transaction
+    // left neither its row nor a lock behind.
+    save(1, "PRIMEIRO");
+    Query q(DM->SQLConnection1, {"INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (2, 'SEGUNDO')"});
+    q.exec();
+    QCOMPARE(db.rows("SELECT CODIGO, DESCRICAO FROM TGRUPO ORDER BY CODIGO"),
+             (QList<QVariantList>{{1, "PRIMEIRO"}, {2, "SEGUNDO"}}));
+    db.exec("UPDATE TGRUPO SET DESCRICAO = 'OUTRA' WHERE CODIGO = 1");
+    // An autocommitted statement whose commit fails recovers the same way.
+    try {
+        Query(DM->SQLConnection1, {"INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (3, 'FALHA')"}).exec();
+        QFAIL("the refused commit was reported as done");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().contains("Gravação recusada pelo banco de dados."), qPrintable(e.message()));
+    }
+    Query(DM->SQLConnection1, {"INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (4, 'QUARTO')"}).exec();
+    QCOMPARE(db.scalar("SELECT LIST(CODIGO) FROM (SELECT CODIGO FROM TGRUPO ORDER BY CODIGO)").toString(),
+             QString("1,2,4"));
 }
 
 // ---------------------------------------------------------------- start-up
@@ -877,7 +926,7 @@ void TestData::startupConfigFile()
     QCOMPARE(dm->SQLConnection1->isOpen(), connects);
     if (connects) {
         QCOMPARE(dm->SQLConnection1->param("Database"), db.businessPath());
-        QVERIFY(m_reports.isEmpty());
+        QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join("|")));
     } else {
         QCOMPARE(dm->SQLConnection1->param("Database"), QString("   ")); // used unchanged
         QCOMPARE(m_reports.size(), 1);

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +32,7 @@
 #include <atomic>
 #include <csignal>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -357,6 +359,40 @@ private slots:
         if (source == db.businessPath())
             QCOMPARE(digest(db.businessPath()), live);
         QVERIFY(!QFile::exists(DatabaseBackup::temporaryName(target.isEmpty() ? good : target)));
+    }
+
+    // The database's own disk is full: BEGIN BACKUP cannot make its delta file. The backup
+    // says the disk is full, leaves no delta file, and works once there is space again.
+    void backupOnFullDisk()
+    {
+        if (::getuid() != 0)
+            QSKIP("needs root to mount a small file system");
+        QTemporaryDir mountPoint, targets;
+        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=3m", "tmpfs", mountPoint.path()}) != 0)
+            QSKIP("cannot mount a small file system here");
+        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", mountPoint.path()}); });
+        const QString file = mountPoint.path() + "/TARVELO.GDB";
+        QVERIFY(QFile::copy(TestDatabase::businessTemplate(), file));
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
+        QFile filler(mountPoint.path() + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+        filler.close();
+
+        const QString target = targets.path() + "/COPIA.GDB";
+        const auto outcome = DatabaseBackup::backup(file, target, kPassword);
+        QCOMPARE(int(outcome.kind), int(DatabaseBackup::Outcome::Failed));
+        QVERIFY2(outcome.reason.contains("Não há espaço em disco"), qPrintable(outcome.reason));
+        QVERIFY2(!outcome.reason.contains("Concurrent"), qPrintable(outcome.reason));
+        QVERIFY(!QFile::exists(file + ".delta"));
+        QVERIFY(!QFile::exists(target));
+
+        filler.remove();
+        QCOMPARE(DatabaseBackup::backup(file, target, kPassword).reason, QString());
+        QVERIFY(!QFile::exists(file + ".delta"));
+        QVERIFY(QFile::exists(target));
     }
 
     void backupReplacesExistingFile()

@@ -1,4 +1,7 @@
 #include "BackgroundColour.h"
+#include "Connection.h"
+#include "Placeholders.h"
+#include "Transaction.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBLookupComboBox.h"
@@ -17,6 +20,7 @@
 #include "UEntrada.h"
 #include "USaida.h"
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -289,6 +293,78 @@ private slots:
         QCOMPARE(db.scalar(reservations).toInt(), 0);
         QCOMPARE(stockOf(db, 1), 3.0);
         QCOMPARE(currentCode(w.get()), 1);
+    }
+
+    // The server restarts while a movement is typed (the attachment is gone) and another
+    // workstation starts meanwhile: its cleaning only marks the reservation; the first
+    // workstation attaches again, claims it before anything else, and its Save goes in.
+    void reservationSurvivesReattach()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, "3");
+        DM->SQLConnection1->close(); // the attachment is gone; the program lives on
+
+        Connection other(QStringLiteral("newcomer"));
+        other.setParams(db.businessPath(), QStringLiteral("SYSDBA"), QStringLiteral("dbpass123"));
+        QCOMPARE(PlaceholderReservations::cleanAbandoned(&other), 0);
+        QCOMPARE(movementCount(db), 1);
+        QVERIFY(!db.scalar("SELECT SUSPEITA FROM TRESERVA").isNull());
+
+        click(w->btnSalvar);
+        QCOMPARE(scripted().texts(), QStringList{});
+        QCOMPARE(stockOf(db, 1), 3.0);
+        QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 1").toDouble(), 3.0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRESERVA").toInt(), 0);
+
+        // A reservation claimed back is no longer suspect, whatever the grace.
+        click(w->btnNovo);
+        DM->SQLConnection1->close();
+        QCOMPARE(PlaceholderReservations::cleanAbandoned(&other), 0);
+        DM->SQLConnection1->open(); // attaching again claims at once
+        QVERIFY(db.scalar("SELECT SUSPEITA FROM TRESERVA").isNull());
+        QCOMPARE(PlaceholderReservations::cleanAbandoned(&other, 0), 0);
+        QCOMPARE(movementCount(db), 2);
+        click(w->btnCancelar);
+        other.close();
+    }
+
+    // Another workstation holds the product's row (a transaction left open): the posting
+    // waits a few seconds only, says so, writes nothing and keeps what was typed.
+    void productHeldElsewhereTimesOut()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 10, 0, 100);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, "3");
+
+        Connection other(QStringLiteral("holder"));
+        other.setParams(db.businessPath(), QStringLiteral("SYSDBA"), QStringLiteral("dbpass123"));
+        {
+            Transaction hold(&other);
+            hold.exec("UPDATE TPRODUTO SET ESTOQUEATUAL = ESTOQUEATUAL + 100 WHERE CODIGO = 1");
+            QElapsedTimer clock;
+            clock.start();
+            click(w->btnSalvar);
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(scripted().texts(),
+                     QStringList{"O produto está sendo alterado em outra estação. Tente novamente."});
+            QVERIFY(w->editing());
+            QCOMPARE(w->DBEdit5->text(), QString("3"));
+        } // the other workstation gives up its change
+        QCOMPARE(stockOf(db, 1), 10.0);
+        QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 1"), QVariant());
+        // Tried again, it goes in.
+        scripted().clear();
+        click(w->btnSalvar);
+        QCOMPARE(scripted().texts(), QStringList{});
+        QCOMPARE(stockOf(db, 1), 13.0);
+        other.close();
     }
 
     void handTypedTotalNeverSurvives()

@@ -1166,6 +1166,13 @@ void TestRegisters::crashedPlaceholderIsCleanedAtStart()
 
     QObject owner;
     Startup::run(&owner, [](const QString &m) { scripted().error(nullptr, m); });
+    // The first start cannot tell a crash from a workstation whose server restarted: it
+    // only marks the reservation. A start long after, with nobody claiming it, cleans.
+    QCOMPARE(rowCount(db, "TRESERVA"), 1);
+    QCOMPARE(rowCount(db, m.table), 2);
+    db.exec("UPDATE TRESERVA SET SUSPEITA = DATEADD(-1 DAY TO SUSPEITA)");
+    QObject later;
+    Startup::run(&later, [](const QString &m) { scripted().error(nullptr, m); });
 
     QVERIFY(scripted().errors().isEmpty());
     QCOMPARE(rowCount(db, "TRESERVA"), 0);
