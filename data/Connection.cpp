@@ -59,11 +59,18 @@ void Connection::open()
         return;
     // A damaged database is not attached again: it was told once, and nothing goes on.
     if (m_damaged)
-        throw DataError(QStringLiteral("O banco de dados está danificado: restaure o último backup."), kDamagedCode);
+        throw DataError(damagedMessage(m_database, QStringLiteral("o banco de dados foi fechado por estar danificado")),
+                        kDamagedCode);
     if (!db.isValid())
         throw DataError(QStringLiteral("O acesso a bancos Firebird não está instalado (driver QIBASE)."));
-    if (!db.open())
-        throw DataError(describe(db.lastError(), m_database), db.lastError().nativeErrorCode().toInt());
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        if (isDamaged(error.text())) {
+            m_damaged = true;
+            throw DataError(damagedMessage(m_database, error.databaseText()), kDamagedCode);
+        }
+        throw DataError(describe(error, m_database), error.nativeErrorCode().toInt());
+    }
     if (m_lost) {
         m_lost = false;
         m_reestablished = true;
@@ -225,12 +232,12 @@ QString Connection::describe(const QSqlError &error, const QString &databasePath
                           .arg(databasePath));
     if (isConnectionLost(error))
         return detail(QStringLiteral("A conexão com o banco de dados foi perdida."));
+    if (text.contains(QLatin1String("string right truncation")))
+        return detail(QStringLiteral("Um texto é longo demais para o seu campo; nada foi gravado."));
     if (text.contains(QLatin1String("overflow"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("out of range"), Qt::CaseInsensitive)
         || text.contains(QLatin1String("arithmetic exception"), Qt::CaseInsensitive))
         return detail(QStringLiteral("Um valor numérico ficou grande demais para ser gravado; nada foi gravado."));
-    if (text.contains(QLatin1String("string right truncation")) || text.contains(QLatin1String("string truncation")))
-        return detail(QStringLiteral("Um texto é longo demais para o seu campo; nada foi gravado."));
     if (text.contains(QLatin1String("CHECK constraint")) || text.contains(QLatin1String("validation error")))
         return detail(QStringLiteral("Um valor está fora dos limites aceitos pelo banco de dados; nada foi gravado."));
     if (text.contains(QLatin1String("lock conflict")) || text.contains(QLatin1String("deadlock")))

@@ -63,7 +63,8 @@ NativeTransaction::NativeTransaction(Connection *connection, int lockTimeoutSeco
 {
     m_connection->ensureOpen();
     const QVariant handle = m_connection->database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "isc_db_handle") != 0)
+    // The QIBASE driver hands out its isc_db_handle (a typedef of an unsigned integer).
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
         throw DataError(QStringLiteral("O acesso ao banco de dados não oferece o controle de transações necessário."));
     m_db = *static_cast<const isc_db_handle *>(handle.constData());
 

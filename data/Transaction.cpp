@@ -209,7 +209,8 @@ void Transaction::run(Connection *connection, const std::function<void(Transacti
             return;
         } catch (const DataError &e) {
             // Rolled back, nothing was written: running the same work again is safe.
-            if (!Connection::isConflict(e) || attempt + 1 >= kConflictRetries)
+            // A transaction with a lock timeout has waited already: its caller decides.
+            if (!Connection::isConflict(e) || attempt + 1 >= kConflictRetries || lockTimeoutSeconds)
                 throw;
             t.rollback(false);
         }

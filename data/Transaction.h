@@ -68,7 +68,8 @@ public:
     // Runs `work` in a guard and commits. As the outermost transaction, an update
     // conflict rolls back and runs `work` again (a few times, after a short random
     // pause); inside another guard it simply joins. `work` must build its statements
-    // afresh each time and touch nothing outside the database before the commit.
+    // afresh each time and touch nothing outside the database before the commit. A
+    // transaction with a lock timeout is not repeated: it has waited already.
     static void run(Connection *connection, const std::function<void(Transaction &)> &work,
                     std::optional<int> lockTimeoutSeconds = std::nullopt);
 

@@ -1,6 +1,7 @@
 #include "PrivateConnection.h"
 #include "Command.h"
 #include "DataError.h"
+#include "Transaction.h"
 #include <QAtomicInt>
 #include <QSqlQuery>
 
@@ -27,7 +28,12 @@ QString PrivateConnection::open()
 QString PrivateConnection::exec(const QString &sql)
 {
     try {
-        Query(&m_connection, {sql}).exec();
+        // Taken as written: a block's own variables (":i") are not parameters here.
+        Transaction t(&m_connection);
+        QSqlQuery q(m_connection.database());
+        if (!q.exec(sql))
+            throw m_connection.failure(q.lastError());
+        t.commit();
     } catch (const DataError &e) {
         return e.message();
     }

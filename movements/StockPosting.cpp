@@ -6,8 +6,7 @@
 #include "Transaction.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QRandomGenerator>
-#include <QThread>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -30,8 +29,6 @@ void bindOld(QVariantMap &params, const MovementEffect &before)
     params.insert(QStringLiteral("old_quantidade"), typedOrNull(before.quantity, QMetaType::fromType<double>()));
     params.insert(QStringLiteral("old_tipo"), typedOrNull(before.type, QMetaType::fromType<QString>()));
 }
-
-constexpr int kConflictRounds = 5;
 
 const QString kReleaseReservation =
     QStringLiteral("DELETE FROM TRESERVA WHERE TABELA = 'TMOVIMENTACAO' AND CODIGO = :codigo");
@@ -119,19 +116,20 @@ bool StockPosting::reserve(int code, const QString &type)
 StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)> &movement,
                                          const std::vector<StockChange> &changes, bool productsMustExist)
 {
-    // A row another workstation holds is waited for (a few seconds at most) and then
-    // written on its latest value, so workstations posting at once simply queue. An update
-    // conflict (a deadlock) is still possible and tried again a few times.
-    for (int round = 1;; ++round) {
-        try {
-            return writeOnce(movement, changes, productsMustExist);
-        } catch (const DataError &e) {
-            if (e.nativeCode() == Connection::kLockTimeoutCode)
-                return Result::ProductBusy;
-            if (!Connection::isConflict(e) || round >= kConflictRounds)
-                throw;
-            QThread::msleep(20 * round + QRandomGenerator::global()->bounded(50));
-        }
+    // A row another workstation holds is waited for and then written on its latest value,
+    // so workstations posting at once simply queue. Waiting ends only when the holder
+    // keeps the row past the lock timeout (the engine reports it as a lock time-out or as
+    // an update conflict): nothing was written, and the user is asked to try again.
+    // Products are changed in code order, so two postings never wait for each other.
+    std::vector<StockChange> ordered = changes;
+    std::sort(ordered.begin(), ordered.end(),
+              [](const StockChange &a, const StockChange &b) { return a.product.toInt() < b.product.toInt(); });
+    try {
+        return writeOnce(movement, ordered, productsMustExist);
+    } catch (const DataError &e) {
+        if (e.nativeCode() == Connection::kLockTimeoutCode || Connection::isConflict(e))
+            return Result::ProductBusy;
+        throw;
     }
 }
 

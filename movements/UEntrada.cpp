@@ -246,10 +246,11 @@ void TFEntrada::FormShow()
 {
     DM->TBCENTRO->close();
     DM->TBCENTRO->open();
-    DM->TBPRODUTOS->open();
-    DM->TBFORNECEDOR->open();
+    // Products, suppliers and clients another workstation added meanwhile are in the lists.
+    DM->TBPRODUTOS->openFresh();
+    DM->TBFORNECEDOR->openFresh();
     if (m_kind == Kind::Exit)
-        DM->TBCLIENTE->open();
+        DM->TBCLIENTE->openFresh();
     m_cursor.first();
     navegar();
     posicionarProduto();

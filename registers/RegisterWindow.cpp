@@ -486,11 +486,17 @@ void RegisterWindow::editar()
 
 // ---------------------------------------------------------------- handlers
 
-void RegisterWindow::FormShow()
+// Rows other workstations wrote meanwhile: read on every show and after every save.
+void RegisterWindow::readFresh()
 {
     if (m_reopenOnShow)
         m_cache->close();
-    m_cache->open();
+    m_cache->openFresh();
+}
+
+void RegisterWindow::FormShow()
+{
+    readFresh();
     if (!m_sortField.isEmpty())
         DM->OrdenarDataSet(m_cache, m_sortField);
     const bool listChosenByOpener = PageControl1->currentIndex() == 1;
@@ -664,7 +670,18 @@ void RegisterWindow::btnSalvarClick()
     if (!beforeSave())
         return;
     if (!m_newRecord || tableName().isEmpty()) {
-        writeRow();
+        try {
+            writeRow();
+        } catch (const DataError &e) {
+            if (e.nativeCode() != DataError::kChangedElsewhere)
+                throw; // the typing stays for another try
+            // What was typed can no longer be applied: show what the database holds.
+            if (m_cache->state() != DataSetState::Browse)
+                m_cache->cancel();
+            readFresh();
+            navegar();
+            throw;
+        }
     } else {
         m_cache->post();
         QVariantList values;
@@ -689,6 +706,11 @@ void RegisterWindow::btnSalvarClick()
         }
     }
     afterSave();
+    const QVariant saved = m_cache->isActive() && m_cache->recordCount() > 0 ? m_cache->fieldByName(kCodigo)->value()
+                                                                            : QVariant();
+    readFresh();
+    if (!saved.isNull())
+        locateCode(saved); // the saved row stays the one shown
     navegar();
 }
 

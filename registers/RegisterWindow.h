@@ -112,7 +112,8 @@ protected:
     enum FieldFeature { NoFeatures = 0, Highlight = 1, Keys = 2, HighlightAndKeys = 3 };
 
     QString m_sortField;         // OrdenarDataSet on show; empty: not sorted
-    bool m_reopenOnShow = false; // close and reopen the cache on show
+    bool m_reopenOnShow = false; // close and reopen the cache on show, not only refresh it
+    void readFresh();
     NewCode m_newCode = NewCode::Scan;
     QStringList m_codeQuery; // for NewCode::Query
     ListInEditing m_listInEditing = ListInEditing::Visible;

@@ -1224,6 +1224,20 @@ private slots:
         w->hide();
     }
 
+    // A damaged database is told once, whatever window meets it next.
+    void damagedDatabaseToldOnce()
+    {
+        QPushButton button;
+        QObject::connect(&button, &QPushButton::clicked, [] {
+            throw DataError(Connection::damagedMessage("/x/TARVELO.GDB", "bugcheck"), Connection::kDamagedCode);
+        });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(scripted().errors().size(), 1);
+        QVERIFY(scripted().errors().first().contains("está danificado"));
+    }
+
     // After a few wrong passwords each attempt waits a growing delay, never more than the
     // cap, so even the last administrator gets in again.
     void loginSlowsDownGuessing()

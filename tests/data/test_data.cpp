@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -54,6 +55,9 @@ private slots:
     void refusalDoesNotCrossSignals();
     void fullDiskGivesHonestMessages();
     void failedCommitLeavesConnectionUsable();
+    void damagedDatabaseIsNotUsedAgain();
+    void engineErrorsInPortuguese_data();
+    void engineErrorsInPortuguese();
 
     void startupConfigFile_data();
     void startupConfigFile();
@@ -885,6 +889,72 @@ void TestData::failedCommitLeavesConnectionUsable()
     Query(DM->SQLConnection1, {"INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (4, 'QUARTO')"}).exec();
     QCOMPARE(db.scalar("SELECT LIST(CODIGO) FROM (SELECT CODIGO FROM TGRUPO ORDER BY CODIGO)").toString(),
              QString("1,2,4"));
+}
+
+// The engine finds the file damaged: the user is told it is damaged and how to restore
+// the last backup, and the connection is never attached again to go on.
+void TestData::damagedDatabaseIsNotUsedAgain()
+{
+    TestDatabase db(false);
+    {
+        QFile f(db.businessPath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 8192;
+        for (qint64 p = pages - 20; p < pages; ++p) {
+            f.seek(p * 8192);
+            f.write(QByteArray(64, '\x07'));
+        }
+    }
+    Connection c("damaged");
+    c.setParams(db.businessPath(), "SYSDBA", "x");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Query(&c, {"SELECT COUNT(*) FROM TPRODUTO"}).scalar();
+            QFAIL("a damaged database was read without a word");
+        } catch (const DataError &e) {
+            QCOMPARE(e.nativeCode(), Connection::kDamagedCode);
+            if (attempt == 0) {
+                QVERIFY2(e.message().contains("está danificado") && e.message().contains("último backup"),
+                         qPrintable(e.message()));
+            }
+        }
+        QVERIFY(!c.isOpen());
+    }
+}
+
+void TestData::engineErrorsInPortuguese_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("lead");
+    QTest::newRow("read-only file") << "no permission for read-write access to database /x/TARVELO.GDB"
+                                    << "Sem permissão para gravar no banco de dados";
+    QTest::newRow("overflow") << "arithmetic exception, numeric overflow, or string truncation - "
+                                 "Floating-point overflow.  The exponent of a floating-point operation is "
+                                 "greater than the magnitude allowed."
+                              << "Um valor numérico ficou grande demais";
+    QTest::newRow("text too long") << "arithmetic exception, numeric overflow, or string truncation - string "
+                                      "right truncation - expected length 50, actual 60"
+                                   << "Um texto é longo demais para o seu campo";
+    QTest::newRow("check") << "Operation violates CHECK constraint CK_TMOVIMENTACAO_VALORES on view or table "
+                              "TMOVIMENTACAO - At trigger 'CHECK_3'"
+                           << "Um valor está fora dos limites aceitos";
+    QTest::newRow("own exception") << "exception 1 - E_ULTIMO_ADMINISTRADOR - Este é o último administrador do "
+                                      "sistema. - At trigger 'TUSUARIO_ULTIMO_ADMINISTRADOR' line: 8, col: 7"
+                                   << "Este é o último administrador do sistema.";
+    QTest::newRow("bugcheck") << "internal Firebird consistency check (can't continue after bugcheck)"
+                              << "O banco de dados \"/x/TARVELO.GDB\" está danificado";
+    QTest::newRow("anything else") << "Dynamic SQL Error - SQL error code = -204 - Table unknown - TNADA"
+                                   << "O banco de dados recusou a operação.";
+}
+
+// What the engine says in English is only the detail under a Portuguese lead.
+void TestData::engineErrorsInPortuguese()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, lead);
+    const QString text = Connection::describe(QSqlError("Unable to execute query", engine), "/x/TARVELO.GDB");
+    QVERIFY2(text.startsWith(lead), qPrintable(text));
+    QVERIFY2(text.contains("Detalhes: " + engine), qPrintable(text));
 }
 
 // ---------------------------------------------------------------- start-up

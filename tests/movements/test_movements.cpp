@@ -367,6 +367,52 @@ private slots:
         other.close();
     }
 
+    // Numbers outside what a shop can mean are refused by field, before anything is
+    // written; the database refuses them too, and never stores Infinity.
+    void numbersOutOfRange_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("huge quantity") << "100000000000" << "2" << "QUANTIDADE";
+        QTest::newRow("huge price") << "2" << "1000000000000" << "PRECO_UNITARIO";
+        QTest::newRow("negative price") << "2" << "-1" << "PRECO_UNITARIO";
+        QTest::newRow("not a number") << "2" << "inf" << "PRECO_UNITARIO";
+    }
+    void numbersOutOfRange()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, field);
+        TestDatabase db;
+        addProduct(db, 1, 5, 0, 1e9);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, quantity);
+        typeInto(w->DBEdit6, price);
+        click(w->btnSalvar);
+        const QStringList told = scripted().texts() + scripted().errors();
+        QVERIFY2(told.size() == 1 && told.first().contains(field), qPrintable(told.join('|')));
+        QVERIFY(w->editing());
+        QCOMPARE(stockOf(db, 1), 5.0);
+        QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").isNull());
+        click(w->btnCancelar);
+    }
+
+    void databaseRefusesWhatNoWindowWould()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 5, 0, 100);
+        for (const char *sql : {"INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE) VALUES (1, 1e300)",
+                                "INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE, PRECO_UNITARIO, PRECO_TOTAL) "
+                                "VALUES (2, 1e9, 1e9, 1e300 * 1e300)",
+                                "UPDATE TPRODUTO SET ESTOQUEATUAL = 1e300 WHERE CODIGO = 1"})
+            QVERIFY_THROWS_EXCEPTION(std::exception, db.exec(sql));
+        QCOMPARE(movementCount(db), 0);
+        QCOMPARE(stockOf(db, 1), 5.0);
+    }
+
     void handTypedTotalNeverSurvives()
     {
         TestDatabase db;
