@@ -6,6 +6,9 @@
 #include "Transaction.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
 #include <algorithm>
 #include <functional>
 
@@ -32,6 +35,8 @@ void bindOld(QVariantMap &params, const MovementEffect &before)
 
 const QString kReleaseReservation =
     QStringLiteral("DELETE FROM TRESERVA WHERE TABELA = 'TMOVIMENTACAO' AND CODIGO = :codigo");
+
+constexpr int kQuickConflictRounds = 10;
 
 // Raised inside the transaction to roll it back without retrying.
 struct Refused {
@@ -124,12 +129,22 @@ StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)
     std::vector<StockChange> ordered = changes;
     std::sort(ordered.begin(), ordered.end(),
               [](const StockChange &a, const StockChange &b) { return a.product.toInt() < b.product.toInt(); });
-    try {
-        return writeOnce(movement, ordered, productsMustExist);
-    } catch (const DataError &e) {
-        if (e.nativeCode() == Connection::kLockTimeoutCode || Connection::isConflict(e))
-            return Result::ProductBusy;
-        throw;
+    QElapsedTimer waited;
+    waited.start();
+    for (int round = 1;; ++round) {
+        try {
+            return writeOnce(movement, ordered, productsMustExist);
+        } catch (const DataError &e) {
+            if (e.nativeCode() == Connection::kLockTimeoutCode)
+                return Result::ProductBusy;
+            if (!Connection::isConflict(e))
+                throw;
+            // A conflict after waiting out the timeout is the held row; a quick one (the
+            // engine meeting two writers at the same instant) is tried again at once.
+            if (waited.elapsed() >= kLockTimeoutSeconds * 800 || round >= kQuickConflictRounds)
+                return Result::ProductBusy;
+            QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
+        }
     }
 }
 
