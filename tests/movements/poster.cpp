@@ -3,6 +3,7 @@
 // the window does it: a placeholder row under a new code, then the movement and its stock
 // change in one transaction. Used by the concurrency and crash tests and the contention
 // benchmark, for which it writes each posting's milliseconds, one a line, to TIMES.
+#include "ProcessLocale.h"
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
@@ -42,6 +43,7 @@ int reservePlaceholder(Connection &c, const QString &type)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     if (argc < 5) {
         std::fprintf(stderr, "usage: movements_poster DATABASE COUNT SEED PRODUCTS\n");
         return 2;

@@ -1,6 +1,7 @@
 // Two workstations post 500 entries and 500 exits each on one product at the same time,
 // through a Firebird server and the program's own posting code: the stock must end
 // exact and every movement must be there.
+#include "ProcessLocale.h"
 #include "Connection.h"
 #include "Command.h"
 #include "DataError.h"
@@ -145,6 +146,7 @@ private:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     FirebirdEnvironment::prepareLockFolder();
     TestConcurrency tc;
     return QTest::qExec(&tc, argc, argv);
