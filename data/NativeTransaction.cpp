@@ -32,6 +32,8 @@ struct FreeSqlda {
     void operator()(XSQLDA *p) const { std::free(p); }
 };
 
+template <class T> QByteArray raw(const T &v) { return QByteArray(reinterpret_cast<const char *>(&v), sizeof v); }
+
 ISC_DATE encodeDate(const QDate &d)
 {
     static const QDate base(1858, 11, 17); // the engine's day zero
@@ -152,45 +154,16 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params)
         }
         auto scaled = [&](double d) { return std::llround(d * std::pow(10.0, -v.sqlscale)); };
         switch (v.sqltype & ~1) {
-        case SQL_SHORT: {
-            const short s = short(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong());
-            b = QByteArray(reinterpret_cast<const char *>(&s), sizeof s);
-            break;
-        }
-        case SQL_LONG: {
-            const ISC_LONG l = ISC_LONG(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong());
-            b = QByteArray(reinterpret_cast<const char *>(&l), sizeof l);
-            break;
-        }
-        case SQL_INT64: {
-            const ISC_INT64 l = v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong();
-            b = QByteArray(reinterpret_cast<const char *>(&l), sizeof l);
-            break;
-        }
-        case SQL_FLOAT: {
-            const float f = float(value.toDouble());
-            b = QByteArray(reinterpret_cast<const char *>(&f), sizeof f);
-            break;
-        }
-        case SQL_DOUBLE: {
-            const double d = value.toDouble();
-            b = QByteArray(reinterpret_cast<const char *>(&d), sizeof d);
-            break;
-        }
-        case SQL_TYPE_DATE: {
-            const ISC_DATE d = encodeDate(value.toDate());
-            b = QByteArray(reinterpret_cast<const char *>(&d), sizeof d);
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            const ISC_TIME t = encodeTime(value.toTime());
-            b = QByteArray(reinterpret_cast<const char *>(&t), sizeof t);
-            break;
-        }
+        case SQL_SHORT: b = raw(short(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
+        case SQL_LONG: b = raw(ISC_LONG(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
+        case SQL_INT64: b = raw(ISC_INT64(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
+        case SQL_FLOAT: b = raw(float(value.toDouble())); break;
+        case SQL_DOUBLE: b = raw(value.toDouble()); break;
+        case SQL_TYPE_DATE: b = raw(encodeDate(value.toDate())); break;
+        case SQL_TYPE_TIME: b = raw(encodeTime(value.toTime())); break;
         case SQL_TIMESTAMP: {
             const QDateTime dt = value.toDateTime();
-            const ISC_TIMESTAMP ts{encodeDate(dt.date()), encodeTime(dt.time())};
-            b = QByteArray(reinterpret_cast<const char *>(&ts), sizeof ts);
+            b = raw(ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time())});
             break;
         }
         case SQL_TEXT:
@@ -198,7 +171,7 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params)
             // Sent as a text of its own length; the engine refuses one too long for the column.
             const QByteArray s = value.toString().toUtf8();
             const short len = short(std::min<qsizetype>(s.size(), 32765));
-            b = QByteArray(reinterpret_cast<const char *>(&len), sizeof len) + s.left(len);
+            b = raw(len) + s.left(len);
             v.sqltype = SQL_VARYING | 1;
             v.sqllen = len;
             break;

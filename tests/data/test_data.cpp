@@ -7,6 +7,7 @@
 #include "ConfigFile.h"
 #include "DataError.h"
 #include "FilterExpression.h"
+#include "SmallDisk.h"
 #include "Startup.h"
 #include "TestDatabase.h"
 #include "TestCoreMain.h"
@@ -777,20 +778,12 @@ void TestData::refusalDoesNotCrossSignals()
 
 void TestData::fullDiskGivesHonestMessages()
 {
-    if (::getuid() != 0)
-        QSKIP("needs root to mount a small file system");
-    QTemporaryDir mountPoint;
+    SmallDisk disk;
+    if (!disk.reason().isEmpty())
+        QSKIP(qPrintable(disk.reason()));
     // 2 MB of database in a 3 MB file system, a filler taking most of what is left.
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=3m", "tmpfs", mountPoint.path()}) != 0)
-        QSKIP("cannot mount a small file system here");
-    auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", mountPoint.path()}); });
-    const QString file = mountPoint.path() + "/TARVELO.GDB";
-    QVERIFY(QFile::copy(TestDatabase::businessTemplate(), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QFile filler(mountPoint.path() + "/filler");
-    QVERIFY(filler.open(QIODevice::WriteOnly));
-    filler.write(QByteArray(3 * 1024 * 1024 - 2097152 - 160 * 1024, 'x'));
-    filler.close();
+    disk.fill(160 * 1024);
+    const QString file = disk.database();
 
     Connection conn("full");
     conn.setParams(file, "SYSDBA", "x");
@@ -829,7 +822,7 @@ void TestData::fullDiskGivesHonestMessages()
         QVERIFY2(!f.contains("Já existe um registro"), qPrintable(f));
     }
     // Space again: the next action works without a restart.
-    filler.remove();
+    disk.free();
     if (!t.isActive())
         t.open();
     save(code);

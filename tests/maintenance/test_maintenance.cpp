@@ -5,6 +5,7 @@
 #include "PrivateConnection.h"
 #include "ScheduledBackup.h"
 #include "Session.h"
+#include "SmallDisk.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "UBackup.h"
@@ -365,22 +366,12 @@ private slots:
     // says the disk is full, leaves no delta file, and works once there is space again.
     void backupOnFullDisk()
     {
-        if (::getuid() != 0)
-            QSKIP("needs root to mount a small file system");
-        QTemporaryDir mountPoint, targets;
-        if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=3m", "tmpfs", mountPoint.path()}) != 0)
-            QSKIP("cannot mount a small file system here");
-        auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", mountPoint.path()}); });
-        const QString file = mountPoint.path() + "/TARVELO.GDB";
-        QVERIFY(QFile::copy(TestDatabase::businessTemplate(), file));
-        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-        QFile filler(mountPoint.path() + "/filler");
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-        filler.close();
-
+        SmallDisk disk;
+        if (!disk.reason().isEmpty())
+            QSKIP(qPrintable(disk.reason()));
+        disk.fill(0);
+        const QString file = disk.database();
+        QTemporaryDir targets;
         const QString target = targets.path() + "/COPIA.GDB";
         const auto outcome = DatabaseBackup::backup(file, target, kPassword);
         QCOMPARE(int(outcome.kind), int(DatabaseBackup::Outcome::Failed));
@@ -389,7 +380,7 @@ private slots:
         QVERIFY(!QFile::exists(file + ".delta"));
         QVERIFY(!QFile::exists(target));
 
-        filler.remove();
+        disk.free();
         QCOMPARE(DatabaseBackup::backup(file, target, kPassword).reason, QString());
         QVERIFY(!QFile::exists(file + ".delta"));
         QVERIFY(QFile::exists(target));
