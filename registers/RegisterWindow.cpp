@@ -489,6 +489,7 @@ void RegisterWindow::editar()
 // Rows other workstations wrote meanwhile: read on every show and after every save.
 void RegisterWindow::readFresh()
 {
+    m_picked = false;
     if (m_reopenOnShow)
         m_cache->close();
     m_cache->openFresh();
@@ -507,6 +508,12 @@ void RegisterWindow::FormShow()
         else
             showListTab();
     }
+}
+
+void RegisterWindow::closePicked()
+{
+    m_picked = true;
+    close();
 }
 
 void RegisterWindow::FormClose()
