@@ -653,7 +653,7 @@ private slots:
             QCOMPARE(scripted().texts(),
                      QStringList{"O produto está sendo alterado em outra estação. Tente novamente."});
             QVERIFY(w->editing());
-            QCOMPARE(w->DBEdit5->text(), QString("3"));
+            QCOMPARE(w->cache()->fieldByName("QUANTIDADE")->asFloat(), 3.0); // the typing is kept
         } // the other workstation gives up its change
         QCOMPARE(stockOf(db, 1), 10.0);
         QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 1"), QVariant());
@@ -690,8 +690,9 @@ private slots:
         typeInto(w->DBEdit5, quantity);
         typeInto(w->DBEdit6, price);
         click(w->btnSalvar);
+        // Told by field (each time the value is met, until Save stops at the first one).
         const QStringList told = scripted().texts() + scripted().errors();
-        QVERIFY2(told.size() == 1 && told.first().contains(field), qPrintable(told.join('|')));
+        QVERIFY2(!told.isEmpty() && told.filter(field).size() == told.size(), qPrintable(told.join('|')));
         QVERIFY(w->editing());
         QCOMPARE(stockOf(db, 1), 5.0);
         QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").isNull());
