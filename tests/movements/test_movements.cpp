@@ -656,7 +656,7 @@ private slots:
             QCOMPARE(w->cache()->fieldByName("QUANTIDADE")->asFloat(), 3.0); // the typing is kept
         } // the other workstation gives up its change
         QCOMPARE(stockOf(db, 1), 10.0);
-        QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 1"), QVariant());
+        QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 1").isNull());
         // Tried again, it goes in.
         scripted().clear();
         click(w->btnSalvar);
