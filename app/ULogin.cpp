@@ -10,6 +10,7 @@
 #include "Pictures.h"
 #include "Session.h"
 #include "Startup.h"
+#include "TextLimit.h"
 #include "UDM.h"
 #include "UMenu.h"
 #include "UTrocarSenha.h"
@@ -69,6 +70,7 @@ TFLogin::TFLogin(QWidget *parent) : QWidget(parent, Windows::fixedWindowFlags(tr
     Label1 = new QLabel(QStringLiteral("Usuário"), this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    TextLimit::toColumn(Edit1, m_dm ? m_dm->SQLConnection1 : nullptr, QStringLiteral("TUSUARIO"), QStringLiteral("LOGIN"));
     Label2 = new QLabel(QStringLiteral("Senha"), this);
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
@@ -168,9 +170,7 @@ void TFLogin::btnEntrarClick()
     const QString login = Edit1->text().toUpper();
     LoginThrottle &throttle = LoginThrottle::instance();
     if (const qint64 wait = throttle.remainingMs(login); wait > 0) {
-        Dialogs::instance().information(
-            this, QStringLiteral("Muitas tentativas com senha errada. Aguarde %1 segundos e tente novamente.")
-                      .arg((wait + 999) / 1000));
+        Dialogs::instance().information(this, LoginThrottle::waitMessage(wait));
         Edit2->clear();
         Edit2->setFocus();
         return;
@@ -178,8 +178,7 @@ void TFLogin::btnEntrarClick()
     TableCache *usuarios = DM->TBUSUARIO;
     usuarios->open();
     Accounts::dropPendingEdit(usuarios);
-    const bool found = usuarios->locate(QStringLiteral("LOGIN"), login)
-                       && Accounts::checkCurrent(usuarios, Edit2->text().toUpper());
+    const bool found = Accounts::checkLogin(usuarios, login, Edit2->text().toUpper());
     if (!found) {
         throttle.failed(login);
         Dialogs::instance().information(this, QStringLiteral("Usuário ou Senha não Conferem !"));

@@ -2,7 +2,9 @@
 #include "WidgetTools.h"
 #include "Accounts.h"
 #include "Dialogs.h"
+#include "LoginThrottle.h"
 #include "PasswordHash.h"
+#include "TextLimit.h"
 #include "UDM.h"
 #include "Windows.h"
 #include <QFormLayout>
@@ -32,6 +34,8 @@ TFTrocarSenha::TFTrocarSenha(QWidget *parent) : QDialog(parent, Windows::fixedWi
     Edit3 = edit("Edit3", false);
     Edit4 = edit("Edit4", true);
     Edit5 = edit("Edit5", true);
+    for (QLineEdit *login : {Edit1, Edit3})
+        TextLimit::toColumn(login, DM ? DM->SQLConnection1 : nullptr, QStringLiteral("TUSUARIO"), QStringLiteral("LOGIN"));
 
     btnEntrar = new QPushButton(QStringLiteral("Confirmar Alterações"), this);
     btnEntrar->setObjectName(QStringLiteral("btnEntrar"));
@@ -72,15 +76,15 @@ TFTrocarSenha::TFTrocarSenha(QWidget *parent) : QDialog(parent, Windows::fixedWi
 
 void TFTrocarSenha::btnEntrarClick()
 {
-    TableCache *usuarios = DM->TBUSUARIO;
-    usuarios->open();
-    Accounts::dropPendingEdit(usuarios);
     const QString login = Edit1->text().toUpper();
-    if (!usuarios->locate(QStringLiteral("LOGIN"), login)
-        || !Accounts::checkCurrent(usuarios, Edit2->text().toUpper())) {
-        Dialogs::instance().information(this, QStringLiteral("Usuário e/ou Senhas Digitados Errados !"));
+    LoginThrottle &throttle = LoginThrottle::instance();
+    if (const qint64 wait = throttle.remainingMs(login); wait > 0) {
+        Dialogs::instance().information(this, LoginThrottle::waitMessage(wait));
+        Edit2->setFocus();
         return;
     }
+    // The new password is checked before the old pair, so that no answer depends on
+    // whether the old password was right unless the change is then made.
     if (Edit4->text() != Edit5->text()) {
         Dialogs::instance().information(
             this, QStringLiteral("Nova Senha digitada não confere com o campo de conferimento !"));
@@ -95,6 +99,15 @@ void TFTrocarSenha::btnEntrarClick()
         Edit4->setFocus();
         return;
     }
+    TableCache *usuarios = DM->TBUSUARIO;
+    usuarios->open();
+    Accounts::dropPendingEdit(usuarios);
+    if (!Accounts::checkLogin(usuarios, login, Edit2->text().toUpper())) {
+        throttle.failed(login);
+        Dialogs::instance().information(this, QStringLiteral("Usuário e/ou Senhas Digitados Errados !"));
+        return;
+    }
+    throttle.succeeded(login);
     // Another account's login would be refused only when written; say so first.
     const QString novoLogin = Edit3->text().toUpper();
     if (Accounts::loginTaken(DM->SQLConnection1, novoLogin, login)) {

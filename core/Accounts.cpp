@@ -48,6 +48,15 @@ bool checkCurrent(TableCache *usuarios, const QString &password)
     return true;
 }
 
+bool checkLogin(TableCache *usuarios, const QString &login, const QString &password)
+{
+    if (usuarios->locate(QStringLiteral("LOGIN"), login))
+        return checkCurrent(usuarios, password);
+    static const QString decoy = PasswordHash::hash(QStringLiteral("SEM-CONTA"));
+    PasswordHash::verify(password, decoy);
+    return false;
+}
+
 QString passwordProblem(const QString &password)
 {
     if (password.isEmpty())

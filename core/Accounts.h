@@ -18,6 +18,11 @@ int hashPlainPasswords(Connection *connection);
 // cache. A row that still holds plain text and matches is re-hashed and written at once.
 bool checkCurrent(TableCache *usuarios, const QString &password);
 
+// Finds the login (upper-cased) in the users cache and checks its password as
+// checkCurrent() does. An unknown login costs a hash check too, so that neither the
+// answer nor its time tells a wrong login from a wrong password.
+bool checkLogin(TableCache *usuarios, const QString &login, const QString &password);
+
 // A Portuguese refusal for a new password (already upper-cased), or empty when it is fine.
 QString passwordProblem(const QString &password);
 

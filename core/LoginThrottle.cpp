@@ -1,5 +1,6 @@
 #include "LoginThrottle.h"
 #include <QElapsedTimer>
+#include <QString>
 #include <algorithm>
 
 qint64 LoginThrottle::now() const
@@ -40,3 +41,9 @@ void LoginThrottle::failed(const QString &login)
 }
 
 void LoginThrottle::succeeded(const QString &login) { m_entries.remove(login.toUpper()); }
+
+QString LoginThrottle::waitMessage(qint64 remainingMs)
+{
+    return QStringLiteral("Muitas tentativas com senha errada. Aguarde %1 segundos e tente novamente.")
+        .arg((remainingMs + 999) / 1000);
+}

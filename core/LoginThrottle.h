@@ -3,7 +3,7 @@
 #include <QString>
 #include <functional>
 
-// Slows down guessing at the login window: after a few wrong passwords for one login,
+// Slows down guessing at every password check (the login window and the password change): after a few wrong passwords for one login,
 // each further attempt must wait a growing delay, capped so that nobody (the last
 // administrator included) is ever locked out for good. A successful login clears it.
 class LoginThrottle {
@@ -19,6 +19,8 @@ public:
     void failed(const QString &login);
     void succeeded(const QString &login);
     void reset() { m_entries.clear(); }
+    // What the user is told while the login must wait.
+    static QString waitMessage(qint64 remainingMs);
 
     // For tests: the clock in milliseconds; an empty function restores the monotonic one.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }

@@ -1,5 +1,7 @@
 #include "Placeholders.h"
 #include "Connection.h"
+#include "DataError.h"
+#include <QTimer>
 #include <QSet>
 #include <QSqlQuery>
 #include <tuple>
@@ -50,16 +52,21 @@ void PlaceholderReservations::release(const QString &table, int code)
         m_cache.remove();
 }
 
-int PlaceholderReservations::cleanAbandoned(Connection *connection)
+int PlaceholderReservations::cleanAbandoned(Connection *connection, int graceSeconds)
 {
     int deleted = 0;
     connection->inTransaction([&] {
         deleted = 0;
         // Every workstation connects as the same database user, so each one sees the
         // others' attachments here; an embedded database has no other attachment at all.
+        const QString gone = QStringLiteral("(CONEXAO IS NULL OR CONEXAO NOT IN (SELECT MON$ATTACHMENT_ID FROM "
+                                            "MON$ATTACHMENTS))");
+        Query(connection, {QStringLiteral("UPDATE TRESERVA SET SUSPEITA = CURRENT_TIMESTAMP"),
+                           QStringLiteral("WHERE SUSPEITA IS NULL AND ") + gone})
+            .exec();
         Query left(connection, {QStringLiteral("SELECT TABELA, CODIGO, VERSAO FROM TRESERVA"),
-                                QStringLiteral("WHERE CONEXAO IS NULL OR CONEXAO NOT IN"),
-                                QStringLiteral("  (SELECT MON$ATTACHMENT_ID FROM MON$ATTACHMENTS)")});
+                                QStringLiteral("WHERE DATEADD(SECOND, CAST(:espera AS INTEGER), SUSPEITA) <= CURRENT_TIMESTAMP AND ") + gone});
+        left.setParam(QStringLiteral("espera"), graceSeconds);
         std::vector<std::tuple<QString, int, QVariant>> abandoned;
         QSqlQuery q = left.exec();
         while (q.next())
@@ -82,4 +89,43 @@ int PlaceholderReservations::cleanAbandoned(Connection *connection)
         }
     });
     return deleted;
+}
+
+int PlaceholderReservations::claim(Connection *connection)
+{
+    const QString session = QString::number(connection->sessionId());
+    Query mark(connection,
+               {QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', 'TARVELO_SESSAO', :sessao) FROM RDB$DATABASE")});
+    mark.setParam(QStringLiteral("sessao"), session);
+    mark.scalar();
+    int claimed = 0;
+    connection->inTransaction([&] {
+        Query claim(connection, {QStringLiteral("UPDATE TRESERVA SET CONEXAO = CURRENT_CONNECTION, SUSPEITA = NULL"),
+                                 QStringLiteral("WHERE SESSAO = :sessao AND CONEXAO IS DISTINCT FROM CURRENT_CONNECTION")});
+        claim.setParam(QStringLiteral("sessao"), session);
+        claimed = claim.exec().numRowsAffected();
+    });
+    return claimed;
+}
+
+void PlaceholderReservations::claimOnAttach(Connection *connection, QObject *owner)
+{
+    connection->setAttachHook([connection] {
+        try {
+            claim(connection);
+        } catch (const DataError &) {
+            // A database from before sessions gets its columns at start-up; a failure
+            // here is met again, and told, by whatever the program does next.
+        }
+    });
+    auto *timer = new QTimer(owner);
+    QObject::connect(timer, &QTimer::timeout, owner, [connection] {
+        try {
+            // Reading is enough: a lost attachment is replaced, and the hook claims.
+            Query(connection, {QStringLiteral("SELECT 1 FROM RDB$DATABASE")}).scalar();
+        } catch (const DataError &) {
+            // The server is still away: the next tick tries again, without a word.
+        }
+    });
+    timer->start(kClaimIntervalSeconds * 1000);
 }

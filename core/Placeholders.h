@@ -4,6 +4,8 @@
 #include "TableCache.h"
 #include <QString>
 
+class QObject;
+
 class Connection;
 
 // Placeholder rows of the register windows. Novo writes a row holding only its new code
@@ -20,11 +22,24 @@ public:
     void release(const QString &table, int code); // nothing when there is no such record
     TableCache *cache() { return &m_cache; }
 
-    // Removes the placeholder rows whose workstation is gone (its attachment is no longer
-    // in MON$ATTACHMENTS) and that nobody changed since they were written, with their
-    // records. A row another workstation is still filling in is never touched. Returns
-    // how many rows were deleted.
-    static int cleanAbandoned(Connection *connection);
+    // Removes the placeholder rows whose workstation is gone, with their records, and
+    // returns how many rows were deleted. A workstation cannot be told from a living one
+    // that lost its attachment (the server restarted) and has not attached again yet, so
+    // a reservation whose attachment is gone is first only marked as suspect; it is taken
+    // at a later cleaning once it stayed unclaimed for `graceSeconds`, far longer than a
+    // living program takes to attach again (claimOnAttach). A row someone changed since
+    // Novo wrote it is never deleted.
+    static constexpr int kClaimGraceSeconds = 600;
+    static int cleanAbandoned(Connection *connection, int graceSeconds = kClaimGraceSeconds);
+
+    // Marks every attachment of `connection` with its program's session number and, on
+    // each new attachment, before anything else, claims that session's reservations
+    // back. A timer owned by `owner` checks the attachment every `kClaimIntervalSeconds`,
+    // so a living program attaches again and claims soon after a server restart.
+    static constexpr int kClaimIntervalSeconds = 60;
+    static void claimOnAttach(Connection *connection, QObject *owner);
+    // Claims now; answers how many reservations came back to this attachment.
+    static int claim(Connection *connection);
 
 private:
     TableCommand m_command;

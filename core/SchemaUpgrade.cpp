@@ -19,6 +19,11 @@ void execute(Connection *c, const QString &ddl) { Query(c, {ddl}).exec(); }
 const char *kRelation = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :nome";
 const char *kTrigger = "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :nome";
 const char *kException = "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :nome";
+const char *kSessionTrigger = "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :nome "
+                              "AND RDB$TRIGGER_SOURCE CONTAINING 'TARVELO_SESSAO'";
+const char *kColumn = "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TRESERVA' "
+                      "AND RDB$FIELD_NAME = :nome";
+const char *kConstraint = "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :nome";
 const char *kIndex = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :nome";
 
 // The movement windows walk a type by code and take the highest code on these; without
@@ -65,6 +70,13 @@ bool present(Connection *c, const QString &statement)
     return exists(c, sql, name);
 }
 
+const struct {
+    const char *name, *ddl;
+} kValueChecks[] = {
+    {"CK_TPRODUTO_VALORES", "ALTER TABLE TPRODUTO ADD CONSTRAINT CK_TPRODUTO_VALORES CHECK (ESTOQUEINICIAL BETWEEN -1e9 AND 1e9 AND ESTOQUE_MINIMO BETWEEN -1e9 AND 1e9 AND ESTOQUE_MAXIMO BETWEEN -1e9 AND 1e9 AND PRECO_COMPRA BETWEEN -1e9 AND 1e9 AND PRECO_VENDA BETWEEN -1e9 AND 1e9 AND ESTOQUEATUAL BETWEEN -1e15 AND 1e15)"},
+    {"CK_TMOVIMENTACAO_VALORES", "ALTER TABLE TMOVIMENTACAO ADD CONSTRAINT CK_TMOVIMENTACAO_VALORES CHECK (QUANTIDADE BETWEEN -1e9 AND 1e9 AND PRECO_UNITARIO BETWEEN -1e9 AND 1e9 AND PRECO_TOTAL BETWEEN -1e18 AND 1e18)"},
+};
+
 } // namespace
 
 QStringList statements(const QString &script)
@@ -108,12 +120,18 @@ void run(Connection *c)
     if (!exists(c, kRelation, QStringLiteral("TRESERVA")))
         execute(c, QStringLiteral("CREATE TABLE TRESERVA (TABELA VARCHAR(31) NOT NULL, CODIGO INTEGER NOT NULL, "
                                   "CONEXAO BIGINT, VERSAO BIGINT, PRIMARY KEY (TABELA, CODIGO))"));
-    if (!exists(c, kTrigger, QStringLiteral("TRESERVA_BI")))
-        execute(c, QStringLiteral("CREATE TRIGGER TRESERVA_BI FOR TRESERVA BEFORE INSERT AS\n"
-                                  "BEGIN\n"
-                                  "  NEW.CONEXAO = CURRENT_CONNECTION;\n"
-                                  "  NEW.VERSAO = CURRENT_TRANSACTION;\n"
-                                  "END"));
+    for (const char *column : {"SESSAO BIGINT", "SUSPEITA TIMESTAMP"}) {
+        const QString name = QString::fromLatin1(column).section(' ', 0, 0);
+        if (!exists(c, kColumn, name))
+            execute(c, QStringLiteral("ALTER TABLE TRESERVA ADD %1").arg(QString::fromLatin1(column)));
+    }
+    if (!exists(c, kSessionTrigger, QStringLiteral("TRESERVA_BI")))
+        execute(c, QStringLiteral("CREATE OR ALTER TRIGGER TRESERVA_BI FOR TRESERVA BEFORE INSERT AS\n"
+                              "BEGIN\n"
+                              "  NEW.CONEXAO = CURRENT_CONNECTION;\n"
+                              "  NEW.VERSAO = CURRENT_TRANSACTION;\n"
+                              "  NEW.SESSAO = RDB$GET_CONTEXT('USER_SESSION', 'TARVELO_SESSAO');\n"
+                              "END"));
     if (!exists(c, kException, QStringLiteral("E_ULTIMO_ADMINISTRADOR")))
         execute(c, QStringLiteral("CREATE EXCEPTION E_ULTIMO_ADMINISTRADOR 'Este é o último administrador do "
                                   "sistema: ele não pode deixar de ser administrador nem ser excluído.'"));
@@ -130,6 +148,9 @@ void run(Connection *c)
                                   "      EXCEPTION E_ULTIMO_ADMINISTRADOR;\n"
                                   "  END\n"
                                   "END"));
+    for (const auto &check : kValueChecks)
+        if (!exists(c, kConstraint, QString::fromLatin1(check.name)))
+            execute(c, QString::fromLatin1(check.ddl));
     for (const auto &index : kMovementIndexes)
         if (!exists(c, kIndex, QString::fromLatin1(index.name)))
             execute(c, QString::fromLatin1(index.ddl));

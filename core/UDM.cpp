@@ -1,4 +1,5 @@
 #include "UDM.h"
+#include "Placeholders.h"
 #include "AppPaths.h"
 #include "AppSettings.h"
 #include "ConfigFile.h"
@@ -25,6 +26,8 @@ TDM::TDM(QObject *owner) : QObject(owner)
     m_settings = std::make_unique<Connection>(uniqueName(QStringLiteral("CONFIGESTOQUE")));
     SQLConnection1 = m_business.get();
     SQLConnection2 = m_settings.get();
+    // Placeholder rows this program is filling in stay its own across a server restart.
+    PlaceholderReservations::claimOnAttach(SQLConnection1, this);
 
     auto *c1 = SQLConnection1;
     addChain(c1, "TFORNECEDOR", "SQLFORNECEDOR", "TBFORNECEDOR", "DSFORNECEDOR", {}, SQLFORNECEDOR, DSPFORNECEDOR,

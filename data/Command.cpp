@@ -1,11 +1,31 @@
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "Transaction.h"
 #include <QSqlError>
 #include <QRegularExpression>
 
+namespace {
+
+bool isRead(const QString &sql)
+{
+    const QString t = sql.trimmed();
+    return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
+           || t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 QSqlQuery Command::execute()
 {
+    // A write on its own gets a transaction of ours: the driver's own commit, when it
+    // fails, leaves the engine's transaction open with its locks and nothing to end it.
+    if (!m_connection->isInTransaction() && !isRead(sql())) {
+        Transaction t(m_connection);
+        QSqlQuery q = execute();
+        t.commit();
+        return q;
+    }
     for (int attempt = 0;; ++attempt) {
         m_connection->ensureOpen();
         QSqlQuery q(m_connection->database());

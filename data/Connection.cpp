@@ -1,13 +1,16 @@
 #include "Connection.h"
 #include "DataError.h"
+#include "NativeTransaction.h"
 #include "Transaction.h"
 #include <QRandomGenerator>
 #include <QSqlQuery>
+#include <QRegularExpression>
 #include <QThread>
 #include <utility>
 
 Connection::Connection(QString connectionName) : m_name(std::move(connectionName))
 {
+    m_sessionId = qint64(QRandomGenerator::system()->generate64() >> 1) + 1;
     QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
 }
 
@@ -55,10 +58,20 @@ void Connection::open()
     QSqlDatabase db = database();
     if (db.isOpen())
         return;
+    // A damaged database is not attached again: it was told once, and nothing goes on.
+    if (m_damaged)
+        throw DataError(damagedMessage(m_database, QStringLiteral("o banco de dados foi fechado por estar danificado")),
+                        kDamagedCode);
     if (!db.isValid())
         throw DataError(QStringLiteral("O acesso a bancos Firebird não está instalado (driver QIBASE)."));
-    if (!db.open())
-        throw DataError(describe(db.lastError(), m_database), db.lastError().nativeErrorCode().toInt());
+    if (!db.open()) {
+        const QSqlError error = db.lastError();
+        if (isDamaged(error.text())) {
+            m_damaged = true;
+            throw DataError(damagedMessage(m_database, error.databaseText()), kDamagedCode);
+        }
+        throw DataError(describe(error, m_database), error.nativeErrorCode().toInt());
+    }
     // A new attachment starts with no context of its own.
     for (const auto &[name, value] : m_userContext)
         applyUserContext(name, value);
@@ -66,6 +79,8 @@ void Connection::open()
         m_lost = false;
         m_reestablished = true;
     }
+    if (m_attachHook)
+        m_attachHook();
 }
 
 void Connection::setUserContext(const QString &name, const QString &value)
@@ -97,6 +112,9 @@ void Connection::applyUserContext(const QString &name, const QString &value)
 
 void Connection::close()
 {
+    // The engine refuses to detach an attachment with an open transaction.
+    if (m_native)
+        m_native->rollback();
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
@@ -139,21 +157,38 @@ void Connection::inTransaction(const std::function<void()> &work)
     Transaction::run(this, [&](Transaction &) { work(); });
 }
 
-DataError Connection::failure(const QSqlError &error)
+DataError Connection::failure(const QSqlError &reported)
 {
+    QSqlError error = reported;
+    // The driver starts a statement's own transaction without looking at the outcome:
+    // when the engine refused to start one (a full disk), the statement then reports a
+    // missing transaction instead. Starting one here gives the real reason.
+    if (error.text().contains(QLatin1String("expecting explicit transaction start")) && m_depth == 0 && isOpen()) {
+        QSqlDatabase db = database();
+        if (db.transaction())
+            db.rollback();
+        else if (db.lastError().isValid())
+            error = db.lastError();
+    }
     const QString engine = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (error.text().contains(QLatin1String("lock time-out on wait transaction")))
+        return DataError(QStringLiteral("O registro está sendo alterado em outra estação; nada foi gravado. "
+                                        "Tente novamente.\nDetalhes: %1")
+                             .arg(engine),
+                         kLockTimeoutCode);
     if (isUpdateConflict(error))
         return DataError(QStringLiteral("O registro está sendo alterado em outra estação.\nDetalhes: %1").arg(engine),
                          kConflictCode);
     const QString text = error.text();
-    if (text.contains(QLatin1String("No space left on device")) || text.contains(QLatin1String("could not expand"))
-        || text.contains(QLatin1String("Disk full"), Qt::CaseInsensitive)) {
-        close();
-        m_lost = true;
-        return DataError(QStringLiteral("Não há espaço livre no disco do banco de dados: nada foi gravado.\n"
+    if (isDiskFull(text)) // the transaction was rolled back: the connection goes on
+        return DataError(QStringLiteral("Não há espaço em disco para o banco de dados: nada foi gravado.\n"
                                         "Libere espaço no disco e repita a operação.\nDetalhes: %1")
                              .arg(engine),
                          kLostCode);
+    if (isDamaged(text)) {
+        close();
+        m_damaged = true;
+        return DataError(damagedMessage(m_database, engine), kDamagedCode);
     }
     if (isConnectionLost(error)) {
         close();
@@ -166,36 +201,84 @@ DataError Connection::failure(const QSqlError &error)
     return DataError(describe(error, m_database), error.nativeErrorCode().toInt());
 }
 
+bool Connection::isDiskFull(const QString &text)
+{
+    // The system's own texts come in the user's language.
+    return text.contains(QLatin1String("No space left on device")) || text.contains(QLatin1String("could not expand"))
+           || text.contains(QStringLiteral("Não há espaço disponível no dispositivo"))
+           || text.contains(QLatin1String("Disk full"), Qt::CaseInsensitive);
+}
+
+bool Connection::isDamaged(const QString &text)
+{
+    static const char *const signs[] = {"consistency check", "bugcheck", "database file appears corrupt",
+                                        "wrong page type"};
+    for (const char *s : signs)
+        if (text.contains(QLatin1String(s), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString Connection::damagedMessage(const QString &databasePath, const QString &engine)
+{
+    return QStringLiteral("O banco de dados \"%1\" está danificado e não pode mais ser usado; o programa será fechado.\n"
+                          "Para voltar a trabalhar, restaure o último backup: com o programa fechado em todas as "
+                          "estações, guarde o arquivo danificado com outro nome e copie o arquivo do último backup "
+                          "para \"%1\" (em um servidor Firebird, restaure-o no servidor com nbackup -R ou gbak -c). "
+                          "Depois abra o programa de novo.\nDetalhes: %2")
+        .arg(databasePath, engine);
+}
+
 QString Connection::describe(const QSqlError &error, const QString &databasePath)
 {
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const auto detail = [&](const QString &lead) { return QStringLiteral("%1\nDetalhes: %2").arg(lead, text); };
     if (text.contains(QLatin1String("Database already opened with engine instance"))
         || (text.contains(QLatin1String("lock")) && text.contains(QLatin1String("I/O error"))))
         return QStringLiteral("O banco de dados \"%1\" já está aberto por outro programa.\n"
                               "Feche o outro programa, ou use um servidor Firebird para que várias "
                               "estações usem o mesmo banco.")
             .arg(databasePath);
-    if (text.contains(QLatin1String("No such file or directory")))
+    if (text.contains(QLatin1String("No such file or directory"))
+        || text.contains(QStringLiteral("Arquivo ou diretório inexistente")))
         return QStringLiteral("Banco de dados não encontrado: \"%1\".").arg(databasePath);
-    if (text.contains(QLatin1String("Permission denied")))
-        return QStringLiteral("Sem permissão para abrir o banco de dados \"%1\".\nDetalhes: %2").arg(databasePath, text);
+    if (text.contains(QLatin1String("Permission denied")) || text.contains(QStringLiteral("Permissão negada"))
+        || text.contains(QLatin1String("no permission for read-write access"), Qt::CaseInsensitive))
+        return detail(QStringLiteral("Sem permissão para gravar no banco de dados \"%1\": o usuário do programa (ou "
+                                     "do servidor) precisa poder ler e gravar o arquivo e a sua pasta.")
+                          .arg(databasePath));
     if (text.contains(QLatin1String("Your user name and password are not defined")))
         return QStringLiteral("Usuário ou senha do banco de dados recusados pelo servidor (\"%1\").").arg(databasePath);
     if (text.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY")))
-        return QStringLiteral("Já existe um registro com esta chave.\nDetalhes: %1").arg(text);
-    if (text.contains(QLatin1String("No space left on device")))
-        return QStringLiteral("Não há espaço livre no disco do banco de dados.\nDetalhes: %1").arg(text);
+        return detail(QStringLiteral("Já existe um registro com esta chave."));
+    if (isDiskFull(text))
+        return detail(QStringLiteral("Não há espaço em disco para o banco de dados."));
+    if (isDamaged(text))
+        return damagedMessage(databasePath, text);
     if (text.contains(QLatin1String("not a valid database")) || text.contains(QLatin1String("file is not a database"))
-        || text.contains(QLatin1String("database file appears corrupt")) || text.contains(QLatin1String("wrong page type"))
         || text.contains(QLatin1String("unsupported on-disk structure"))
         || text.contains(QLatin1String("File size is less than expected")))
-        return QStringLiteral("O arquivo \"%1\" não pode ser lido como banco de dados (arquivo danificado ou de "
-                              "outro tipo).\nDetalhes: %2")
-            .arg(databasePath, text);
+        return detail(QStringLiteral("O arquivo \"%1\" não pode ser lido como banco de dados (arquivo danificado ou de "
+                                     "outro tipo).")
+                          .arg(databasePath));
     if (isConnectionLost(error))
-        return QStringLiteral("A conexão com o banco de dados foi perdida.\nDetalhes: %1").arg(text);
+        return detail(QStringLiteral("A conexão com o banco de dados foi perdida."));
+    if (text.contains(QLatin1String("string right truncation")))
+        return detail(QStringLiteral("Um texto é longo demais para o seu campo; nada foi gravado."));
+    if (text.contains(QLatin1String("overflow"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("out of range"), Qt::CaseInsensitive)
+        || text.contains(QLatin1String("arithmetic exception"), Qt::CaseInsensitive))
+        return detail(QStringLiteral("Um valor numérico ficou grande demais para ser gravado; nada foi gravado."));
+    if (text.contains(QLatin1String("CHECK constraint")) || text.contains(QLatin1String("validation error")))
+        return detail(QStringLiteral("Um valor está fora dos limites aceitos pelo banco de dados; nada foi gravado."));
+    if (text.contains(QLatin1String("lock conflict")) || text.contains(QLatin1String("deadlock")))
+        return detail(QStringLiteral("O registro está sendo alterado em outra estação. Tente novamente."));
+    // A message of our own raised by the database (CREATE EXCEPTION): its own text.
+    static const QRegularExpression own(QStringLiteral("exception \\d+\\s*-\\s*[A-Z0-9_$]+\\s*-\\s*(.+?)(\\s*-\\s*At |$)"));
+    if (const auto m = own.match(text); m.hasMatch())
+        return detail(m.captured(1).trimmed());
     if (!databasePath.isEmpty() && !error.driverText().isEmpty()
         && error.driverText().contains(QLatin1String("open"), Qt::CaseInsensitive))
-        return QStringLiteral("Não foi possível abrir o banco de dados \"%1\".\nDetalhes: %2").arg(databasePath, text);
-    return text;
+        return detail(QStringLiteral("Não foi possível abrir o banco de dados \"%1\".").arg(databasePath));
+    return detail(QStringLiteral("O banco de dados recusou a operação."));
 }

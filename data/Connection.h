@@ -7,6 +7,7 @@
 #include <vector>
 
 class DataError;
+class NativeTransaction;
 class Transaction;
 
 // One database connection opened with exactly four parameters: Database, User_name,
@@ -31,6 +32,11 @@ public:
     QString param(const QString &key) const;
 
     void open();          // throws DataError with a Portuguese message
+    // Runs after every attach (the first one and each one after a lost connection),
+    // before the attachment is used for anything else.
+    void setAttachHook(std::function<void()> hook) { m_attachHook = std::move(hook); }
+    // A random number of this connection object, the same across its attachments.
+    qint64 sessionId() const { return m_sessionId; }
     void ensureOpen() { if (!isOpen()) open(); }
     void close();
     bool isOpen() const;
@@ -64,10 +70,19 @@ public:
     static bool isUpdateConflict(const QSqlError &error);
     static bool isConnectionLost(const QSqlError &error);
     static bool isConflict(const DataError &error);
+    static bool isDiskFull(const QString &engineText);
+    // The engine found the file damaged (a consistency check, a bugcheck, a bad page).
+    static bool isDamaged(const QString &engineText);
+    static QString damagedMessage(const QString &databasePath, const QString &engineText);
+    bool isDamaged() const { return m_damaged; }
 
     // Native code given to DataError for a lost connection.
     static constexpr int kLostCode = -902;
     static constexpr int kConflictCode = -913;
+    // A row another transaction held longer than the transaction's lock timeout.
+    static constexpr int kLockTimeoutCode = -1002;
+    // The database is damaged: the program tells it once and ends.
+    static constexpr int kDamagedCode = -1003;
 
 private:
     friend class Transaction;
@@ -79,8 +94,12 @@ private:
     bool m_rollbackOnly = false;
     int m_generation = 0; // changes whenever the attachment is dropped
     std::vector<std::function<void(bool committed)>> m_finishers;
+    NativeTransaction *m_native = nullptr; // the open native transaction, if any
     bool m_lost = false;
     bool m_reestablished = false;
     std::map<QString, QString> m_userContext;
     void applyUserContext(const QString &name, const QString &value);
+    bool m_damaged = false;
+    qint64 m_sessionId = 0;
+    std::function<void()> m_attachHook;
 };

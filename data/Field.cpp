@@ -1,4 +1,6 @@
 #include "Field.h"
+#include "ValueRanges.h"
+#include <cmath>
 #include "DataError.h"
 #include "Formats.h"
 #include "TableCache.h"
@@ -18,7 +20,13 @@ bool Field::isNumeric() const
 
 QVariant Field::value() const { return m_cache->fieldValue(m_index); }
 
-void Field::setValue(const QVariant &v) { m_cache->setFieldValue(m_index, v); }
+void Field::setValue(const QVariant &v)
+{
+    // A computed value (a total) that overflowed never reaches the row.
+    if (m_type == FieldType::Float && !v.isNull() && v.isValid() && !std::isfinite(v.toDouble()))
+        throw DataError(QStringLiteral("O valor calculado para o campo %1 é grande demais.").arg(m_fieldName));
+    m_cache->setFieldValue(m_index, v);
+}
 
 QString Field::asString() const
 {
@@ -76,9 +84,12 @@ QVariant Field::parse(const QString &text) const
         // One rule for every number typed; integers read its digits, not the double.
         const Formats::TypedNumber n = Formats::readNumber(t);
         if (m_type == FieldType::Float) {
-            if (!n.ok)
+            if (!n.ok || !std::isfinite(n.value))
                 throw DataError(invalid("um número válido").message()
                                 + (n.advice.isEmpty() ? QString() : u' ' + n.advice));
+            if (const auto range = ValueRanges::of(m_fieldName); range && !range->contains(n.value))
+                throw DataError(QStringLiteral("O campo %1 aceita valores de %2 a %3.")
+                                    .arg(m_fieldName, Formats::number(range->minimum), Formats::number(range->maximum)));
             return n.value;
         }
         bool ok = false;

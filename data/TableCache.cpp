@@ -214,6 +214,14 @@ QVariantList TableCache::keyValuesOfCurrent() const
     return keys;
 }
 
+void TableCache::openFresh()
+{
+    if (!isActive())
+        open();
+    else if (state() == DataSetState::Browse)
+        refresh();
+}
+
 void TableCache::refresh()
 {
     checkActive();

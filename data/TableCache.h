@@ -55,6 +55,9 @@ public:
     void open();    // does nothing when already open
     void close();
     void refresh(); // loads the rows again, keeping the current row by key when it can
+    // Opens, or refreshes an open cache that is browsing: rows other workstations wrote
+    // meanwhile come in. A cache with an edit in progress is left alone.
+    void openFresh();
     bool isActive() const { return m_state != DataSetState::Inactive; }
     DataSetState state() const { return m_state; }
 

@@ -1,6 +1,7 @@
 #include "Transaction.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "NativeTransaction.h"
 #include "Provider.h"
 #include "TableCache.h"
 #include <QRandomGenerator>
@@ -8,13 +9,18 @@
 #include <QSet>
 #include <QThread>
 
-Transaction::Transaction(Connection *connection) : m_connection(connection)
+Transaction::Transaction(Connection *connection, std::optional<int> lockTimeoutSeconds) : m_connection(connection)
 {
     if (m_connection->m_depth == 0) {
         m_connection->ensureOpen();
-        QSqlDatabase db = m_connection->database();
-        if (!db.transaction())
-            throw m_connection->failure(db.lastError());
+        if (lockTimeoutSeconds) {
+            m_native = std::make_unique<NativeTransaction>(m_connection, *lockTimeoutSeconds);
+            m_connection->m_native = m_native.get();
+        } else {
+            QSqlDatabase db = m_connection->database();
+            if (!db.transaction())
+                throw m_connection->failure(db.lastError());
+        }
         m_outermost = true;
         m_connection->m_rollbackOnly = false;
         m_connection->m_finishers.clear();
@@ -38,8 +44,22 @@ void Transaction::require(const Connection *other) const
                                  other ? other->param(QStringLiteral("Database")) : QString()));
 }
 
+void Transaction::requireQt() const
+{
+    if (m_connection->m_native)
+        throw DataError(QStringLiteral("Gravação recusada: este comando não pode ser usado nesta transação."));
+}
+
+int Transaction::write(const QString &sql, const QVariantMap &params)
+{
+    if (m_connection->m_native)
+        return m_connection->m_native->exec(sql, params);
+    return exec(sql, params).numRowsAffected();
+}
+
 QSqlQuery Transaction::exec(const QString &sql, const QVariantMap &params)
 {
+    requireQt();
     QSqlQuery q(m_connection->database());
     if (!q.prepare(sql))
         throw m_connection->failure(q.lastError());
@@ -68,11 +88,32 @@ void Transaction::execOneRow(const QString &sql, const QVariantMap &params)
         throw DataError::changedElsewhere();
 }
 
-void Transaction::apply(TableCache &cache) { cache.applyIn(*this); }
+void Transaction::apply(TableCache &cache)
+{
+    requireQt();
+    cache.applyIn(*this);
+}
 
 void Transaction::onFinish(std::function<void(bool)> finisher)
 {
     m_connection->m_finishers.push_back(std::move(finisher));
+}
+
+// The driver forgets its transaction when a commit fails, though the engine keeps it
+// open, with its locks, until the attachment ends: every later write would meet them.
+// Committed through the SQL statement instead, the driver keeps its handle, so a failed
+// commit can still be rolled back; after a good one the driver's stale handle is dropped.
+static bool commitQt(QSqlDatabase &db, QSqlError &error)
+{
+    {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            error = q.lastError();
+            return false;
+        }
+    }
+    db.rollback(); // the transaction has ended: this only clears the driver's handle
+    return true;
 }
 
 static void finish(Connection *c, std::vector<std::function<void(bool)>> finishers, bool committed)
@@ -99,11 +140,21 @@ void Transaction::commit()
         rollback(true);
         throw DataError(QStringLiteral("A gravação foi desfeita: uma das etapas falhou; nada foi gravado."));
     }
-    QSqlDatabase db = m_connection->database();
-    if (!db.commit()) {
-        const DataError e = m_connection->failure(db.lastError());
-        rollback(true);
-        throw e;
+    if (m_native) {
+        try {
+            m_native->commit(); // rolled back when it fails
+        } catch (const DataError &) {
+            rollback(true);
+            throw;
+        }
+        m_connection->m_native = nullptr;
+    } else {
+        QSqlDatabase db = m_connection->database();
+        QSqlError error;
+        if (!commitQt(db, error)) {
+            rollback(true); // first: the failure may close the connection
+            throw m_connection->failure(error);
+        }
     }
     m_done = true;
     m_connection->m_depth = 0;
@@ -115,6 +166,10 @@ void Transaction::rollback(bool notify)
     if (m_done)
         return;
     m_done = true;
+    if (m_outermost && m_native) {
+        m_native->rollback();
+        m_connection->m_native = nullptr;
+    }
     if (m_connection->m_generation != m_generation) {
         // The attachment was dropped meanwhile: the engine already discarded the work.
         if (m_outermost && notify)
@@ -126,20 +181,23 @@ void Transaction::rollback(bool notify)
         --m_connection->m_depth;
         return;
     }
-    QSqlDatabase db = m_connection->database();
-    if (!db.rollback() && Connection::isConnectionLost(db.lastError()))
-        m_connection->failure(db.lastError());
+    if (!m_native) {
+        QSqlDatabase db = m_connection->database();
+        if (!db.rollback() && Connection::isConnectionLost(db.lastError()))
+            m_connection->failure(db.lastError());
+    }
     m_connection->m_depth = 0;
     auto finishers = std::exchange(m_connection->m_finishers, {});
     if (notify)
         finish(m_connection, std::move(finishers), false);
 }
 
-void Transaction::run(Connection *connection, const std::function<void(Transaction &)> &work)
+void Transaction::run(Connection *connection, const std::function<void(Transaction &)> &work,
+                      std::optional<int> lockTimeoutSeconds)
 {
     constexpr int kConflictRetries = 6;
     for (int attempt = 0;; ++attempt) {
-        Transaction t(connection);
+        Transaction t(connection, lockTimeoutSeconds);
         if (!t.isOutermost()) {
             work(t);
             t.commit();
@@ -151,7 +209,8 @@ void Transaction::run(Connection *connection, const std::function<void(Transacti
             return;
         } catch (const DataError &e) {
             // Rolled back, nothing was written: running the same work again is safe.
-            if (!Connection::isConflict(e) || attempt + 1 >= kConflictRetries)
+            // A transaction with a lock timeout has waited already: its caller decides.
+            if (!Connection::isConflict(e) || attempt + 1 >= kConflictRetries || lockTimeoutSeconds)
                 throw;
             t.rollback(false);
         }

@@ -3,8 +3,11 @@
 #include <QString>
 #include <QVariantMap>
 #include <functional>
+#include <memory>
+#include <optional>
 
 class Connection;
+class NativeTransaction;
 class TableCache;
 
 // One database transaction, held by scope (RAII) and nestable.
@@ -27,9 +30,14 @@ class TableCache;
 // throws). Everything in one transaction must use its connection: apply() and
 // require() refuse another one. Caches applied inside a guard keep their change logs
 // until the outermost commit; a rollback brings them back in step with the database.
+//
+// Given a lock timeout, the outermost guard starts a NativeTransaction instead (READ
+// COMMITTED, waiting at most that many seconds for a row another workstation holds);
+// such a transaction takes statements through write() only.
 class Transaction {
 public:
-    explicit Transaction(Connection *connection); // begins, or joins the open one; throws DataError
+    // Begins, or joins the open one; throws DataError.
+    explicit Transaction(Connection *connection, std::optional<int> lockTimeoutSeconds = std::nullopt);
     ~Transaction();                               // without commit(): rolls back
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -45,6 +53,9 @@ public:
     // Like exec(), and throws the "changed at another workstation" DataError when the
     // statement touched no row.
     void execOneRow(const QString &sql, const QVariantMap &params = {});
+    // Runs a statement that returns no rows, in either kind of transaction; answers how
+    // many rows it touched.
+    int write(const QString &sql, const QVariantMap &params = {});
 
     // Writes a cache's pending changes through its provider inside this transaction.
     void apply(TableCache &cache);
@@ -57,14 +68,18 @@ public:
     // Runs `work` in a guard and commits. As the outermost transaction, an update
     // conflict rolls back and runs `work` again (a few times, after a short random
     // pause); inside another guard it simply joins. `work` must build its statements
-    // afresh each time and touch nothing outside the database before the commit.
-    static void run(Connection *connection, const std::function<void(Transaction &)> &work);
+    // afresh each time and touch nothing outside the database before the commit. A
+    // transaction with a lock timeout is not repeated: it has waited already.
+    static void run(Connection *connection, const std::function<void(Transaction &)> &work,
+                    std::optional<int> lockTimeoutSeconds = std::nullopt);
 
 private:
     void rollback(bool notify);
+    void requireQt() const;
 
     Connection *m_connection;
     bool m_outermost = false;
     bool m_done = false;
     int m_generation = 0;
+    std::unique_ptr<NativeTransaction> m_native; // the outermost guard's, when it has one
 };

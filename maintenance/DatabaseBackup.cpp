@@ -52,12 +52,9 @@ QString checkTargetFolder(const QString &target)
 
 // Copies the database file while the engine keeps it unchanged: from BEGIN BACKUP on,
 // every write goes to a separate delta file until END BACKUP merges it back.
-QString copyUnderBackupLock(const QString &source, const QString &copy, const QString &password)
+QString copyUnderBackupLock(const QString &source, const QString &copy, PrivateConnection &db)
 {
-    PrivateConnection db(source, password);
-    QString problem = db.open();
-    if (!problem.isEmpty())
-        return problem;
+    QString problem;
     QVariant state;
     problem = db.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"), &state);
     if (!problem.isEmpty())
@@ -81,6 +78,23 @@ QString copyUnderBackupLock(const QString &source, const QString &copy, const QS
     if (!ended.isEmpty())
         return QStringLiteral("o banco de dados não pôde sair do modo de cópia: %1").arg(ended);
     return DatabaseFile::clearBackupState(copy);
+}
+
+// The copy under the engine's backup lock, and afterwards no delta file left behind: a
+// BEGIN BACKUP refused half-way (a full disk) can leave an empty one that the engine,
+// back in its normal state, never uses again.
+QString copyConsistently(const QString &source, const QString &copy, const QString &password)
+{
+    PrivateConnection db(source, password);
+    if (const QString problem = db.open(); !problem.isEmpty())
+        return problem;
+    const QString result = copyUnderBackupLock(source, copy, db);
+    QVariant state;
+    const QString delta = source + QStringLiteral(".delta");
+    if (db.scalar(QStringLiteral("SELECT MON$BACKUP_STATE FROM MON$DATABASE"), &state).isEmpty() && state.toInt() == 0
+        && QFileInfo::exists(delta))
+        QFile::remove(delta);
+    return result;
 }
 
 } // namespace
@@ -125,7 +139,7 @@ Outcome backup(const QString &source, const QString &target, const QString &pass
         return refused(QStringLiteral("o destino é o próprio banco de dados"));
 
     TemporaryFile copy(temporaryName(target));
-    problem = copyUnderBackupLock(source, copy.path(), password);
+    problem = copyConsistently(source, copy.path(), password);
     if (!problem.isEmpty())
         return failed(problem);
     problem = DatabaseCheck::validate(copy.path());

@@ -1,69 +1,64 @@
 #include "PrivateConnection.h"
-#include "Connection.h"
+#include "Command.h"
+#include "DataError.h"
+#include "Transaction.h"
 #include <QAtomicInt>
-#include <QSqlError>
 #include <QSqlQuery>
-#include <QVariant>
 
 namespace {
 QAtomicInt g_serial;
 }
 
 PrivateConnection::PrivateConnection(const QString &path, const QString &password)
-    : m_name(QStringLiteral("tarvelo-maintenance-%1").arg(g_serial.fetchAndAddRelaxed(1))), m_path(path)
+    : m_connection(QStringLiteral("tarvelo-maintenance-%1").arg(g_serial.fetchAndAddRelaxed(1)))
 {
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
-    db.setDatabaseName(path);
-    db.setUserName(QStringLiteral("SYSDBA"));
-    db.setPassword(password);
-}
-
-PrivateConnection::~PrivateConnection()
-{
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
-    }
-    QSqlDatabase::removeDatabase(m_name);
+    m_connection.setParams(path, QStringLiteral("SYSDBA"), password);
 }
 
 QString PrivateConnection::open()
 {
-    QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    if (!db.isValid())
-        return QStringLiteral("o acesso a bancos Firebird não está instalado (driver QIBASE)");
-    if (!db.open())
-        return Connection::describe(db.lastError(), m_path);
+    try {
+        m_connection.open();
+    } catch (const DataError &e) {
+        return e.message();
+    }
     return {};
 }
 
 QString PrivateConnection::exec(const QString &sql)
 {
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    if (!q.exec(sql))
-        return Connection::describe(q.lastError(), m_path);
+    try {
+        // Taken as written: a block's own variables (":i") are not parameters here.
+        Transaction t(&m_connection);
+        QSqlQuery q(m_connection.database());
+        if (!q.exec(sql))
+            throw m_connection.failure(q.lastError());
+        t.commit();
+    } catch (const DataError &e) {
+        return e.message();
+    }
     return {};
 }
 
 QString PrivateConnection::scalar(const QString &sql, QVariant *value)
 {
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        return Connection::describe(q.lastError(), m_path);
-    *value = q.next() ? q.value(0) : QVariant();
+    try {
+        *value = Query(&m_connection, {sql}).scalar();
+    } catch (const DataError &e) {
+        return e.message();
+    }
     return {};
 }
 
 QString PrivateConnection::strings(const QString &sql, QStringList *values)
 {
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    q.setForwardOnly(true);
-    if (!q.exec(sql))
-        return Connection::describe(q.lastError(), m_path);
-    values->clear();
-    while (q.next())
-        values->append(q.value(0).toString().trimmed());
+    try {
+        QSqlQuery q = Query(&m_connection, {sql}).exec();
+        values->clear();
+        while (q.next())
+            values->append(q.value(0).toString().trimmed());
+    } catch (const DataError &e) {
+        return e.message();
+    }
     return {};
 }

@@ -1,13 +1,16 @@
 #pragma once
-#include <QSqlDatabase>
+#include "Connection.h"
 #include <QString>
+#include <QStringList>
+#include <QVariant>
 
 // A connection of its own to one database file, for the thread that creates it (a Qt
 // SQL connection belongs to one thread). Closed and forgotten when it goes out of scope.
+// Statements that write run in a transaction of their own, so that a refused commit (a
+// full disk) is rolled back instead of staying open with its locks.
 class PrivateConnection {
 public:
     PrivateConnection(const QString &path, const QString &password);
-    ~PrivateConnection();
     PrivateConnection(const PrivateConnection &) = delete;
     PrivateConnection &operator=(const PrivateConnection &) = delete;
 
@@ -18,5 +21,5 @@ public:
     QString strings(const QString &sql, QStringList *values);
 
 private:
-    QString m_name, m_path;
+    Connection m_connection;
 };

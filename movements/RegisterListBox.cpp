@@ -1,6 +1,9 @@
 #include "RegisterListBox.h"
 #include "Field.h"
+#include "Command.h"
 #include "TableCache.h"
+#include "TextLimit.h"
+#include <QLineEdit>
 #include <QAbstractListModel>
 #include <QKeyEvent>
 #include <QPointer>
@@ -57,6 +60,8 @@ RegisterListBox::RegisterListBox(TableCache *cache, const QString &column, QWidg
     : QComboBox(parent), m_model(new RegisterListModel(cache, column, this))
 {
     setEditable(true);
+    if (cache->command())
+        TextLimit::toColumn(lineEdit(), cache->command()->connection(), cache->command()->tableName(), column);
     setInsertPolicy(QComboBox::NoInsert);
     // Measuring every entry for the width would read the whole register.
     setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

@@ -6,8 +6,10 @@
 #include "Transaction.h"
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -31,10 +33,10 @@ void bindOld(QVariantMap &params, const MovementEffect &before)
     params.insert(QStringLiteral("old_tipo"), typedOrNull(before.type, QMetaType::fromType<QString>()));
 }
 
-constexpr int kConflictRounds = 20;
-
 const QString kReleaseReservation =
     QStringLiteral("DELETE FROM TRESERVA WHERE TABELA = 'TMOVIMENTACAO' AND CODIGO = :codigo");
+
+constexpr int kQuickConflictRounds = 10;
 
 // Raised inside the transaction to roll it back without retrying.
 struct Refused {
@@ -104,10 +106,10 @@ bool StockPosting::reserve(int code, const QString &type)
 {
     try {
         Transaction::run(m_connection, [&](Transaction &t) {
-            t.exec(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO) VALUES (:codigo, :tipo)"),
+            t.write(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO) VALUES (:codigo, :tipo)"),
                    {{QStringLiteral("codigo"), code}, {QStringLiteral("tipo"), type}});
             // The database fills in the workstation's attachment and the transaction.
-            t.exec(QStringLiteral("INSERT INTO TRESERVA (TABELA, CODIGO) VALUES ('TMOVIMENTACAO', :codigo)"),
+            t.write(QStringLiteral("INSERT INTO TRESERVA (TABELA, CODIGO) VALUES ('TMOVIMENTACAO', :codigo)"),
                    {{QStringLiteral("codigo"), code}});
         });
     } catch (const DataError &) {
@@ -123,15 +125,29 @@ bool StockPosting::reserve(int code, const QString &type)
 StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)> &movement,
                                          const std::vector<StockChange> &changes, bool productsMustExist)
 {
-    // The connection retries an update conflict a few times; a product that many
-    // workstations post on at once may need more rounds, each after a longer pause.
+    // A row another workstation holds is waited for and then written on its latest value,
+    // so workstations posting at once simply queue. Waiting ends only when the holder
+    // keeps the row past the lock timeout (the engine reports it as a lock time-out or as
+    // an update conflict): nothing was written, and the user is asked to try again.
+    // Products are changed in code order, so two postings never wait for each other.
+    std::vector<StockChange> ordered = changes;
+    std::sort(ordered.begin(), ordered.end(),
+              [](const StockChange &a, const StockChange &b) { return a.product.toInt() < b.product.toInt(); });
+    QElapsedTimer waited;
+    waited.start();
     for (int round = 1;; ++round) {
         try {
-            return writeOnce(movement, changes, productsMustExist);
+            return writeOnce(movement, ordered, productsMustExist);
         } catch (const DataError &e) {
-            if (!Connection::isConflict(e) || round >= kConflictRounds)
+            if (e.nativeCode() == Connection::kLockTimeoutCode)
+                return Result::ProductBusy;
+            if (!Connection::isConflict(e))
                 throw;
-            QThread::msleep(20 * round + QRandomGenerator::global()->bounded(50));
+            // A conflict after waiting out the timeout is the held row; a quick one (the
+            // engine meeting two writers at the same instant) is tried again at once.
+            if (waited.elapsed() >= kLockTimeoutSeconds * 800 || round >= kQuickConflictRounds)
+                return Result::ProductBusy;
+            QThread::msleep(5 + QRandomGenerator::global()->bounded(20));
         }
     }
 }
@@ -140,18 +156,22 @@ StockPosting::Result StockPosting::writeOnce(const std::function<bool(Transactio
                                              const std::vector<StockChange> &changes, bool productsMustExist)
 {
     try {
-        Transaction::run(m_connection, [&](Transaction &t) {
+        Transaction::run(
+            m_connection,
+            [&](Transaction &t) {
             t.onFinish([](bool committed) { if (committed) StockEvents::instance().notifyStockChanged(); });
             if (!movement(t))
                 throw Refused{Result::MovementChanged};
             for (const StockChange &c : changes) {
-                QSqlQuery q = t.exec(QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta "
-                                                    "WHERE CODIGO = :produto"),
-                                     {{QStringLiteral("delta"), c.delta}, {QStringLiteral("produto"), c.product}});
-                if (q.numRowsAffected() != 1 && productsMustExist)
+                const int touched =
+                    t.write(QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta "
+                                           "WHERE CODIGO = :produto"),
+                            {{QStringLiteral("delta"), c.delta}, {QStringLiteral("produto"), c.product}});
+                if (touched != 1 && productsMustExist)
                     throw Refused{Result::ProductMissing};
             }
-        });
+            },
+            kLockTimeoutSeconds);
     } catch (const Refused &r) {
         return r.result;
     }
@@ -172,10 +192,10 @@ StockPosting::Result StockPosting::save(const QVariantMap &columns, const Moveme
         [&](Transaction &t) {
             QVariantMap params = columns;
             bindOld(params, before);
-            if (t.exec(sql.join('\n'), params).numRowsAffected() != 1)
+            if (t.write(sql.join('\n'), params) != 1)
                 return false;
             if (placeholder) // a placeholder no more
-                t.exec(kReleaseReservation, {{QStringLiteral("codigo"), columns.value(QStringLiteral("CODIGO"))}});
+                t.write(kReleaseReservation, {{QStringLiteral("codigo"), columns.value(QStringLiteral("CODIGO"))}});
             return true;
         },
         changes, true);
@@ -189,7 +209,7 @@ StockPosting::Result StockPosting::remove(const QVariant &code, const MovementEf
         [&](Transaction &t) {
             QVariantMap params{{QStringLiteral("codigo"), code}};
             bindOld(params, before);
-            return t.exec(sql.join('\n'), params).numRowsAffected() == 1;
+            return t.write(sql.join('\n'), params) == 1;
         },
         changes(before, std::nullopt), false);
 }

@@ -36,11 +36,14 @@ struct ProductFacts {
 // overwritten with a value computed here, so two workstations posting on one product at
 // once both count. The movement is written only while it still holds the product,
 // quantity and type it had when it was read; otherwise another workstation changed it
-// and nothing is written. An update conflict rolls back and repeats the whole
-// transaction, which is safe because nothing of it was kept.
+// and nothing is written. The transaction is READ COMMITTED with a lock timeout: a
+// product row another workstation is writing is waited for, a few seconds at most.
 class StockPosting {
 public:
-    enum class Result { Written, MovementChanged, ProductMissing };
+    // ProductBusy: another workstation held the product's row longer than the lock
+    // timeout; nothing was written.
+    enum class Result { Written, MovementChanged, ProductMissing, ProductBusy };
+    static constexpr int kLockTimeoutSeconds = 3;
 
     explicit StockPosting(Connection *connection) : m_connection(connection) {}
 

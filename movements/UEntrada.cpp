@@ -289,10 +289,11 @@ void TFEntrada::FormShow()
 {
     DM->TBCENTRO->close();
     DM->TBCENTRO->open();
-    DM->TBPRODUTOS->open();
-    DM->TBFORNECEDOR->open();
+    // Products, suppliers and clients another workstation added meanwhile are in the lists.
+    DM->TBPRODUTOS->openFresh();
+    DM->TBFORNECEDOR->openFresh();
     if (m_kind == Kind::Exit)
-        DM->TBCLIENTE->open();
+        DM->TBCLIENTE->openFresh();
     m_cursor.first();
     navegar();
     posicionarProduto();
@@ -602,6 +603,10 @@ void TFEntrada::btnSalvarClick()
         Dialogs::instance().information(this, QStringLiteral("Produto não localizado! Por Favor informe um produto!"));
         DBEdit2->setFocus();
         return;
+    case StockPosting::Result::ProductBusy: // nothing written; the typing stays for another try
+        Dialogs::instance().information(
+            this, QStringLiteral("O produto está sendo alterado em outra estação. Tente novamente."));
+        return;
     case StockPosting::Result::MovementChanged:
         cache()->cancel();
         m_cursor.reload();
@@ -645,6 +650,11 @@ void TFEntrada::btnExcluirClick()
     const auto effect = currentEffect();
     const QVariant code = field("CODIGO")->value();
     const StockPosting::Result result = m_posting.remove(code, *effect);
+    if (result == StockPosting::Result::ProductBusy) {
+        Dialogs::instance().information(
+            this, QStringLiteral("O produto está sendo alterado em outra estação. Tente novamente."));
+        return;
+    }
     m_cursor.reload(); // the next movement, else the one before, else none
     if (result == StockPosting::Result::Written)
         refreshProduct(effect->product);

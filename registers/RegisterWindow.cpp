@@ -24,6 +24,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include "TextLimit.h"
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
@@ -261,12 +262,14 @@ QGridLayout *RegisterWindow::fourColumnGrid()
     return form;
 }
 
-QLineEdit *RegisterWindow::addListSearchBox(const QString &caption, const char *name)
+QLineEdit *RegisterWindow::addListSearchBox(const QString &caption, const char *name, const QString &column)
 {
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(caption, TabSheet2));
     auto *box = new QLineEdit(TabSheet2);
     box->setObjectName(QString::fromLatin1(name));
+    if (cache()->command())
+        TextLimit::toColumn(box, cache()->command()->connection(), cache()->command()->tableName(), column);
     row->addWidget(box, 1);
     m_listLayout->insertLayout(0, row);
     return box;
@@ -483,12 +486,18 @@ void RegisterWindow::editar()
 
 // ---------------------------------------------------------------- handlers
 
-void RegisterWindow::FormShow()
+// Rows other workstations wrote meanwhile: read on every show and after every save.
+void RegisterWindow::readFresh()
 {
     m_picked = false;
     if (m_reopenOnShow)
         m_cache->close();
-    m_cache->open();
+    m_cache->openFresh();
+}
+
+void RegisterWindow::FormShow()
+{
+    readFresh();
     if (!m_sortField.isEmpty())
         DM->OrdenarDataSet(m_cache, m_sortField);
     const bool listChosenByOpener = PageControl1->currentIndex() == 1;
@@ -668,7 +677,18 @@ void RegisterWindow::btnSalvarClick()
     if (!beforeSave())
         return;
     if (!m_newRecord || tableName().isEmpty()) {
-        writeRow();
+        try {
+            writeRow();
+        } catch (const DataError &e) {
+            if (e.nativeCode() != DataError::kChangedElsewhere)
+                throw; // the typing stays for another try
+            // What was typed can no longer be applied: show what the database holds.
+            if (m_cache->state() != DataSetState::Browse)
+                m_cache->cancel();
+            readFresh();
+            navegar();
+            throw;
+        }
     } else {
         m_cache->post();
         QVariantList values;
@@ -693,6 +713,11 @@ void RegisterWindow::btnSalvarClick()
         }
     }
     afterSave();
+    const QVariant saved = m_cache->isActive() && m_cache->recordCount() > 0 ? m_cache->fieldByName(kCodigo)->value()
+                                                                            : QVariant();
+    readFresh();
+    if (!saved.isNull())
+        locateCode(saved); // the saved row stays the one shown
     navegar();
 }
 

@@ -115,7 +115,8 @@ protected:
     enum FieldFeature { NoFeatures = 0, Highlight = 1, Keys = 2, HighlightAndKeys = 3 };
 
     QString m_sortField;         // OrdenarDataSet on show; empty: not sorted
-    bool m_reopenOnShow = false; // close and reopen the cache on show
+    bool m_reopenOnShow = false; // close and reopen the cache on show, not only refresh it
+    void readFresh();
     NewCode m_newCode = NewCode::Scan;
     QStringList m_codeQuery; // for NewCode::Query
     ListInEditing m_listInEditing = ListInEditing::Visible;
@@ -132,7 +133,8 @@ protected:
     // The list tab's layout, holding the grid; a search box goes in above it.
     QVBoxLayout *listLayout() const { return m_listLayout; }
     // A search box above the grid, its caption on its left.
-    QLineEdit *addListSearchBox(const QString &caption, const char *name);
+    // A search box over the list, as long as `column` is wide.
+    QLineEdit *addListSearchBox(const QString &caption, const char *name, const QString &column);
     // The fields area as a grid of four equal columns, for addLabelled().
     QGridLayout *fourColumnGrid();
     // Registers a data field: enabled in the editing state, disabled in browsing.

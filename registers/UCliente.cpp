@@ -108,7 +108,7 @@ void TFCliente::buildFields()
 
 void TFCliente::buildList()
 {
-    txtNome = addListSearchBox(QStringLiteral("NOME: "), "txtNome");
+    txtNome = addListSearchBox(QStringLiteral("NOME: "), "txtNome", QStringLiteral("NOME"));
     connect(txtNome, &QLineEdit::textChanged, this, [this] { txtNomeChange(); });
 
     addListColumn(kCodigo, QStringLiteral("CÓD"), 50);

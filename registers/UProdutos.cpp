@@ -202,7 +202,7 @@ void TFProdutos::buildFields()
 
 void TFProdutos::buildList()
 {
-    txtDescricao = addListSearchBox(QStringLiteral("DESCRIÇÃO: "), "txtDescricao");
+    txtDescricao = addListSearchBox(QStringLiteral("DESCRIÇÃO: "), "txtDescricao", QStringLiteral("DESCRICAO"));
     UpperCase::apply(txtDescricao, true);
     txtDescricao->installEventFilter(this);
     connect(txtDescricao, &QLineEdit::textChanged, this, [this] { txtDescricaoChange(); });

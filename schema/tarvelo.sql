@@ -150,15 +150,26 @@ CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO);
 CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS);
 COMMIT;
 
+-- Numbers a shop can mean, never Infinity or NaN (which fail every comparison). The
+-- windows refuse narrower ranges by field first; these hold for every program.
+ALTER TABLE TPRODUTO ADD CONSTRAINT CK_TPRODUTO_VALORES CHECK (ESTOQUEINICIAL BETWEEN -1e9 AND 1e9 AND ESTOQUE_MINIMO BETWEEN -1e9 AND 1e9 AND ESTOQUE_MAXIMO BETWEEN -1e9 AND 1e9 AND PRECO_COMPRA BETWEEN -1e9 AND 1e9 AND PRECO_VENDA BETWEEN -1e9 AND 1e9 AND ESTOQUEATUAL BETWEEN -1e15 AND 1e15);
+ALTER TABLE TMOVIMENTACAO ADD CONSTRAINT CK_TMOVIMENTACAO_VALORES CHECK (QUANTIDADE BETWEEN -1e9 AND 1e9 AND PRECO_UNITARIO BETWEEN -1e9 AND 1e9 AND PRECO_TOTAL BETWEEN -1e18 AND 1e18);
+COMMIT;
+
 -- Codes reserved by a placeholder row that a workstation is filling in (Novo written,
 -- Salvar or Cancelar not yet). CONEXAO is the workstation's attachment, VERSAO the
 -- transaction that wrote the placeholder (its RDB$RECORD_VERSION until someone changes
--- it). A reservation whose attachment is gone was left by a crash.
+-- it), SESSAO the running program's own number (set on its attachment as the context
+-- variable TARVELO_SESSAO): a program that attaches again, after the server restarted,
+-- claims its reservations back by it. A reservation whose attachment is gone is first
+-- marked as suspect (SUSPEITA) and only taken once it stayed unclaimed long after that.
 CREATE TABLE TRESERVA (
   TABELA VARCHAR(31) NOT NULL,
   CODIGO INTEGER NOT NULL,
   CONEXAO BIGINT,
   VERSAO BIGINT,
+  SESSAO BIGINT,
+  SUSPEITA TIMESTAMP,
   PRIMARY KEY (TABELA, CODIGO)
 );
 
@@ -167,6 +178,7 @@ CREATE TRIGGER TRESERVA_BI FOR TRESERVA BEFORE INSERT AS
 BEGIN
   NEW.CONEXAO = CURRENT_CONNECTION;
   NEW.VERSAO = CURRENT_TRANSACTION;
+  NEW.SESSAO = RDB$GET_CONTEXT('USER_SESSION', 'TARVELO_SESSAO');
 END^
 SET TERM ; ^
 

@@ -1,4 +1,5 @@
 #include "TarveloApplication.h"
+#include "Connection.h"
 #include "DataError.h"
 #include "Dialogs.h"
 #include "ProcessLocale.h"
@@ -6,6 +7,7 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+#include <utility>
 
 TarveloApplication::TarveloApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
@@ -35,6 +37,14 @@ bool TarveloApplication::notify(QObject *receiver, QEvent *event)
     try {
         return QApplication::notify(receiver, event);
     } catch (const DataError &e) {
+        if (e.nativeCode() == Connection::kDamagedCode) {
+            // Told once; then no window goes on working on a broken database.
+            static bool told = false;
+            if (!std::exchange(told, true))
+                showFailure(e.message());
+            QCoreApplication::exit(1);
+            return false;
+        }
         showFailure(e.message());
     } catch (const std::exception &e) {
         showFailure(QString::fromUtf8(e.what()));

@@ -131,10 +131,13 @@ private slots:
     void startHashesEveryPlainPassword()
     {
         TestDatabase db;
+        // The delivered database never holds the initial password as text.
+        QVERIFY2(PasswordHash::isHash(senhaDe(db, "MASTER")), qPrintable(senhaDe(db, "MASTER")));
+        QVERIFY(PasswordHash::verify("KOVBRN", senhaDe(db, "MASTER")));
         // An old database: accounts written before hashing, one without any password.
+        db.exec("UPDATE TUSUARIO SET SENHA = 'KOVBRN' WHERE LOGIN = 'MASTER'");
         db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('ANA', 'SEGREDO', 'USUARIO')");
         db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('BETO', NULL, 'USUARIO')");
-        QCOMPARE(senhaDe(db, "MASTER"), QString("KOVBRN"));
 
         TFLogin login; // its creation runs the start-up
 
@@ -385,6 +388,11 @@ private slots:
                                         << "Usuário e/ou Senhas Digitados Errados !" << false;
         QTest::newRow("differ only in case") << "kovbrn" << "chefe" << "nova" << "NOVA"
                                              << "Nova Senha digitada não confere com o campo de conferimento !" << true;
+        // A wrong old password answers exactly as a right one would: nothing tells them apart.
+        QTest::newRow("old pair wrong, new boxes differ") << "errada" << "chefe" << "nova" << "NOVA"
+                                             << "Nova Senha digitada não confere com o campo de conferimento !" << true;
+        QTest::newRow("old pair wrong, new password empty") << "errada" << "chefe" << "" << ""
+                                            << "A senha não pode ficar em branco. Digite a senha e repita-a." << false;
         // 64 characters typed, 65 once upper-cased: the check on save still holds.
         QTest::newRow("too long") << "kovbrn" << "chefe" << kLongest << kLongest
                                   << "A senha pode ter no máximo 64 caracteres." << false;
@@ -1277,6 +1285,20 @@ private slots:
         w->hide();
     }
 
+    // A damaged database is told once, whatever window meets it next.
+    void damagedDatabaseToldOnce()
+    {
+        QPushButton button;
+        QObject::connect(&button, &QPushButton::clicked, [] {
+            throw DataError(Connection::damagedMessage("/x/TARVELO.GDB", "bugcheck"), Connection::kDamagedCode);
+        });
+        button.show();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QCOMPARE(scripted().errors().size(), 1);
+        QVERIFY(scripted().errors().first().contains("está danificado"));
+    }
+
     // A password of 64 characters is taken whole by the password change and the login;
     // its first characters followed by anything else are not it.
     void longPasswordsWhole()
@@ -1375,6 +1397,48 @@ private slots:
         attempt("kovbrn");
         QCOMPARE(scripted().modalWindows, QStringList{"TFMenu"});
         QCOMPARE(LoginThrottle::instance().remainingMs("MASTER"), 0);
+    }
+
+    // The password change checks passwords too: it waits like the login window, on the
+    // same count, and a wrong login answers as a wrong password does.
+    void passwordChangeIsThrottled()
+    {
+        TestDatabase db;
+        Accounts::hashPlainPasswords(DM->SQLConnection1);
+        qint64 now = 1000000;
+        LoginThrottle::instance().setClock([&] { return now; });
+        TFTrocarSenha w;
+        activate(&w);
+        auto attempt = [&](const QString &login, const QString &password) {
+            scripted().clear();
+            w.Edit1->setText(login);
+            w.Edit2->setText(password);
+            w.Edit3->setText("chefe");
+            w.Edit4->setText("nova");
+            w.Edit5->setText("nova");
+            QTest::mouseClick(w.btnEntrar, Qt::LeftButton);
+            return scripted().last();
+        };
+        const QString wrong = "Usuário e/ou Senhas Digitados Errados !";
+        QCOMPARE(attempt("ninguem", "errada"), wrong); // no such login: the same answer
+        for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)
+            QCOMPARE(attempt("master", "errada"), wrong);
+        // The right password waits now, is not checked and changes nothing.
+        QCOMPARE(attempt("master", "kovbrn"), LoginThrottle::waitMessage(2000));
+        QCOMPARE(contaUsuarios(db, "CHEFE"), 0);
+        // The login window counts the same failures.
+        TFLogin login;
+        login.show();
+        scripted().clear();
+        login.Edit1->setText("master");
+        login.Edit2->setText("kovbrn");
+        QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+        QVERIFY(scripted().last().startsWith("Muitas tentativas"));
+        QVERIFY(scripted().modalWindows.isEmpty());
+        now += 2000;
+        QCOMPARE(attempt("master", "kovbrn"), QString("Alterações Realizadas com Sucesso !"));
+        QCOMPARE(contaUsuarios(db, "CHEFE"), 1);
+        w.hide();
     }
 
     void startupFailureToldOnce_data()

@@ -7,6 +7,7 @@
 #include "ConfigFile.h"
 #include "DataError.h"
 #include "FilterExpression.h"
+#include "SmallDisk.h"
 #include "Startup.h"
 #include "TestDatabase.h"
 #include "TestCoreMain.h"
@@ -15,6 +16,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
+#include <QSqlError>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <unistd.h>
@@ -54,6 +56,10 @@ private slots:
     void invalidDateIsStoredAsNull();
     void refusalDoesNotCrossSignals();
     void fullDiskGivesHonestMessages();
+    void failedCommitLeavesConnectionUsable();
+    void damagedDatabaseIsNotUsedAgain();
+    void engineErrorsInPortuguese_data();
+    void engineErrorsInPortuguese();
 
     void startupConfigFile_data();
     void startupConfigFile();
@@ -773,20 +779,12 @@ void TestData::refusalDoesNotCrossSignals()
 
 void TestData::fullDiskGivesHonestMessages()
 {
-    if (::getuid() != 0)
-        QSKIP("needs root to mount a small file system");
-    QTemporaryDir mountPoint;
-    // The database in a 3 MB file system, a filler taking all but 160 KB of what is left.
-    if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=3m", "tmpfs", mountPoint.path()}) != 0)
-        QSKIP("cannot mount a small file system here");
-    auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", mountPoint.path()}); });
-    const QString file = mountPoint.path() + "/TARVELO.GDB";
-    QVERIFY(QFile::copy(TestDatabase::businessTemplate(), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    QFile filler(mountPoint.path() + "/filler");
-    QVERIFY(filler.open(QIODevice::WriteOnly));
-    filler.write(QByteArray(3 * 1024 * 1024 - QFileInfo(file).size() - 160 * 1024, 'x'));
-    filler.close();
+    SmallDisk disk;
+    if (!disk.reason().isEmpty())
+        QSKIP(qPrintable(disk.reason()));
+    // 2 MB of database in a 3 MB file system, a filler taking most of what is left.
+    disk.fill(160 * 1024);
+    const QString file = disk.database();
 
     Connection conn("full");
     conn.setParams(file, "SYSDBA", "x");
@@ -819,12 +817,13 @@ void TestData::fullDiskGivesHonestMessages()
     }
     QVERIFY2(!failures.isEmpty(), "the file system never filled");
     for (const QString &f : failures) {
-        QVERIFY2(f.contains("espaço livre no disco") || f.contains("conexão com o banco de dados foi perdida"),
-                 qPrintable(f));
+        // The first error is the one told: the full disk, never what the driver said after it.
+        QVERIFY2(f.contains("Não há espaço em disco"), qPrintable(f));
+        QVERIFY2(!f.contains("transaction handle"), qPrintable(f));
         QVERIFY2(!f.contains("Já existe um registro"), qPrintable(f));
     }
     // Space again: the next action works without a restart.
-    filler.remove();
+    disk.free();
     if (!t.isActive())
         t.open();
     save(code);
@@ -837,6 +836,119 @@ void TestData::fullDiskGivesHonestMessages()
         stored << t.fieldByName("CODIGO")->asInteger();
     std::sort(stored.begin(), stored.end());
     QCOMPARE(stored, reported);
+}
+
+void TestData::failedCommitLeavesConnectionUsable()
+{
+    TestDatabase db;
+    // The engine refuses the commit of any transaction that holds a group named FALHA.
+    db.exec("CREATE EXCEPTION E_FALHA 'Gravação recusada pelo banco de dados.'");
+    db.exec("CREATE TRIGGER T_FALHA ON TRANSACTION COMMIT AS BEGIN "
+            "IF (EXISTS (SELECT 1 FROM TGRUPO WHERE DESCRICAO = 'FALHA')) THEN EXCEPTION E_FALHA; END");
+    DM->SQLConnection1->close();
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    auto save = [&](int code, const QString &name) {
+        t->insert();
+        t->fieldByName("CODIGO")->setAsInteger(code);
+        t->fieldByName("DESCRICAO")->setAsString(name);
+        t->post();
+        t->applyUpdates(0);
+    };
+    for (int round = 0; round < 2; ++round) {
+        try {
+            save(1, "FALHA");
+            QFAIL("the refused commit was reported as done");
+        } catch (const DataError &e) {
+            // The first error is the one told, not what the driver says afterwards.
+            QVERIFY2(e.message().contains("Gravação recusada pelo banco de dados."), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains("transaction handle"), qPrintable(e.message()));
+        }
+    }
+    // The connection and its transactions work again at once, and the refused transaction
+    // left neither its row nor a lock behind.
+    save(1, "PRIMEIRO");
+    Query q(DM->SQLConnection1, {"INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (2, 'SEGUNDO')"});
+    q.exec();
+    QCOMPARE(db.rows("SELECT CODIGO, DESCRICAO FROM TGRUPO ORDER BY CODIGO"),
+             (QList<QVariantList>{{1, "PRIMEIRO"}, {2, "SEGUNDO"}}));
+    db.exec("UPDATE TGRUPO SET DESCRICAO = 'OUTRA' WHERE CODIGO = 1");
+    // An autocommitted statement whose commit fails recovers the same way.
+    try {
+        Query(DM->SQLConnection1, {"INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (3, 'FALHA')"}).exec();
+        QFAIL("the refused commit was reported as done");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().contains("Gravação recusada pelo banco de dados."), qPrintable(e.message()));
+    }
+    Query(DM->SQLConnection1, {"INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (4, 'QUARTO')"}).exec();
+    QCOMPARE(db.scalar("SELECT LIST(CODIGO) FROM (SELECT CODIGO FROM TGRUPO ORDER BY CODIGO)").toString(),
+             QString("1,2,4"));
+}
+
+// The engine finds the file damaged: the user is told it is damaged and how to restore
+// the last backup, and the connection is never attached again to go on.
+void TestData::damagedDatabaseIsNotUsedAgain()
+{
+    TestDatabase db(false);
+    {
+        QFile f(db.businessPath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        const qint64 pages = f.size() / 8192;
+        for (qint64 p = pages - 20; p < pages; ++p) {
+            f.seek(p * 8192);
+            f.write(QByteArray(64, '\x07'));
+        }
+    }
+    Connection c("damaged");
+    c.setParams(db.businessPath(), "SYSDBA", "x");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            Query(&c, {"SELECT COUNT(*) FROM TPRODUTO"}).scalar();
+            QFAIL("a damaged database was read without a word");
+        } catch (const DataError &e) {
+            QCOMPARE(e.nativeCode(), Connection::kDamagedCode);
+            if (attempt == 0) {
+                QVERIFY2(e.message().contains("está danificado") && e.message().contains("último backup"),
+                         qPrintable(e.message()));
+            }
+        }
+        QVERIFY(!c.isOpen());
+    }
+}
+
+void TestData::engineErrorsInPortuguese_data()
+{
+    QTest::addColumn<QString>("engine");
+    QTest::addColumn<QString>("lead");
+    QTest::newRow("read-only file") << "no permission for read-write access to database /x/TARVELO.GDB"
+                                    << "Sem permissão para gravar no banco de dados";
+    QTest::newRow("overflow") << "arithmetic exception, numeric overflow, or string truncation - "
+                                 "Floating-point overflow.  The exponent of a floating-point operation is "
+                                 "greater than the magnitude allowed."
+                              << "Um valor numérico ficou grande demais";
+    QTest::newRow("text too long") << "arithmetic exception, numeric overflow, or string truncation - string "
+                                      "right truncation - expected length 50, actual 60"
+                                   << "Um texto é longo demais para o seu campo";
+    QTest::newRow("check") << "Operation violates CHECK constraint CK_TMOVIMENTACAO_VALORES on view or table "
+                              "TMOVIMENTACAO - At trigger 'CHECK_3'"
+                           << "Um valor está fora dos limites aceitos";
+    QTest::newRow("own exception") << "exception 1 - E_ULTIMO_ADMINISTRADOR - Este é o último administrador do "
+                                      "sistema. - At trigger 'TUSUARIO_ULTIMO_ADMINISTRADOR' line: 8, col: 7"
+                                   << "Este é o último administrador do sistema.";
+    QTest::newRow("bugcheck") << "internal Firebird consistency check (can't continue after bugcheck)"
+                              << "O banco de dados \"/x/TARVELO.GDB\" está danificado";
+    QTest::newRow("anything else") << "Dynamic SQL Error - SQL error code = -204 - Table unknown - TNADA"
+                                   << "O banco de dados recusou a operação.";
+}
+
+// What the engine says in English is only the detail under a Portuguese lead.
+void TestData::engineErrorsInPortuguese()
+{
+    QFETCH(QString, engine);
+    QFETCH(QString, lead);
+    const QString text = Connection::describe(QSqlError("Unable to execute query", engine), "/x/TARVELO.GDB");
+    QVERIFY2(text.startsWith(lead), qPrintable(text));
+    QVERIFY2(text.contains("Detalhes: " + engine), qPrintable(text));
 }
 
 // ---------------------------------------------------------------- start-up
@@ -878,7 +990,7 @@ void TestData::startupConfigFile()
     QCOMPARE(dm->SQLConnection1->isOpen(), connects);
     if (connects) {
         QCOMPARE(dm->SQLConnection1->param("Database"), db.businessPath());
-        QVERIFY(m_reports.isEmpty());
+        QVERIFY2(m_reports.isEmpty(), qPrintable(m_reports.join("|")));
     } else {
         QCOMPARE(dm->SQLConnection1->param("Database"), QString("   ")); // used unchanged
         QCOMPARE(m_reports.size(), 1);

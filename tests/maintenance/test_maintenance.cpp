@@ -5,6 +5,7 @@
 #include "PrivateConnection.h"
 #include "ScheduledBackup.h"
 #include "Session.h"
+#include "SmallDisk.h"
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "UBackup.h"
@@ -23,6 +24,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -31,6 +33,7 @@
 #include <atomic>
 #include <csignal>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -357,6 +360,30 @@ private slots:
         if (source == db.businessPath())
             QCOMPARE(digest(db.businessPath()), live);
         QVERIFY(!QFile::exists(DatabaseBackup::temporaryName(target.isEmpty() ? good : target)));
+    }
+
+    // The database's own disk is full: BEGIN BACKUP cannot make its delta file. The backup
+    // says the disk is full, leaves no delta file, and works once there is space again.
+    void backupOnFullDisk()
+    {
+        SmallDisk disk;
+        if (!disk.reason().isEmpty())
+            QSKIP(qPrintable(disk.reason()));
+        disk.fill(0);
+        const QString file = disk.database();
+        QTemporaryDir targets;
+        const QString target = targets.path() + "/COPIA.GDB";
+        const auto outcome = DatabaseBackup::backup(file, target, kPassword);
+        QCOMPARE(int(outcome.kind), int(DatabaseBackup::Outcome::Failed));
+        QVERIFY2(outcome.reason.contains("Não há espaço em disco"), qPrintable(outcome.reason));
+        QVERIFY2(!outcome.reason.contains("Concurrent"), qPrintable(outcome.reason));
+        QVERIFY(!QFile::exists(file + ".delta"));
+        QVERIFY(!QFile::exists(target));
+
+        disk.free();
+        QCOMPARE(DatabaseBackup::backup(file, target, kPassword).reason, QString());
+        QVERIFY(!QFile::exists(file + ".delta"));
+        QVERIFY(QFile::exists(target));
     }
 
     void backupReplacesExistingFile()

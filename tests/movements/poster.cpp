@@ -1,7 +1,8 @@
-// movements_poster DATABASE COUNT SEED PRODUCTS: posts COUNT entries and COUNT exits (in
-// random order, on products 1..PRODUCTS) through the program's posting code, each as
+// movements_poster DATABASE COUNT SEED PRODUCTS [TIMES]: posts COUNT entries and COUNT exits
+// (in random order, on products 1..PRODUCTS) through the program's posting code, each as
 // the window does it: a placeholder row under a new code, then the movement and its stock
-// change in one transaction. Used by the concurrency and crash tests.
+// change in one transaction. Used by the concurrency and crash tests and the contention
+// benchmark, for which it writes each posting's milliseconds, one a line, to TIMES.
 #include "ProcessLocale.h"
 #include "Command.h"
 #include "Connection.h"
@@ -10,6 +11,8 @@
 #include "StockPosting.h"
 #include <QCoreApplication>
 #include <QDate>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTime>
 #include <cstdio>
@@ -54,8 +57,13 @@ int main(int argc, char **argv)
     try {
         c.open();
         StockPosting posting(&c);
+        QFile times(argc > 5 ? QString::fromLocal8Bit(argv[5]) : QString());
+        if (argc > 5 && !times.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return 2;
         int entries = count, exits = count;
         while (entries + exits > 0) {
+            QElapsedTimer clock;
+            clock.start();
             const bool entry = exits == 0 || (entries > 0 && random.bounded(2) == 0);
             (entry ? entries : exits)--;
             const QString type = entry ? QStringLiteral("ENTRADA") : QStringLiteral("SAIDA");
@@ -72,6 +80,8 @@ int main(int argc, char **argv)
                 std::fprintf(stderr, "posting %d refused\n", code);
                 return 1;
             }
+            if (times.isOpen())
+                times.write(QByteArray::number(double(clock.nsecsElapsed()) / 1e6, 'f', 3) + '\n');
         }
     } catch (const DataError &e) {
         std::fprintf(stderr, "%s\n", qPrintable(e.message()));

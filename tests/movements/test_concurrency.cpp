@@ -4,6 +4,11 @@
 #include "ProcessLocale.h"
 #include "Connection.h"
 #include "Command.h"
+#include "DataError.h"
+#include "Placeholders.h"
+#include "StockPosting.h"
+#include "Transaction.h"
+#include <QElapsedTimer>
 #include "FirebirdEnvironment.h"
 #include "PrivateFirebirdServer.h"
 #include "TestDatabase.h"
@@ -56,6 +61,84 @@ private slots:
             Query(&c, {QStringLiteral("SELECT ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = 1")}).scalar().toDouble();
         QCOMPARE(stock, 1000 + moved);
         c.close();
+        server.stop();
+    }
+
+    // Workstation A is typing a movement when the server restarts; workstation B starts
+    // before A does anything. B's cleaning leaves A's placeholder; A attaches again, claims
+    // it and saves. Then B holds the product's row: A's posting gives up after the lock
+    // timeout, writes nothing, and goes in once B is done.
+    void restartAndHeldProductAtTwoWorkstations()
+    {
+        try {
+            restartAndHeld();
+        } catch (const DataError &e) {
+            QFAIL(qPrintable(e.message())); // told, not an abort of the whole program
+        }
+    }
+
+private:
+    void restartAndHeld()
+    {
+        PrivateFirebirdServer server(TARVELO_MOVEMENTS_PORT);
+        if (!server.start())
+            QFAIL(qPrintable(server.error()));
+        const QString remote =
+            server.remotePath(server.addDatabase(TestDatabase::businessTemplate(), QStringLiteral("RESTART.GDB")));
+        QObject owner;
+        Connection a(QStringLiteral("station-a")), b(QStringLiteral("station-b"));
+        for (Connection *c : {&a, &b})
+            c->setParams(remote, QStringLiteral("SYSDBA"), server.password());
+        PlaceholderReservations::claimOnAttach(&a, &owner);
+        PlaceholderReservations::claimOnAttach(&b, &owner);
+        Query(&a, {QStringLiteral("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL) VALUES (1, 'P', 10)")}).exec();
+        StockPosting posting(&a);
+        QVERIFY(posting.reserve(1, QStringLiteral("ENTRADA")));
+
+        server.stop();
+        QVERIFY(server.start());
+        QCOMPARE(PlaceholderReservations::cleanAbandoned(&b), 0);
+        QCOMPARE(Query(&b, {QStringLiteral("SELECT COUNT(*) FROM TMOVIMENTACAO")}).scalar().toInt(), 1);
+
+        const QVariantMap columns{{QStringLiteral("CODIGO"), 1}, {QStringLiteral("PRODUTO"), 1},
+                                  {QStringLiteral("QUANTIDADE"), 3.0}, {QStringLiteral("TIPO"), QStringLiteral("ENTRADA")}};
+        const MovementEffect before{QVariant(), QVariant(), QStringLiteral("ENTRADA")};
+        const auto changes = StockPosting::changes(std::nullopt, MovementEffect{1, 3.0, QStringLiteral("ENTRADA")});
+        auto save = [&] {
+            for (int attempt = 0;; ++attempt) {
+                try {
+                    return posting.save(columns, before, changes, true);
+                } catch (const DataError &e) {
+                    // The first action after the restart meets the dropped attachment.
+                    if (attempt > 0 || e.nativeCode() != Connection::kLostCode)
+                        throw;
+                }
+            }
+        };
+        QCOMPARE(int(save()), int(StockPosting::Result::Written));
+        auto stock = [&] {
+            return Query(&b, {QStringLiteral("SELECT ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = 1")}).scalar().toDouble();
+        };
+        QCOMPARE(stock(), 13.0);
+        QCOMPARE(Query(&b, {QStringLiteral("SELECT COUNT(*) FROM TRESERVA")}).scalar().toInt(), 0);
+
+        QVERIFY(posting.reserve(2, QStringLiteral("ENTRADA")));
+        QVariantMap second = columns;
+        second.insert(QStringLiteral("CODIGO"), 2);
+        {
+            Transaction hold(&b);
+            hold.exec(QStringLiteral("UPDATE TPRODUTO SET DESCRICAO = 'OUTRA' WHERE CODIGO = 1"));
+            QElapsedTimer clock;
+            clock.start();
+            QCOMPARE(int(posting.save(second, before, changes, true)), int(StockPosting::Result::ProductBusy));
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+            hold.commit();
+        }
+        QCOMPARE(stock(), 13.0);
+        QCOMPARE(int(posting.save(second, before, changes, true)), int(StockPosting::Result::Written));
+        QCOMPARE(stock(), 16.0);
+        a.close();
+        b.close();
         server.stop();
     }
 };

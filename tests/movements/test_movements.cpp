@@ -1,4 +1,7 @@
 #include "BackgroundColour.h"
+#include "Connection.h"
+#include "Placeholders.h"
+#include "Transaction.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBLookupComboBox.h"
@@ -22,6 +25,7 @@
 #include "URelatorioMovimentacoes.h"
 #include "USaida.h"
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QLabel>
 #include <QFile>
@@ -587,6 +591,125 @@ private slots:
         QCOMPARE(db.scalar(reservations).toInt(), 0);
         QCOMPARE(stockOf(db, 1), 3.0);
         QCOMPARE(currentCode(w.get()), 1);
+    }
+
+    // The server restarts while a movement is typed (the attachment is gone) and another
+    // workstation starts meanwhile: its cleaning only marks the reservation; the first
+    // workstation attaches again, claims it before anything else, and its Save goes in.
+    void reservationSurvivesReattach()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, "3");
+        DM->SQLConnection1->close(); // the attachment is gone; the program lives on
+
+        Connection other(QStringLiteral("newcomer"));
+        other.setParams(db.businessPath(), QStringLiteral("SYSDBA"), QStringLiteral("dbpass123"));
+        QCOMPARE(PlaceholderReservations::cleanAbandoned(&other), 0);
+        QCOMPARE(movementCount(db), 1);
+        QVERIFY(!db.scalar("SELECT SUSPEITA FROM TRESERVA").isNull());
+
+        click(w->btnSalvar);
+        QCOMPARE(scripted().texts(), QStringList{});
+        QCOMPARE(stockOf(db, 1), 3.0);
+        QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 1").toDouble(), 3.0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRESERVA").toInt(), 0);
+
+        // A reservation claimed back is no longer suspect, whatever the grace.
+        click(w->btnNovo);
+        DM->SQLConnection1->close();
+        QCOMPARE(PlaceholderReservations::cleanAbandoned(&other), 0);
+        DM->SQLConnection1->open(); // attaching again claims at once
+        QVERIFY(db.scalar("SELECT SUSPEITA FROM TRESERVA").isNull());
+        QCOMPARE(PlaceholderReservations::cleanAbandoned(&other, 0), 0);
+        QCOMPARE(movementCount(db), 2);
+        click(w->btnCancelar);
+        other.close();
+    }
+
+    // Another workstation holds the product's row (a transaction left open): the posting
+    // waits a few seconds only, says so, writes nothing and keeps what was typed.
+    void productHeldElsewhereTimesOut()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 10, 0, 100);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, "3");
+
+        Connection other(QStringLiteral("holder"));
+        other.setParams(db.businessPath(), QStringLiteral("SYSDBA"), QStringLiteral("dbpass123"));
+        {
+            Transaction hold(&other);
+            hold.exec("UPDATE TPRODUTO SET ESTOQUEATUAL = ESTOQUEATUAL + 100 WHERE CODIGO = 1");
+            QElapsedTimer clock;
+            clock.start();
+            click(w->btnSalvar);
+            QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(scripted().texts(),
+                     QStringList{"O produto está sendo alterado em outra estação. Tente novamente."});
+            QVERIFY(w->editing());
+            QCOMPARE(w->cache()->fieldByName("QUANTIDADE")->asFloat(), 3.0); // the typing is kept
+        } // the other workstation gives up its change
+        QCOMPARE(stockOf(db, 1), 10.0);
+        QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 1").isNull());
+        // Tried again, it goes in.
+        scripted().clear();
+        click(w->btnSalvar);
+        QCOMPARE(scripted().texts(), QStringList{});
+        QCOMPARE(stockOf(db, 1), 13.0);
+        other.close();
+    }
+
+    // Numbers outside what a shop can mean are refused by field, before anything is
+    // written; the database refuses them too, and never stores Infinity.
+    void numbersOutOfRange_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("field");
+        QTest::newRow("huge quantity") << "100000000000" << "2" << "QUANTIDADE";
+        QTest::newRow("huge price") << "2" << "1000000000000" << "PRECO_UNITARIO";
+        QTest::newRow("negative price") << "2" << "-1" << "PRECO_UNITARIO";
+        QTest::newRow("not a number") << "2" << "inf" << "PRECO_UNITARIO";
+    }
+    void numbersOutOfRange()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, price);
+        QFETCH(QString, field);
+        TestDatabase db;
+        addProduct(db, 1, 5, 0, 1e9);
+        auto w = openWindow(false);
+        click(w->btnNovo);
+        typeInto(w->DBEdit2, "1");
+        typeInto(w->DBEdit5, quantity);
+        typeInto(w->DBEdit6, price);
+        click(w->btnSalvar);
+        // Told by field (each time the value is met, until Save stops at the first one).
+        const QStringList told = scripted().texts() + scripted().errors();
+        QVERIFY2(!told.isEmpty() && told.filter(field).size() == told.size(), qPrintable(told.join('|')));
+        QVERIFY(w->editing());
+        QCOMPARE(stockOf(db, 1), 5.0);
+        QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").isNull());
+        click(w->btnCancelar);
+    }
+
+    void databaseRefusesWhatNoWindowWould()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 5, 0, 100);
+        for (const char *sql : {"INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE) VALUES (1, 1e300)",
+                                "INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE, PRECO_UNITARIO, PRECO_TOTAL) "
+                                "VALUES (2, 1e9, 1e9, 1e300 * 1e300)",
+                                "UPDATE TPRODUTO SET ESTOQUEATUAL = 1e300 WHERE CODIGO = 1"})
+            QVERIFY_THROWS_EXCEPTION(std::exception, db.exec(sql));
+        QCOMPARE(movementCount(db), 0);
+        QCOMPARE(stockOf(db, 1), 5.0);
     }
 
     void handTypedTotalNeverSurvives()

@@ -210,6 +210,10 @@ private slots:
     void crashedPlaceholderIsCleanedAtStart_data();
     void crashedPlaceholderIsCleanedAtStart();
     void placeholderOfLivingWorkstationIsKept();
+    void listsReadFreshRows_data() { eachWindow(); }
+    void listsReadFreshRows();
+    void refusedSaveShowsStoredValues_data() { eachWindow(); }
+    void refusedSaveShowsStoredValues();
     void vanishedPlaceholderIsStoredAnew_data();
     void vanishedPlaceholderIsStoredAnew();
 };
@@ -1166,6 +1170,13 @@ void TestRegisters::crashedPlaceholderIsCleanedAtStart()
 
     QObject owner;
     Startup::run(&owner, [](const QString &m) { scripted().error(nullptr, m); });
+    // The first start cannot tell a crash from a workstation whose server restarted: it
+    // only marks the reservation. A start long after, with nobody claiming it, cleans.
+    QCOMPARE(rowCount(db, "TRESERVA"), 1);
+    QCOMPARE(rowCount(db, m.table), 2);
+    db.exec("UPDATE TRESERVA SET SUSPEITA = DATEADD(-1 DAY TO SUSPEITA)");
+    QObject later;
+    Startup::run(&later, [](const QString &m) { scripted().error(nullptr, m); });
 
     QVERIFY(scripted().errors().isEmpty());
     QCOMPARE(rowCount(db, "TRESERVA"), 0);
@@ -1236,6 +1247,58 @@ void TestRegisters::vanishedPlaceholderIsStoredAnew()
     QCOMPARE(rowCount(db, "TRESERVA"), 0);
     QVERIFY(browsing(w.get()));
     QCOMPARE(currentCode(w.get()), storedAs);
+}
+
+// Rows another workstation wrote show when the window opens and after each save in it.
+void TestRegisters::listsReadFreshRows()
+{
+    QFETCH(QString, window);
+    TestDatabase db;
+    const Member m = memberOf(window);
+    insertRow(db, m, 1, "PRIMEIRO");
+    openWindow(window); // opened once and closed: the cache stays open behind it
+    insertRow(db, m, 2, "OUTRA ESTACAO");
+    auto w = openWindow(window);
+    auto codes = [&] {
+        QList<int> c = visibleCodes(w->cache());
+        std::sort(c.begin(), c.end());
+        return c;
+    };
+    QCOMPARE(codes(), (QList<int>{1, 2}));
+
+    insertRow(db, m, 3, "MAIS UMA");
+    press(w.get(), Qt::Key_F2);
+    typeText("mudado");
+    press(w.get(), Qt::Key_F5);
+    QVERIFY(browsing(w.get()));
+    QCOMPARE(codes(), (QList<int>{1, 2, 3}));
+}
+
+// Another workstation changed the row meanwhile: Save is refused and the window shows what
+// the database holds, not the typing that was refused nor the row as first read.
+void TestRegisters::refusedSaveShowsStoredValues()
+{
+    QFETCH(QString, window);
+    TestDatabase db;
+    const Member m = memberOf(window);
+    insertRow(db, m, 1, "PRIMEIRO");
+    auto w = openWindow(window);
+    press(w.get(), Qt::Key_F2);
+    typeText("meu texto");
+    db.exec(QStringLiteral("UPDATE %1 SET %2 = 'OUTRA ESTACAO' WHERE CODIGO = 1").arg(m.table, m.textColumn));
+    press(w.get(), Qt::Key_F5);
+    QCOMPARE(scripted().shown.size(), size_t(1));
+    QVERIFY2(scripted().last().contains("outra estação"), qPrintable(scripted().last()));
+    QCOMPARE(textOf(db, m, 1).toString(), QString("OUTRA ESTACAO"));
+    QVERIFY(browsing(w.get()));
+    QCOMPARE(w->cache()->fieldByName(m.textColumn)->asString(), QString("OUTRA ESTACAO"));
+    int shown = 0;
+    for (DBEdit *e : w->findChildren<DBEdit *>())
+        if (e->field() && e->field()->fieldName() == m.textColumn) {
+            QCOMPARE(e->text(), QString("OUTRA ESTACAO"));
+            ++shown;
+        }
+    QVERIFY(shown > 0);
 }
 
 TARVELO_TEST_MAIN(TestRegisters)

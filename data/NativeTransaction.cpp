@@ -1,0 +1,220 @@
+#include "NativeTransaction.h"
+#include "Connection.h"
+#include "DataError.h"
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QTime>
+#include <cmath>
+#include <cstring>
+#include <ibase.h>
+#include <memory>
+#include <vector>
+
+namespace {
+
+static_assert(sizeof(ISC_STATUS) == sizeof(intptr_t));
+
+// A statement handle freed when it goes out of scope.
+struct Statement {
+    isc_stmt_handle handle = 0;
+    ~Statement()
+    {
+        if (handle) {
+            ISC_STATUS_ARRAY ignored;
+            isc_dsql_free_statement(ignored, &handle, DSQL_drop);
+        }
+    }
+};
+
+struct FreeSqlda {
+    void operator()(XSQLDA *p) const { std::free(p); }
+};
+
+template <class T> QByteArray raw(const T &v) { return QByteArray(reinterpret_cast<const char *>(&v), sizeof v); }
+
+ISC_DATE encodeDate(const QDate &d)
+{
+    static const QDate base(1858, 11, 17); // the engine's day zero
+    return ISC_DATE(base.daysTo(d));
+}
+
+ISC_TIME encodeTime(const QTime &t)
+{
+    return ISC_TIME(QTime(0, 0).msecsTo(t)) * 10; // units of 1/10000 s
+}
+
+} // namespace
+
+QSqlError NativeTransaction::errorFrom(const intptr_t *status, const QString &what)
+{
+    const ISC_STATUS *vector = status;
+    const ISC_LONG sqlcode = isc_sqlcode(vector);
+    QString text;
+    char buffer[512];
+    while (fb_interpret(buffer, sizeof buffer, &vector)) {
+        if (!text.isEmpty())
+            text += QLatin1String(" - ");
+        text += QString::fromUtf8(buffer);
+    }
+    return QSqlError(what, text, QSqlError::StatementError, QString::number(sqlcode));
+}
+
+NativeTransaction::NativeTransaction(Connection *connection, int lockTimeoutSeconds) : m_connection(connection)
+{
+    m_connection->ensureOpen();
+    const QVariant handle = m_connection->database().driver()->handle();
+    // The QIBASE driver hands out its isc_db_handle (a typedef of an unsigned integer).
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        throw DataError(QStringLiteral("O acesso ao banco de dados não oferece o controle de transações necessário."));
+    m_db = *static_cast<const isc_db_handle *>(handle.constData());
+
+    const char tpb[] = {isc_tpb_version3,       isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                        isc_tpb_wait,           isc_tpb_lock_timeout, 4,
+                        char(lockTimeoutSeconds & 0xFF), char((lockTimeoutSeconds >> 8) & 0xFF), 0, 0};
+    isc_start_transaction(m_status, &m_handle, 1, &m_db, short(sizeof tpb), tpb);
+    if (m_status[0] == 1 && m_status[1])
+        fail(QStringLiteral("Could not start transaction"));
+}
+
+NativeTransaction::~NativeTransaction() { rollback(); }
+
+void NativeTransaction::rollback()
+{
+    if (!m_handle)
+        return;
+    ISC_STATUS_ARRAY status;
+    isc_rollback_transaction(status, &m_handle);
+    m_handle = 0; // a lost attachment took the transaction with it
+}
+
+void NativeTransaction::fail(const QString &what)
+{
+    const QSqlError error = errorFrom(m_status, what);
+    rollback(); // first: a connection closed on this error must have nothing open
+    throw m_connection->failure(error);
+}
+
+void NativeTransaction::commit()
+{
+    if (!m_handle)
+        throw DataError(QStringLiteral("A gravação foi desfeita: nada foi gravado."));
+    isc_commit_transaction(m_status, &m_handle);
+    if (m_status[0] == 1 && m_status[1])
+        fail(QStringLiteral("Unable to commit transaction"));
+    m_handle = 0;
+}
+
+int NativeTransaction::exec(const QString &sql, const QVariantMap &params)
+{
+    if (!m_handle)
+        throw DataError(QStringLiteral("A gravação foi desfeita: nada foi gravado."));
+    // Named parameters become positional ones, in order of appearance.
+    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QStringList names;
+    QString text = sql;
+    text.replace(placeholder, QStringLiteral("?"));
+    for (auto it = placeholder.globalMatch(sql); it.hasNext();)
+        names << it.next().captured(1);
+
+    Statement stmt;
+    if (isc_dsql_allocate_statement(m_status, &m_db, &stmt.handle))
+        fail(QStringLiteral("Could not allocate statement"));
+    const QByteArray utf8 = text.toUtf8();
+    if (isc_dsql_prepare(m_status, &m_handle, &stmt.handle, 0, utf8.constData(), SQL_DIALECT_V6, nullptr))
+        fail(QStringLiteral("Could not prepare statement"));
+
+    const int n = std::max<int>(1, int(names.size()));
+    std::unique_ptr<XSQLDA, FreeSqlda> in(static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(n))));
+    in->version = SQLDA_VERSION1;
+    in->sqln = short(n);
+    if (isc_dsql_describe_bind(m_status, &stmt.handle, 1, in.get()))
+        fail(QStringLiteral("Could not describe input statement"));
+    if (in->sqld != names.size())
+        throw DataError(QStringLiteral("Parâmetros do comando não conferem: %1").arg(sql));
+
+    std::vector<QByteArray> buffers(names.size());
+    std::vector<short> nulls(names.size(), 0);
+    for (int i = 0; i < names.size(); ++i) {
+        XSQLVAR &v = in->sqlvar[i];
+        const auto found = params.constFind(names[i]);
+        if (found == params.cend())
+            throw DataError(QStringLiteral("Parâmetro '%1' sem valor.").arg(names[i]));
+        const QVariant value = *found;
+        QByteArray &b = buffers[size_t(i)];
+        v.sqltype |= 1; // every input may be NULL
+        v.sqlind = &nulls[size_t(i)];
+        if (value.isNull() || !value.isValid()) {
+            nulls[size_t(i)] = -1;
+            b.resize(std::max<int>(8, v.sqllen + 2));
+            b.fill(0);
+            v.sqldata = b.data();
+            continue;
+        }
+        auto scaled = [&](double d) { return std::llround(d * std::pow(10.0, -v.sqlscale)); };
+        switch (v.sqltype & ~1) {
+        case SQL_SHORT: b = raw(short(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
+        case SQL_LONG: b = raw(ISC_LONG(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
+        case SQL_INT64: b = raw(ISC_INT64(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
+        case SQL_FLOAT: b = raw(float(value.toDouble())); break;
+        case SQL_DOUBLE: b = raw(value.toDouble()); break;
+        case SQL_TYPE_DATE: b = raw(encodeDate(value.toDate())); break;
+        case SQL_TYPE_TIME: b = raw(encodeTime(value.toTime())); break;
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = value.toDateTime();
+            b = raw(ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time())});
+            break;
+        }
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            // Sent as a text of its own length; the engine refuses one too long for the column.
+            const QByteArray s = value.toString().toUtf8();
+            const short len = short(std::min<qsizetype>(s.size(), 32765));
+            b = raw(len) + s.left(len);
+            v.sqltype = SQL_VARYING | 1;
+            v.sqllen = len;
+            break;
+        }
+        default:
+            throw DataError(QStringLiteral("Tipo de parâmetro não suportado em '%1'.").arg(names[i]));
+        }
+        v.sqldata = b.data();
+    }
+
+    if (isc_dsql_execute(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, names.isEmpty() ? nullptr : in.get()))
+        fail(QStringLiteral("Unable to execute query"));
+
+    // Rows touched, by the kind of statement.
+    const char items[] = {isc_info_sql_stmt_type, isc_info_sql_records};
+    char info[128];
+    if (isc_dsql_sql_info(m_status, &stmt.handle, sizeof items, items, sizeof info, info))
+        fail(QStringLiteral("Could not get statement info"));
+    int type = 0, inserted = 0, updated = 0, deleted = 0;
+    for (const char *p = info; p < info + sizeof info && *p != isc_info_end;) {
+        const char item = *p++;
+        const short len = short(isc_vax_integer(p, 2));
+        p += 2;
+        if (item == isc_info_sql_stmt_type) {
+            type = int(isc_vax_integer(p, len));
+        } else if (item == isc_info_sql_records) {
+            for (const char *q = p; q < p + len && *q != isc_info_end;) {
+                const char count = *q++;
+                const short clen = short(isc_vax_integer(q, 2));
+                q += 2;
+                const int value = int(isc_vax_integer(q, clen));
+                q += clen;
+                if (count == isc_info_req_insert_count) inserted = value;
+                else if (count == isc_info_req_update_count) updated = value;
+                else if (count == isc_info_req_delete_count) deleted = value;
+            }
+        }
+        p += len;
+    }
+    switch (type) {
+    case isc_info_sql_stmt_insert: return inserted;
+    case isc_info_sql_stmt_update: return updated;
+    case isc_info_sql_stmt_delete: return deleted;
+    default: return inserted + updated + deleted;
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+#include <QSqlError>
+#include <QString>
+#include <QVariantMap>
+#include <cstdint>
+
+class Connection;
+
+// A transaction started through the Firebird C API on a connection's own attachment,
+// for the writes that must not freeze a window: READ COMMITTED, and a row held by
+// another workstation is waited for at most `lockTimeoutSeconds`. The Qt driver can only
+// start SNAPSHOT transactions that wait without limit, and it loses its handle when a
+// commit fails; here a failed commit is rolled back, so the attachment stays usable.
+//
+// Statements take named parameters (":name") with bound values only: integers, doubles,
+// texts, dates, times and NULL (a null QVariant). Errors are turned into the connection's
+// Portuguese DataError after the transaction has been rolled back.
+class NativeTransaction {
+public:
+    NativeTransaction(Connection *connection, int lockTimeoutSeconds);
+    ~NativeTransaction(); // rolls back when not committed
+    NativeTransaction(const NativeTransaction &) = delete;
+    NativeTransaction &operator=(const NativeTransaction &) = delete;
+
+    // Runs one statement that returns no rows; answers how many rows it touched.
+    int exec(const QString &sql, const QVariantMap &params = {});
+    void commit();   // throws DataError; a failed commit is rolled back
+    void rollback(); // never throws
+    bool isActive() const { return m_handle != 0; }
+
+    // The engine's error from a status vector, as the Qt driver would report it.
+    static QSqlError errorFrom(const intptr_t *status, const QString &what);
+
+private:
+    [[noreturn]] void fail(const QString &what);
+
+    Connection *m_connection;
+    unsigned int m_db = 0;
+    unsigned int m_handle = 0;
+    intptr_t m_status[20] = {};
+};
