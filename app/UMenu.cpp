@@ -599,6 +599,16 @@ void TFMenu::VerificarEstoque1Click()
     txtEstoqueMinimo->atualizar(); // a correction may have moved products across their minimum
 }
 
-void TFMenu::BancodeDados1Click() { abrir(QStringLiteral("TFBancoDeDados")); }
-void TFMenu::RealizarRestaurarBackup1Click() { abrir(QStringLiteral("TFBackup")); }
+// Both can replace the whole database or where it is copied to: administrators only.
+void TFMenu::BancodeDados1Click()
+{
+    if (administrador())
+        abrir(QStringLiteral("TFBancoDeDados"));
+}
+
+void TFMenu::RealizarRestaurarBackup1Click()
+{
+    if (administrador())
+        abrir(QStringLiteral("TFBackup"));
+}
 void TFMenu::Sair1Click() { close(); }

@@ -1,4 +1,5 @@
 #include "FirebirdEnvironment.h"
+#include "ProgramEnd.h"
 #include "TarveloApplication.h"
 #include "ULogin.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
         TFLogin login;
         if (login.startFailed())
             return 1;
+        ProgramEnd::instance().install(); // after the engine set up its own signal handlers
         login.show();
         rc = app.exec();
     } // the data module closes both connections here, before the engine shuts down

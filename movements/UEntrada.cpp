@@ -399,13 +399,6 @@ bool TFEntrada::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- Save
 
-void TFEntrada::writeTypedText()
-{
-    for (QWidget *w : dataFields())
-        if (auto *bound = dynamic_cast<BoundControl *>(w))
-            bound->updateRecord(); // an invalid date or number stops Save here, nothing written
-}
-
 bool TFEntrada::limitQuestion(const ProductFacts &product, const QString &type, double newStock)
 {
     if (type == QLatin1String("ENTRADA") && product.maximum < newStock)
@@ -427,9 +420,10 @@ void TFEntrada::discardAfterRefusal()
 
 void TFEntrada::btnSalvarClick()
 {
+    if (!storeTypedValues())
+        return;
     if (m_saveTarget)
         m_saveTarget->setFocus();
-    writeTypedText();
 
     const QVariant productCode = field("PRODUTO")->value();
     const auto product = m_posting.product(productCode);

@@ -76,7 +76,6 @@ private:
     void build();
     void navigate(int button);
     void posicionarProduto();
-    void writeTypedText();
     void refreshProduct(const QVariant &code);
     void discardAfterRefusal();
     bool limitQuestion(const ProductFacts &product, const QString &type, double newStock);
