@@ -7,12 +7,13 @@ int main(int argc, char **argv)
 {
     FirebirdEnvironment::prepareLockFolder();
     TarveloApplication app(argc, argv);
+    ProgramEnd::instance().install();
     int rc = 0;
     {
         TFLogin login;
         if (login.startFailed())
             return 1;
-        ProgramEnd::instance().install(); // after the engine set up its own signal handlers
+        ProgramEnd::instance().reclaimSignals(); // the engine set up its own when it started
         login.show();
         rc = app.exec();
     } // the data module closes both connections here, before the engine shuts down

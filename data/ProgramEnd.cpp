@@ -78,16 +78,23 @@ void ProgramEnd::install()
     m_notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &ProgramEnd::signalArrived);
 
+    ISC_STATUS_ARRAY status;
+    fb_shutdown_callback(status, refuseEngineShutdown, fb_shut_confirmation, nullptr);
+    reclaimSignals();
+    g_previousHandler = qInstallMessageHandler(watchMessages);
+    std::atexit(atExit);
+}
+
+void ProgramEnd::reclaimSignals()
+{
+    if (!m_notifier)
+        return;
     struct sigaction action = {};
     action.sa_handler = forward;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGHUP, SIGINT})
         ::sigaction(signal, &action, nullptr);
-    ISC_STATUS_ARRAY status;
-    fb_shutdown_callback(status, refuseEngineShutdown, fb_shut_confirmation, nullptr);
-    g_previousHandler = qInstallMessageHandler(watchMessages);
-    std::atexit(atExit);
 }
 
 void ProgramEnd::signalArrived()

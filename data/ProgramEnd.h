@@ -16,10 +16,14 @@ class ProgramEnd : public QObject {
 public:
     static ProgramEnd &instance();
 
-    // Takes the signals over from the engine and watches for the display going away.
-    // Called once the databases are connected (the engine sets up its own handlers when
-    // it starts); later calls do nothing.
+    // Takes the signals over and watches for the display going away; call it once the
+    // application object exists, before the first connection. Until the program's own
+    // handlers are back (reclaimSignals()), a signal the engine catches is refused to the
+    // engine and handed over here.
     void install();
+    // The engine puts its own handlers in place when it first attaches a database: after
+    // the first connection, the program takes the signals back.
+    void reclaimSignals();
     bool installed() const { return m_notifier != nullptr; }
 
     // Ends the process now, after the steps above.

@@ -23,12 +23,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: end_helper FOLDER [exit]\n");
         return 2;
     }
+    ProgramEnd::instance().install();
     AppPaths::setExeFolder(QString::fromLocal8Bit(argv[1]));
     AppSettings::reload();
     TDM dm;
     DM = &dm;
     dm.connectDatabases();
-    ProgramEnd::instance().install();
+    ProgramEnd::instance().reclaimSignals();
 
     TFGrupo window;
     window.show();

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -358,8 +359,11 @@ void TestReports::filesReplacedOnlyByCompleteFiles()
         QVERIFY(old.open(QIODevice::WriteOnly));
         old.write("o arquivo anterior");
     }
-    if (failure == "readonly")
+    if (failure == "readonly") {
+        if (::geteuid() == 0)
+            QSKIP("root may write any file");
         QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
     struct Stop {};
     auto source = memoryRows(3000);
     bool refused = false;
