@@ -3,10 +3,12 @@
 #include <QSocketNotifier>
 #include <QSqlDatabase>
 #include <QThread>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <ibase.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -109,18 +111,22 @@ void ProgramEnd::endNow(int exitCode)
     if (g_ending)
         ::_exit(exitCode); // a second request while ending: the first one is stuck
     g_ending = 1;
-    // Whatever hangs below (a server that no longer answers), the process ends in 2 s.
-    ::signal(SIGALRM, SIG_DFL);
-    ::alarm(2);
+    // Whatever hangs below (a server that no longer answers, the engine taking its time
+    // to let go of a file), the process ends within 2 s; a transaction not rolled back
+    // by then is undone by the engine as after a crash.
+    std::thread([exitCode] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1900));
+        ::_exit(exitCode);
+    }).detach();
     m_notifier->setEnabled(false);
     emit ending();
-    for (const QString &name : QSqlDatabase::connectionNames()) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (!db.isValid() || !db.isOpen())
-            continue;
-        db.rollback();
-        db.close();
-    }
+    const QStringList names = QSqlDatabase::connectionNames();
+    for (const QString &name : names)
+        if (QSqlDatabase db = QSqlDatabase::database(name, false); db.isValid() && db.isOpen())
+            db.rollback();
+    for (const QString &name : names)
+        if (QSqlDatabase db = QSqlDatabase::database(name, false); db.isValid() && db.isOpen())
+            db.close();
     // Nothing else runs: not the engine's exit handler, not the windows' destructors.
     ::_exit(exitCode);
 }
