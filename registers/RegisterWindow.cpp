@@ -496,6 +496,7 @@ void RegisterWindow::editar()
 
 void RegisterWindow::FormShow()
 {
+    m_picked = false;
     if (m_reopenOnShow)
         m_cache->close();
     m_cache->open();
@@ -509,6 +510,12 @@ void RegisterWindow::FormShow()
         else
             showListTab();
     }
+}
+
+void RegisterWindow::closePicked()
+{
+    m_picked = true;
+    close();
 }
 
 void RegisterWindow::FormClose()

@@ -11,12 +11,10 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QUrl>
-#include <locale.h>
 #include <xlsxwriter.h>
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -113,27 +111,9 @@ private:
 
 namespace {
 
-// libxlsxwriter prints numbers with the C library under the thread's locale: under the
-// Brazilian one "1,5" would land in the sheet's XML, which spreadsheets read as 0.
-class CNumbers {
-public:
-    CNumbers() : m_c(newlocale(LC_NUMERIC_MASK, "C", duplocale(LC_GLOBAL_LOCALE))), m_old(uselocale(m_c)) {}
-    ~CNumbers()
-    {
-        uselocale(m_old);
-        freelocale(m_c);
-    }
-    CNumbers(const CNumbers &) = delete;
-    CNumbers &operator=(const CNumbers &) = delete;
-
-private:
-    locale_t m_c, m_old;
-};
-
 void writeRows(const RowSource &rows, const Variant &variant, const QString &path, const QString &shown,
                const Progress &progress)
 {
-    const CNumbers cNumbers;
     std::vector<int> source;
     for (const QString &c : variant.columns) {
         const int i = rows.columnIndex(c);

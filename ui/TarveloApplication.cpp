@@ -1,6 +1,7 @@
 #include "TarveloApplication.h"
 #include "DataError.h"
 #include "Dialogs.h"
+#include "ProcessLocale.h"
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -11,6 +12,7 @@ TarveloApplication::TarveloApplication(int &argc, char **argv) : QApplication(ar
     // No display name: Qt would append it to every window title ("Login — Tarvelo").
     // Message boxes take their caption from the application name.
     setApplicationName(QStringLiteral("Tarvelo"));
+    ProcessLocale::keepCForLibraries();
     // Only Sair or closing the main or login window ends the program (they quit
     // explicitly); closing a box or a dialog never does, whatever else is visible.
     setQuitOnLastWindowClosed(false);
