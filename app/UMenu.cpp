@@ -628,6 +628,17 @@ void TFMenu::TrocarUsuario1Click()
     hide(); // the login window, which showed this one, goes on from there
 }
 
-void TFMenu::BancodeDados1Click() { abrir(QStringLiteral("TFBancoDeDados")); }
-void TFMenu::RealizarRestaurarBackup1Click() { abrir(QStringLiteral("TFBackup")); }
+
+// Both can replace the whole database or where it is copied to: administrators only.
+void TFMenu::BancodeDados1Click()
+{
+    if (administrador())
+        abrir(QStringLiteral("TFBancoDeDados"));
+}
+
+void TFMenu::RealizarRestaurarBackup1Click()
+{
+    if (administrador())
+        abrir(QStringLiteral("TFBackup"));
+}
 void TFMenu::Sair1Click() { close(); }

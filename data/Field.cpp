@@ -60,19 +60,20 @@ QString Field::format(const QVariant &v, FieldType type, DisplayFormat display)
 
 QString Field::displayText() const { return format(value(), m_type, m_display); }
 
-QVariant Field::parse(const QString &text) const
+QVariant Field::parse(const QString &text, const QString &shownName) const
 {
     const QString t = text.trimmed();
+    const QString name = shownName.isEmpty() ? m_fieldName : shownName;
     auto invalid = [&](const char *kind) {
         return DataError(QStringLiteral("'%1' não é %2 para o campo %3.")
-                             .arg(text.trimmed(), QString::fromUtf8(kind), m_fieldName));
+                             .arg(text.trimmed(), QString::fromUtf8(kind), name));
     };
     switch (m_type) {
     case FieldType::String:
         if (text.isEmpty())
             return nullOf(FieldType::String);
         if (m_size > 0 && text.size() > m_size)
-            throw DataError(QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(m_fieldName).arg(m_size));
+            throw DataError(QStringLiteral("O campo %1 aceita no máximo %2 caracteres.").arg(name).arg(m_size));
         return text;
     case FieldType::Blob:
         return text.isEmpty() ? nullOf(FieldType::Blob) : QVariant(text.toUtf8());
@@ -126,4 +127,4 @@ QVariant Field::parse(const QString &text) const
     return text;
 }
 
-void Field::setAsString(const QString &text) { setValue(parse(text)); }
+void Field::setAsString(const QString &text, const QString &shownName) { setValue(parse(text, shownName)); }

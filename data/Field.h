@@ -45,15 +45,16 @@ public:
     QByteArray asBytes() const { return value().toByteArray(); }
 
     // Parses typed text by the column's type; an empty text clears the value. Throws
-    // DataError with a Portuguese message for text that is not a valid value.
-    void setAsString(const QString &text);
+    // DataError with a Portuguese message for text that is not a valid value, naming the
+    // field by `shownName` (the caption the user sees) or else by its column.
+    void setAsString(const QString &text, const QString &shownName = {});
     void setAsInteger(int v) { setValue(v); }
     void setAsFloat(double v) { setValue(v); }
 
     // The text a control shows: currency and dates in the user's format.
     QString displayText() const;
     static QString format(const QVariant &v, FieldType type, DisplayFormat display);
-    QVariant parse(const QString &text) const;
+    QVariant parse(const QString &text, const QString &shownName = {}) const;
 
 private:
     TableCache *m_cache;

@@ -16,6 +16,12 @@ namespace {
 Outcome refused(const QString &reason) { return {Outcome::Refused, reason, {}}; }
 Outcome failed(const QString &reason) { return {Outcome::Failed, reason, {}}; }
 
+void tell(const Steps &steps, const QString &step)
+{
+    if (steps)
+        steps(step);
+}
+
 QString serverReason()
 {
     return QStringLiteral("o banco de dados está em um servidor Firebird; os backups dele são feitos na "
@@ -121,7 +127,7 @@ QString safetyCopyName(const QString &target, const QDateTime &when)
     return name;
 }
 
-Outcome backup(const QString &source, const QString &target, const QString &password)
+Outcome backup(const QString &source, const QString &target, const QString &password, const Steps &steps)
 {
     if (FirebirdEnvironment::isRemotePath(source))
         return refused(serverReason());
@@ -139,12 +145,15 @@ Outcome backup(const QString &source, const QString &target, const QString &pass
         return refused(QStringLiteral("o destino é o próprio banco de dados"));
 
     TemporaryFile copy(temporaryName(target));
+    tell(steps, QStringLiteral("Copiando o banco de dados..."));
     problem = copyConsistently(source, copy.path(), password);
     if (!problem.isEmpty())
         return failed(problem);
+    tell(steps, QStringLiteral("Verificando a cópia..."));
     problem = DatabaseCheck::validate(copy.path());
     if (!problem.isEmpty())
         return failed(QStringLiteral("a cópia não passou na verificação: %1").arg(problem));
+    tell(steps, QStringLiteral("Gravando o backup..."));
     problem = FileCopy::replace(copy.path(), target);
     if (!problem.isEmpty())
         return failed(problem);
@@ -152,7 +161,8 @@ Outcome backup(const QString &source, const QString &target, const QString &pass
     return {};
 }
 
-Outcome restore(const QString &source, const QString &target, const QString &password, const QDateTime &when)
+Outcome restore(const QString &source, const QString &target, const QString &password, const QDateTime &when,
+                const Steps &steps)
 {
     if (FirebirdEnvironment::isRemotePath(source) || FirebirdEnvironment::isRemotePath(target))
         return refused(serverReason());
@@ -172,12 +182,14 @@ Outcome restore(const QString &source, const QString &target, const QString &pas
     // Everything is checked on a copy beside the target, so the backup itself is never
     // touched and the target changes only in one final step.
     TemporaryFile copy(temporaryName(target));
+    tell(steps, QStringLiteral("Copiando o backup..."));
     problem = FileCopy::copy(source, copy.path());
     if (!problem.isEmpty())
         return failed(problem);
     problem = DatabaseFile::clearBackupState(copy.path());
     if (!problem.isEmpty())
         return failed(problem);
+    tell(steps, QStringLiteral("Verificando o backup..."));
     problem = DatabaseCheck::validate(copy.path());
     if (!problem.isEmpty())
         return refused(problem);
@@ -185,6 +197,7 @@ Outcome restore(const QString &source, const QString &target, const QString &pas
     if (!problem.isEmpty())
         return refused(problem);
 
+    tell(steps, QStringLiteral("Substituindo o banco de dados..."));
     Outcome done;
     if (QFileInfo::exists(target)) {
         done.safetyCopy = safetyCopyName(target, when);

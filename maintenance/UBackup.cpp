@@ -4,8 +4,12 @@
 #include "DatabaseBackup.h"
 #include "Dialogs.h"
 #include "MaintenanceWidgets.h"
+#include "ProgramStart.h"
 #include "UDM.h"
 #include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QPointer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -13,12 +17,13 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
+#include <thread>
 
 namespace {
 
 const QString kFilter = QStringLiteral("Banco de dados Firebird (*.GDB *.gdb *.FDB *.fdb);;Todos os arquivos (*)");
 
-// The wait cursor while a copy blocks the window.
+// The wait cursor while a copy runs.
 struct Busy {
     Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
     ~Busy() { QApplication::restoreOverrideCursor(); }
@@ -62,6 +67,8 @@ TFBackup::TFBackup(QWidget *parent)
     btnPara = MaintenanceWidgets::openButton("btnPara", this);
     btnRestaurar = button("btnRestaurar", QStringLiteral("Restaurar Backup"));
     btnSair = button("btnSair", QStringLiteral("Sair"));
+    txtAndamento = label("txtAndamento", QString());
+    txtAndamento->setWordWrap(true);
 
     auto pathRow = [](QLineEdit *edit, QToolButton *open) {
         auto *row = new QHBoxLayout;
@@ -83,7 +90,7 @@ TFBackup::TFBackup(QWidget *parent)
     s->addLayout(pathRow(txtPara, btnPara));
     s->addWidget(btnRestaurar);
     auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
+    bottom->addWidget(txtAndamento, 1);
     bottom->addWidget(btnSair);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(12, 10, 12, 10);
@@ -104,7 +111,65 @@ TFBackup::TFBackup(QWidget *parent)
     connect(btnRestaurar, &QPushButton::clicked, this, &TFBackup::btnRestaurarClick);
     connect(btnSair, &QPushButton::clicked, this, &TFBackup::btnSairClick);
 
+    iniciarPrograma = [](const QString &program, const QString &folder) {
+        return ProgramStart::startDetached(program, folder);
+    };
+
     setFixedSize(366, 376);
+}
+
+void TFBackup::closeEvent(QCloseEvent *event)
+{
+    if (m_ocupado)
+        event->ignore(); // a copy half done must finish (or be undone) first
+    else
+        QDialog::closeEvent(event);
+}
+
+void TFBackup::reject()
+{
+    if (!m_ocupado)
+        QDialog::reject();
+}
+
+DatabaseBackup::Outcome TFBackup::emSegundoPlano(
+    const std::function<DatabaseBackup::Outcome(const DatabaseBackup::Steps &)> &trabalho)
+{
+    const QList<QWidget *> botoes{btnBuscar1, btnRealizar, btnBuscar2, btnPara, btnRestaurar, btnSair};
+    for (QWidget *b : botoes)
+        b->setEnabled(false);
+    m_ocupado = true;
+    Busy busy;
+    txtAndamento->setText(QStringLiteral("Aguardando o backup automático terminar..."));
+
+    QEventLoop loop;
+    QPointer<QLabel> andamento = txtAndamento;
+    DatabaseBackup::Outcome outcome;
+    std::thread worker([&] {
+        const DatabaseBackup::Steps steps = [&](const QString &step) {
+            QMetaObject::invokeMethod(&loop, [andamento, step] {
+                if (andamento)
+                    andamento->setText(step);
+            }, Qt::QueuedConnection);
+        };
+        {
+            std::lock_guard<std::mutex> one(DatabaseBackup::exclusive()); // waits for a scheduled backup
+            try {
+                outcome = trabalho(steps);
+            } catch (const std::exception &e) {
+                outcome = {DatabaseBackup::Outcome::Failed, QString::fromUtf8(e.what()), {}};
+            }
+        }
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    worker.join();
+
+    txtAndamento->clear();
+    m_ocupado = false;
+    for (QWidget *b : botoes)
+        b->setEnabled(true);
+    return outcome;
 }
 
 void TFBackup::showEvent(QShowEvent *event)
@@ -167,12 +232,9 @@ void TFBackup::btnRealizarClick()
     const QString source = DM->SQLConnection1->param(QStringLiteral("Database"));
     const QString target = txtCaminhoRealizar->text();
     const QString password = AppSettings::databasePassword();
-    DatabaseBackup::Outcome outcome;
-    {
-        Busy busy;
-        std::lock_guard<std::mutex> one(DatabaseBackup::exclusive()); // waits for a scheduled backup
-        outcome = DatabaseBackup::backup(source, target, password);
-    }
+    const DatabaseBackup::Outcome outcome = emSegundoPlano([&](const DatabaseBackup::Steps &steps) {
+        return DatabaseBackup::backup(source, target, password, steps);
+    });
     if (outcome.ok())
         Dialogs::instance().information(this, QStringLiteral("Backup Realizado com Sucesso!"));
     else
@@ -188,20 +250,18 @@ void TFBackup::btnRestaurarClick()
     const QString source = txtCaminhoRestaurar->text();
     const QString target = txtPara->text();
     const QString password = AppSettings::databasePassword();
+    // Nobody may work on a file while it is replaced; the connection comes back
+    // whatever happens, so the program goes on after a refused or failed restore.
+    DM->SQLConnection1->close();
     DatabaseBackup::Outcome outcome;
-    {
-        Busy busy;
-        std::lock_guard<std::mutex> one(DatabaseBackup::exclusive());
-        // Nobody may work on a file while it is replaced; the connection comes back
-        // whatever happens, so the program goes on after a refused or failed restore.
-        DM->SQLConnection1->close();
-        try {
-            reabrirTBCONFIG();
-            outcome = DatabaseBackup::restore(source, target, password);
-        } catch (...) {
-            DM->SQLConnection1->ensureOpen();
-            throw;
-        }
+    try {
+        reabrirTBCONFIG();
+        outcome = emSegundoPlano([&](const DatabaseBackup::Steps &steps) {
+            return DatabaseBackup::restore(source, target, password, QDateTime::currentDateTime(), steps);
+        });
+    } catch (...) {
+        DM->SQLConnection1->ensureOpen();
+        throw;
     }
     DM->SQLConnection1->ensureOpen();
 
@@ -209,8 +269,7 @@ void TFBackup::btnRestaurarClick()
     case DatabaseBackup::Outcome::Done:
         Dialogs::instance().information(
             this, QStringLiteral("Backup Restaurado com Sucesso! A Aplicação será fechado para atualizar os dados."));
-        emit programEndRequested();
-        MaintenanceWidgets::endProgram(this);
+        reiniciar();
         break;
     case DatabaseBackup::Outcome::Refused:
         Dialogs::instance().information(
@@ -223,6 +282,20 @@ void TFBackup::btnRestaurarClick()
                                                   + QStringLiteral("\nO arquivo de destino não foi alterado."));
         break;
     }
+}
+
+// Every window holds data read before the restore: the program starts again, as after an
+// update. The databases are let go first, so the new program finds them free.
+void TFBackup::reiniciar()
+{
+    DM->SQLConnection1->close();
+    DM->SQLConnection2->close();
+    if (!iniciarPrograma(QCoreApplication::applicationFilePath(), QCoreApplication::applicationDirPath()))
+        Dialogs::instance().information(
+            this, QStringLiteral("O programa não pôde ser aberto novamente; abra-o em seguida para trabalhar com os "
+                                 "dados restaurados."));
+    emit programEndRequested();
+    MaintenanceWidgets::endProgram(this);
 }
 
 void TFBackup::btnSairClick() { close(); }

@@ -497,13 +497,6 @@ bool TFEntrada::confirmarProduto()
 
 // ---------------------------------------------------------------- Save
 
-void TFEntrada::writeTypedText()
-{
-    for (QWidget *w : dataFields())
-        if (auto *bound = dynamic_cast<BoundControl *>(w))
-            bound->updateRecord(); // an invalid date or number stops Save here, nothing written
-}
-
 // Only a change that moves the stock towards a limit asks: an entry that lowers the stock
 // (a smaller quantity on Alterar) asks nothing, nor an exit that raises it. An empty limit
 // is no limit. Going below zero is asked on its own, before the minimum.
@@ -545,11 +538,10 @@ void TFEntrada::recusar(const QString &message, QWidget *fieldWidget)
 
 void TFEntrada::btnSalvarClick()
 {
-    if (!confirmarProduto())
+    if (!confirmarProduto() || !storeTypedValues())
         return;
     if (m_saveTarget)
         m_saveTarget->setFocus();
-    writeTypedText();
 
     const QVariant productCode = field("PRODUTO")->value();
     const auto product = m_posting.product(productCode);

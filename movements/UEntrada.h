@@ -85,7 +85,6 @@ private:
     void build();
     void navigate(int button);
     void posicionarProduto();
-    void writeTypedText();
     void refreshProduct(const QVariant &code);
     // The product field's typed text written (a barcode as its product's code); false
     // with the reason shown and the focus kept in the field.

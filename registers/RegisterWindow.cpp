@@ -11,6 +11,7 @@
 #include "FieldKeys.h"
 #include "ImageFile.h"
 #include "Placeholders.h"
+#include "ProgramEnd.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include "UfList.h"
@@ -27,6 +28,7 @@
 #include "TextLimit.h"
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -170,6 +172,15 @@ RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *s
             TabSheet2Show();
     });
     qApp->installEventFilter(this);
+    // Ended from outside (logout, shutdown, end task): the edit in progress goes as by
+    // Cancelar, so no placeholder row outlives the program.
+    connect(&ProgramEnd::instance(), &ProgramEnd::ending, this, [this] {
+        try {
+            discardForEnd();
+        } catch (...) {
+            // ending anyway; the rollback that follows drops what was left half done
+        }
+    });
     connect(DBGrid1, &DBGrid::dblClick, this, [this] { DBGrid1DblClick(); });
     connect(DBGrid1, &DBGrid::keyDown, this,
             [this](int key, Qt::KeyboardModifiers modifiers) { DBGrid1KeyDown(key, modifiers); });
@@ -670,8 +681,33 @@ void RegisterWindow::applyWithReservation()
         m_cache->applyUpdates();
 }
 
+bool RegisterWindow::storeTypedValues()
+{
+    // The field being typed in first: were it left with a refused value, leaving it
+    // would report the same value a second time.
+    QList<QWidget *> fields = m_fields;
+    if (QWidget *focused = focusWidget(); focused && fields.removeOne(focused))
+        fields.prepend(focused);
+    for (QWidget *w : std::as_const(fields)) {
+        auto *bound = dynamic_cast<BoundControl *>(w);
+        if (!bound)
+            continue;
+        try {
+            bound->updateRecord();
+        } catch (const DataError &refusal) {
+            showRecordTab();
+            w->setFocus();
+            Dialogs::instance().error(this, refusal.message());
+            return false;
+        }
+    }
+    return true;
+}
+
 void RegisterWindow::btnSalvarClick()
 {
+    if (!storeTypedValues())
+        return;
     if (m_saveTarget)
         m_saveTarget->setFocus();
     if (!beforeSave())
@@ -774,27 +810,46 @@ void RegisterWindow::btnCancelarClick()
     const QVariant code = m_cache->fieldByName(kCodigo)->value();
     m_cache->cancel();
     m_cancelTarget->setFocus();
-    if (m_newRecord && locateCode(code)) {
-        if (tableName().isEmpty() || placeholderIntact(code.toInt())) {
-            m_cache->remove(); // the placeholder row, with its reservation
-            if (!tableName().isEmpty())
-                m_reservations->release(tableName(), code.toInt());
-            try {
-                applyWithReservation();
-            } catch (const DataError &) {
-                navegar(); // the caches were brought back to what the database holds
-                throw;
-            }
-        } else {
-            // Another workstation deleted the row (and may have used its code again):
-            // only the reservation is left to remove.
-            m_reservations->release(tableName(), code.toInt());
-            m_reservations->cache()->applyUpdates();
-            m_cache->refresh();
-        }
+    try {
+        dropPlaceholder(code);
+    } catch (const DataError &) {
+        navegar(); // the caches were brought back to what the database holds
+        throw;
     }
     afterCancel();
     navegar();
+}
+
+// Cancelar's work on the data: the placeholder row of a new record goes away, with its
+// reservation.
+void RegisterWindow::dropPlaceholder(const QVariant &code)
+{
+    if (!m_newRecord || !locateCode(code))
+        return;
+    if (tableName().isEmpty() || placeholderIntact(code.toInt())) {
+        m_cache->remove(); // the placeholder row, with its reservation
+        if (!tableName().isEmpty())
+            m_reservations->release(tableName(), code.toInt());
+        applyWithReservation();
+    } else {
+        // Another workstation deleted the row (and may have used its code again):
+        // only the reservation is left to remove.
+        m_reservations->release(tableName(), code.toInt());
+        m_reservations->cache()->applyUpdates();
+        m_cache->refresh();
+    }
+}
+
+// The program ends from outside: Cancelar's work on the data, and nothing on the screen
+// (the display may be gone already, and Qt half shut down).
+void RegisterWindow::discardForEnd()
+{
+    if (!m_editing)
+        return;
+    const QSignalBlocker quiet(m_cache);
+    const QVariant code = m_cache->fieldByName(kCodigo)->value();
+    m_cache->cancel();
+    dropPlaceholder(code);
 }
 
 bool RegisterWindow::refuseDelete(const QString &reason)

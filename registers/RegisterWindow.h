@@ -194,6 +194,11 @@ protected:
     // when given; a refusal by the database rolls everything back and reloads the cache,
     // so the window follows it into the browsing state before the failure is shown.
     void applyChanges(const std::function<void(Transaction &)> &extra = {});
+    // Save's first step: the typed text of every data field goes into the row. A value
+    // that cannot be stored (not a number, not a date, out of range, too long) stops
+    // Save here with one message naming the field's caption, the focus on that field
+    // and everything typed kept; false then.
+    bool storeTypedValues();
     void updateRowButtons(); // Alterar and Excluir only when there are rows
     // Switches the cache's filter off, keeping the row the user was on current.
     void filterOffKeepingRow();
@@ -223,6 +228,8 @@ private:
     // the typed values as a new row, under its code or the next free one.
     void storeAnew(const QVariantList &values, int code);
     void buildLegend();
+    void dropPlaceholder(const QVariant &code);
+    void discardForEnd();
 
     TableCache *m_cache;
     DataSource *m_source;

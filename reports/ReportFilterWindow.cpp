@@ -1,7 +1,6 @@
 #include "ReportFilterWindow.h"
 #include "ReportOutput.h"
 #include "ReportParts.h"
-#include "ReportProgress.h"
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -59,6 +58,5 @@ void ReportFilterWindow::btnExcelClick()
 {
     if (!montar_relatorio())
         return;
-    ReportProgress progress(this, QStringLiteral("Gravando a planilha: %1 linhas"));
-    SpreadsheetExport::exportRows(linhasMontadas(), planilha(), this, progress.callback());
+    SpreadsheetExport::exportRows(linhasMontadas(), planilha(), this);
 }

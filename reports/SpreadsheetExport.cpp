@@ -1,6 +1,7 @@
 #include "SpreadsheetExport.h"
 #include "DataError.h"
 #include "Dialogs.h"
+#include "ReportProgress.h"
 #include "RowSource.h"
 #include <QDesktopServices>
 #include <QDir>
@@ -8,10 +9,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <xlsxwriter.h>
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace SpreadsheetExport {
@@ -34,7 +39,8 @@ int numberWidth(double v)
 
 class Workbook {
 public:
-    Workbook(const QString &path, const QString &title)
+    // Writes `path`; messages name `shown`, the file the user asked for.
+    Workbook(const QString &path, const QString &shown, const QString &title) : m_shown(shown)
     {
         const QByteArray tmp = QDir::tempPath().toLocal8Bit();
         lxw_workbook_options options = {};
@@ -43,7 +49,7 @@ public:
         m_path = path.toLocal8Bit();
         m_book = workbook_new_opt(m_path.constData(), &options);
         if (!m_book)
-            throw DataError(QStringLiteral("Não foi possível criar a planilha %1.").arg(path));
+            throw DataError(QStringLiteral("Não foi possível criar a planilha %1.").arg(m_shown));
         m_title = title.toUtf8();
         lxw_doc_properties props = {};
         props.title = m_title.data();
@@ -83,7 +89,7 @@ public:
         m_book = nullptr;
         if (e != LXW_NO_ERROR)
             throw DataError(QStringLiteral("Não foi possível gravar a planilha %1: %2")
-                                .arg(QString::fromLocal8Bit(m_path), QString::fromUtf8(lxw_strerror(e))));
+                                .arg(m_shown, QString::fromUtf8(lxw_strerror(e))));
     }
 
     lxw_format *m_date, *m_time, *m_dateTime, *m_header;
@@ -95,6 +101,7 @@ private:
             throw DataError(QStringLiteral("Erro ao escrever a planilha: %1").arg(QString::fromUtf8(lxw_strerror(e))));
     }
 
+    QString m_shown;
     QByteArray m_path, m_title, m_sheetName;
     lxw_workbook *m_book = nullptr;
     lxw_worksheet *m_sheet = nullptr;
@@ -104,7 +111,8 @@ private:
 
 namespace {
 
-void writeRows(const RowSource &rows, const Variant &variant, const QString &path, const Progress &progress)
+void writeRows(const RowSource &rows, const Variant &variant, const QString &path, const QString &shown,
+               const Progress &progress)
 {
     std::vector<int> source;
     for (const QString &c : variant.columns) {
@@ -113,7 +121,7 @@ void writeRows(const RowSource &rows, const Variant &variant, const QString &pat
             throw DataError(QStringLiteral("Coluna %1 ausente no relatório.").arg(c));
         source.push_back(i);
     }
-    Workbook book(path, variant.caption);
+    Workbook book(path, shown, variant.caption);
     const int columns = int(source.size());
     std::vector<double> widths(size_t(columns), 0);
     for (int c = 0; c < columns; ++c) {
@@ -158,7 +166,7 @@ void writeRows(const RowSource &rows, const Variant &variant, const QString &pat
             }
             widths[size_t(c)] = std::max(widths[size_t(c)], w + 1);
         }
-        if (progress && r % 2048 == 0)
+        if (progress && r % 256 == 0)
             progress(r);
     }
     for (int c = 0; c < columns; ++c)
@@ -170,12 +178,23 @@ void writeRows(const RowSource &rows, const Variant &variant, const QString &pat
 
 void write(const RowSource &rows, const Variant &variant, const QString &path, const Progress &progress)
 {
-    try {
-        writeRows(rows, variant, path, progress);
-    } catch (...) {
-        QFile::remove(path); // no half-written workbook is left behind
-        throw;
-    }
+    // The workbook is written beside `path` under a name of its own and put in its place
+    // only when complete: a failure leaves an existing file as it was and nothing else.
+    const QFileInfo target(path);
+    if (target.exists() && !target.isWritable())
+        throw DataError(QStringLiteral("Não foi possível gravar a planilha %1: o arquivo existente está protegido "
+                                       "contra gravação.").arg(path));
+    QTemporaryFile partial(target.absolutePath() + QStringLiteral("/.planilha-XXXXXX.xlsx"));
+    if (!partial.open())
+        throw DataError(QStringLiteral("Não foi possível gravar a planilha %1: %2").arg(path, partial.errorString()));
+    partial.close();
+    partial.setPermissions(target.exists() ? target.permissions()
+                                           : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+    writeRows(rows, variant, partial.fileName(), path, progress);
+    if (std::rename(QFile::encodeName(partial.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        throw DataError(QStringLiteral("Não foi possível gravar a planilha %1: %2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    partial.setAutoRemove(false); // it is the workbook now
 }
 
 QString folder()
@@ -204,11 +223,15 @@ QString notOpenedMessage(const QString &path)
     return QStringLiteral("A planilha foi gravada em \"%1\", mas nenhum programa de planilhas pôde abri-la.").arg(path);
 }
 
-QString exportRows(const RowSource &rows, const Variant &variant, QWidget *parent, const Progress &progress)
+QString exportRows(const RowSource &rows, const Variant &variant, QWidget *parent)
 {
     QDir().mkpath(folder());
     const QString path = newFilePath(variant.caption);
-    write(rows, variant, path, progress);
+    {
+        // Gone before any message, so none is hidden under it.
+        ReportProgress progress(parent, QStringLiteral("Gravando a planilha: %1 linhas"));
+        write(rows, variant, path, progress.callback());
+    }
     const bool opened = g_opener ? g_opener(path) : QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     if (!opened)
         Dialogs::instance().information(parent, notOpenedMessage(path));

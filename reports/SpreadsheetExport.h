@@ -35,9 +35,10 @@ QString newFilePath(const QString &caption, const QDateTime &when = QDateTime::c
 using Opener = std::function<bool(const QString &path)>;
 void setOpener(Opener opener); // empty: the desktop's default program
 
-// The whole procedure: writes a new workbook and opens it. When no program opens it,
-// the user is told where the file was written. Returns the file's path.
-QString exportRows(const RowSource &rows, const Variant &variant, QWidget *parent, const Progress &progress = {});
+// The whole procedure: writes a new workbook, showing the rows written so far, and opens
+// it. When no program opens it, the user is told where the file was written. Returns the
+// file's path.
+QString exportRows(const RowSource &rows, const Variant &variant, QWidget *parent);
 
 QString notOpenedMessage(const QString &path);
 

@@ -2,6 +2,7 @@
 #include "Field.h"
 #include "TableCache.h"
 #include "UpperCase.h"
+#include "WidgetTools.h"
 #include <QFocusEvent>
 #include <QLineEdit>
 
@@ -65,7 +66,7 @@ void DBComboBox::updateRecord()
     if (!m_dirty)
         return;
     if (Field *f = m_link.field())
-        f->setAsString(currentText()); // throws DataError for a value too long; the text stays
+        f->setAsString(currentText(), WidgetTools::captionOf(this)); // throws DataError for a value too long; the text stays
     m_dirty = false;
 }
 

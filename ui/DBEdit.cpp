@@ -4,6 +4,7 @@
 #include "Field.h"
 #include "TableCache.h"
 #include "UpperCase.h"
+#include "WidgetTools.h"
 #include <QKeyEvent>
 
 DBEdit::DBEdit(QWidget *parent) : MaskEdit(parent)
@@ -90,7 +91,7 @@ void DBEdit::updateRecord()
         return;
     }
     const QString typed = text();
-    f->setAsString(typed); // throws DataError for an invalid value; the text stays
+    f->setAsString(typed, WidgetTools::captionOf(this)); // throws DataError for an invalid value; the text stays
     m_dirty = false;
     if (!hasFocus())
         showValue();

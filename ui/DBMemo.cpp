@@ -2,6 +2,7 @@
 #include "DataSource.h"
 #include "Field.h"
 #include "TableCache.h"
+#include "WidgetTools.h"
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QTextBlock>
@@ -78,7 +79,7 @@ void DBMemo::updateRecord()
     if (!m_dirty)
         return;
     if (Field *f = m_link.field())
-        f->setAsString(toPlainText());
+        f->setAsString(toPlainText(), WidgetTools::captionOf(this));
     m_dirty = false;
 }
 

@@ -38,15 +38,36 @@ Dialogs &Dialogs::instance()
 
 void Dialogs::setInstance(Dialogs *dialogs) { g_dialogs = dialogs; }
 
+QWidget *Dialogs::parentFor(QWidget *given)
+{
+    if (given)
+        return given;
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    QWidget *fallback = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->isVisible() || w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip)
+            continue;
+        if (w->inherits("QMainWindow"))
+            return w;
+        if (!fallback)
+            fallback = w;
+    }
+    return fallback;
+}
+
 void QtDialogs::information(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, parentFor(parent));
     box.exec();
 }
 
 bool QtDialogs::question(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Atenção"), text, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Atenção"), text, QMessageBox::Yes | QMessageBox::No,
+                    parentFor(parent));
     box.setButtonText(QMessageBox::Yes, QStringLiteral("Sim"));
     box.setButtonText(QMessageBox::No, QStringLiteral("Não"));
     box.setDefaultButton(QMessageBox::No);
@@ -55,18 +76,18 @@ bool QtDialogs::question(QWidget *parent, const QString &text)
 
 void QtDialogs::error(QWidget *parent, const QString &text)
 {
-    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, parentFor(parent));
     box.exec();
 }
 
 QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+    return QFileDialog::getOpenFileName(parentFor(parent), caption, QString(), filter);
 }
 
 QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &suggested)
 {
-    return QFileDialog::getSaveFileName(parent, caption, suggested, filter);
+    return QFileDialog::getSaveFileName(parentFor(parent), caption, suggested, filter);
 }
 
 void QtDialogs::showModal(QWidget *window)

@@ -22,6 +22,11 @@ public:
     // Shows a window modally and returns when it is closed or hidden.
     virtual void showModal(QWidget *window) = 0;
 
+    // The window a box without a given parent belongs to: the active modal window, else
+    // the active window, else the main window. A box never stands alone, so closing it
+    // can never be taken for the last window closing.
+    static QWidget *parentFor(QWidget *given);
+
     static Dialogs &instance();
     static void setInstance(Dialogs *dialogs); // not owned
 };

@@ -15,6 +15,9 @@ TarveloApplication::TarveloApplication(int &argc, char **argv) : QApplication(ar
     // Message boxes take their caption from the application name.
     setApplicationName(QStringLiteral("Tarvelo"));
     ProcessLocale::keepCForLibraries();
+    // Only Sair or closing the main or login window ends the program (they quit
+    // explicitly); closing a box or a dialog never does, whatever else is visible.
+    setQuitOnLastWindowClosed(false);
     // Brazilian Portuguese whatever the machine's language: numbers, dates, and Qt's own
     // dialogs, buttons and context menus.
     const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);
@@ -29,7 +32,7 @@ TarveloApplication::TarveloApplication(int &argc, char **argv) : QApplication(ar
 
 void TarveloApplication::showFailure(const QString &text)
 {
-    Dialogs::instance().error(activeWindow(), text);
+    Dialogs::instance().error(Dialogs::parentFor(nullptr), text);
 }
 
 bool TarveloApplication::notify(QObject *receiver, QEvent *event)

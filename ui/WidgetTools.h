@@ -1,6 +1,7 @@
 #pragma once
 #include <initializer_list>
 #include <QList>
+#include <QString>
 
 class QWidget;
 
@@ -12,5 +13,8 @@ void setEnabled(const QList<QWidget *> &widgets, bool on);
 void setVisible(std::initializer_list<QWidget *> widgets, bool on);
 // Tab order through the widgets in the order given.
 void setTabChain(std::initializer_list<QWidget *> widgets);
+// The caption the user reads for a field: its "caption" property, else the label whose
+// buddy it is, else the label right above it in its grid; empty when it has none.
+QString captionOf(const QWidget *field);
 
 } // namespace WidgetTools

@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -230,8 +231,10 @@ void TFAtualizador::concluir(const QString &mensagem)
 void TFAtualizador::closeEvent(QCloseEvent *event)
 {
     // Refused without a word while a transfer runs.
-    if (m_ocupado)
+    if (m_ocupado) {
         event->ignore();
-    else
-        event->accept();
+        return;
+    }
+    event->accept();
+    QCoreApplication::quit(); // its one window: closing it ends the updater
 }

@@ -7,6 +7,7 @@
 #include "ReportPainter.h"
 #include <QAction>
 #include <QFile>
+#include <QSaveFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -44,9 +45,9 @@ template <class Device> int paintAll(Report &report, Device &device, QPainter &p
 enum class PdfResult { Written, Failed, NeedsQt };
 
 // Our own writer: whole texts in embedded subsets of the report's fonts.
-PdfResult writeOwnPdf(Report &report, const QString &path, const QString &title, const Progress &progress)
+PdfResult writeOwnPdf(Report &report, QIODevice &out, const QString &title, const Progress &progress)
 {
-    PdfDocument document(path, report.paper);
+    PdfDocument document(out, report.paper);
     if (!document.open())
         return PdfResult::Failed;
     PdfCanvas canvas(document, report.paper);
@@ -71,9 +72,9 @@ PdfResult writeOwnPdf(Report &report, const QString &path, const QString &title,
 
 // Qt's writer, for the rare report with characters our fonts lack: it finds them in
 // other fonts, at the price of placing every glyph by itself.
-bool writeQtPdf(Report &report, const QString &path, const QString &title, const Progress &progress)
+bool writeQtPdf(Report &report, QIODevice &out, const QString &title, const Progress &progress)
 {
-    QPdfWriter writer(path);
+    QPdfWriter writer(&out);
     writer.setPageLayout(pageLayoutOf(report));
     writer.setResolution(600);
     writer.setTitle(title);
@@ -98,14 +99,36 @@ void print(Report &report, QPrinter &printer, const Progress &progress)
     painter.end();
 }
 
-bool writePdf(Report &report, const QString &path, const QString &title, const Progress &progress)
+bool writePdf(Report &report, const QString &path, const QString &title, const Progress &progress, QString *why)
 {
-    PdfResult result = writeOwnPdf(report, path, title, progress);
-    if (result == PdfResult::NeedsQt)
-        result = writeQtPdf(report, path, title, progress) ? PdfResult::Written : PdfResult::Failed;
-    if (result == PdfResult::Written)
+    // Each attempt writes a file of its own beside `path`, put in its place only when
+    // complete: a failure, or a writer giving up half-way, leaves the old file as it was.
+    auto attempt = [&](auto writer) -> bool {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) {
+            if (why)
+                *why = file.errorString();
+            return false;
+        }
+        if (!writer(file)) {
+            file.cancelWriting();
+            return false;
+        }
+        if (!file.commit()) {
+            if (why)
+                *why = file.errorString();
+            return false;
+        }
         return true;
-    QFile::remove(path);
+    };
+    PdfResult result = PdfResult::Failed;
+    if (attempt([&](QSaveFile &file) { return (result = writeOwnPdf(report, file, title, progress)) == PdfResult::Written; }))
+        return true;
+    if (result == PdfResult::NeedsQt
+        && attempt([&](QSaveFile &file) { return writeQtPdf(report, file, title, progress); }))
+        return true;
+    if (why && why->isEmpty())
+        *why = QStringLiteral("erro ao escrever o arquivo");
     return false;
 }
 
@@ -130,8 +153,11 @@ void preview(Report &report, QWidget *parent, const QString &title)
                 return;
             if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
                 path += QLatin1String(".pdf");
-            if (!writePdf(report, path, title))
-                Dialogs::instance().error(dialog, QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
+            QString why;
+            if (!writePdf(report, path, title, {}, &why))
+                Dialogs::instance().error(
+                    dialog, QStringLiteral("Não foi possível gravar o arquivo %1 (%2). Nenhum arquivo foi alterado.")
+                                .arg(path, why));
         });
     }
     Dialogs::instance().showModal(dialog);

@@ -843,21 +843,32 @@ private slots:
         QVERIFY(versaoAberta);
     }
 
-    void usersGate_data()
+    // The entries that hand over the accounts or the whole database: administrators only,
+    // checked when the window opens.
+    void administratorGate_data()
     {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("currentLogin");
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("opens");
         const QString refusal =
             "Você não possui previlégios de administrador do sistema, portanto não pode acessar esta área!";
-        QTest::newRow("administrator, typed in lower case") << "master" << QString() << true;
-        QTest::newRow("USUARIO") << "Ana" << refusal << false;
-        QTest::newRow("type never chosen") << "semtipo" << refusal << false;
-        QTest::newRow("login vanished") << "fantasma" << QString() << false;
+        const QList<std::pair<const char *, const char *>> entries = {
+            {"Usurios1", "TFUsuarios"}, {"BancodeDados1", "TFBancoDeDados"}, {"RealizarRestaurarBackup1", "TFBackup"}};
+        for (auto [entry, window] : entries) {
+            const QString e = entry, w = window;
+            QTest::addRow("%s, administrator typed in lower case", entry) << e << w << "master" << QString() << true;
+            QTest::addRow("%s, USUARIO", entry) << e << w << "Ana" << refusal << false;
+            QTest::addRow("%s, type never chosen", entry) << e << w << "semtipo" << refusal << false;
+            QTest::addRow("%s, login vanished", entry) << e << w << "fantasma" << QString() << false;
+        }
     }
 
-    void usersGate()
+    void administratorGate()
     {
+        QFETCH(QString, entry);
+        QFETCH(QString, window);
         QFETCH(QString, currentLogin);
         QFETCH(QString, message);
         QFETCH(bool, opens);
@@ -866,9 +877,9 @@ private slots:
         addUser(db, "SEMTIPO", "X", QVariant());
         Session::instance().currentLogin = currentLogin;
         TFMenu w;
-        w.Usurios1->trigger();
+        w.findChild<QAction *>(entry)->trigger();
         QCOMPARE(scripted().texts(), message.isEmpty() ? QStringList() : QStringList{message});
-        QCOMPARE(scripted().modalWindows, opens ? QStringList{"TFUsuarios"} : QStringList());
+        QCOMPARE(scripted().modalWindows, opens ? QStringList{window} : QStringList());
     }
 
     // ------------------------------------------------------------ user accounts
@@ -1377,7 +1388,7 @@ private slots:
             return scripted().last();
         };
         const QString wrong = "Usuário ou Senha não Conferem !";
-        for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)
+        for (int i = 0; i < 3; ++i) // three wrong passwords cost nothing
             QCOMPARE(attempt("errada"), wrong);
         // Even the right password waits now; it is not even checked.
         QCOMPARE(attempt("kovbrn"), QString("Muitas tentativas com senha errada. Aguarde 2 segundos e tente "

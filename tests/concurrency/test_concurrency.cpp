@@ -19,8 +19,6 @@
 #endif
 
 namespace {
-constexpr int kPort = 3061;
-
 // A connection of the test itself, outside any cache.
 QVariant scalar(Connection &c, const QString &sql)
 {
@@ -75,7 +73,7 @@ private:
 
 void TestConcurrency::initTestCase()
 {
-    m_server = std::make_unique<PrivateFirebirdServer>(kPort);
+    m_server = std::make_unique<PrivateFirebirdServer>();
     QVERIFY2(m_server->start(), qPrintable(m_server->error()));
 }
 

@@ -150,7 +150,7 @@ private slots:
         TestDatabase db(false);
         QString path = db.businessPath(), password = QStringLiteral("masterkey");
         if (server) {
-            fb = std::make_unique<PrivateFirebirdServer>(TARVELO_HISTORY_PORT);
+            fb = std::make_unique<PrivateFirebirdServer>();
             if (!fb->start())
                 QFAIL(qPrintable(fb->error()));
             path = fb->remotePath(fb->addDatabase(TestDatabase::businessTemplate(), QStringLiteral("TARVELO.GDB")));

@@ -26,6 +26,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QCursor>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTimer>
@@ -80,6 +81,38 @@ int groupsIn(const QString &path) { return countIn(path, QStringLiteral("SELECT 
 
 // The test's own side connection keeps a file open; a restore needs it closed.
 void closeTestSide() { QSqlDatabase::database(QStringLiteral("test-side"), false).close(); }
+
+// The engine's number for TGRUPO, whose data pages brokenRecordChain() looks for.
+int groupsRelation()
+{
+    QSqlQuery q(DM->SQLConnection1->database());
+    return q.exec(QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TGRUPO'"))
+                   && q.next()
+               ? q.value(0).toInt()
+               : -1;
+}
+
+// A database whose first record of `relation` points to a back version on a page that is
+// no data page: one record-level error that gfix reports while still ending with 0, in a
+// file that opens and reads normally.
+QByteArray brokenRecordChain(QByteArray bytes, int relation)
+{
+    const int page = 8192;
+    auto u16 = [&](int at) { return int(uchar(bytes[at])) | int(uchar(bytes[at + 1])) << 8; };
+    for (int p = 1; (p + 1) * page <= bytes.size(); ++p) {
+        const int o = p * page;
+        // Data page: type 5; relation at 20, record count at 22, line index from 24.
+        if (bytes[o] != 5 || u16(o + 20) != relation || u16(o + 22) == 0)
+            continue;
+        const int record = o + u16(o + 24);
+        const char backPage[4] = {1, 0, 0, 0}; // the page inventory page
+        bytes.replace(record + 4, 4, backPage, 4);
+        bytes[record + 8] = 0;
+        bytes[record + 9] = 0;
+        return bytes;
+    }
+    return {};
+}
 
 int groupsThroughProgram()
 {
@@ -324,6 +357,8 @@ private slots:
         QTest::newRow("missing source") << "SUMIU.GDB" << "COPIA.GDB" << "não existe";
         QTest::newRow("source not a database") << "texto.txt" << "COPIA.GDB" << "não pode ser lido como banco de dados";
         QTest::newRow("source on a server") << "127.0.0.1/3063:/srv/TARVELO.GDB" << "COPIA.GDB" << "servidor";
+        // A copy that opens and reads normally; only the validation of the copy finds it.
+        QTest::newRow("damaged source") << "QUEBRADO.GDB" << "COPIA.GDB" << "não passou na verificação";
     }
 
     void backupFailuresLeaveTargetAlone()
@@ -332,6 +367,7 @@ private slots:
         QFETCH(QString, target);
         QFETCH(QString, reason);
         TestDatabase db;
+        db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (5, 'CINCO')");
         QDir(db.folder()).mkdir("pasta");
         writeFile(db.folder() + "texto.txt", "isto não é um banco de dados\n");
         const QString good = db.folder() + "COPIA.GDB";
@@ -339,6 +375,11 @@ private slots:
         const QByteArray before = digest(good), live = digest(db.businessPath());
         if (!target.isEmpty() && !QDir::isAbsolutePath(target))
             target = db.folder() + target;
+        if (source == "QUEBRADO.GDB") {
+            const QByteArray broken = brokenRecordChain(readFile(good), groupsRelation());
+            QVERIFY(!broken.isEmpty());
+            writeFile(db.folder() + source, broken);
+        }
         if (!source.isEmpty()) {
             if (!source.contains(':'))
                 source = db.folder() + source;
@@ -403,6 +444,66 @@ private slots:
         QVERIFY(configRow().value(1).isNull());
     }
 
+    // The copy runs on a thread of its own: the window keeps being served, shows the
+    // step, keeps the wait cursor and refuses to close; a scheduled backup that holds the
+    // lock is waited for.
+    void backupRunsAsideWhileWindowWaits()
+    {
+        TestDatabase db;
+        const QString target = db.folder() + "COPIA.GDB";
+        TFBackup w;
+        w.show();
+        chooseFile(w.btnBuscar1, target);
+        // A scheduled backup running: holds the lock until told, 5 s at most.
+        std::atomic<bool> held{false}, release{false};
+        std::thread scheduled([&] {
+            std::lock_guard<std::mutex> one(DatabaseBackup::exclusive());
+            held = true;
+            for (int i = 0; i < 500 && !release; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        });
+        while (!held)
+            std::this_thread::yield();
+        // Seen while the copy waits; checked once the lock is let go (a failed check in
+        // here would leave the copy waiting for ever).
+        bool busy = false, waitCursor = false, buttonsOff = false, stayedOpen = false, nothingYet = false;
+        QString step;
+        QTimer::singleShot(200, [&] {
+            busy = w.ocupado();
+            step = w.txtAndamento->text();
+            waitCursor = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            buttonsOff = !w.btnSair->isEnabled() && !w.btnRealizar->isEnabled() && !w.btnRestaurar->isEnabled();
+            w.close();
+            QTest::keyClick(&w, Qt::Key_Escape);
+            stayedOpen = w.isVisible();
+            nothingYet = !QFile::exists(target);
+            release = true;
+        });
+        QStringList steps;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, &w, [&] {
+            const QString t = w.txtAndamento->text();
+            if (!t.isEmpty() && (steps.isEmpty() || steps.last() != t))
+                steps << t;
+        });
+        watch.start(5);
+        w.btnRealizar->click();
+        watch.stop();
+        scheduled.join();
+        QVERIFY(busy);
+        QCOMPARE(step, QStringLiteral("Aguardando o backup automático terminar..."));
+        QVERIFY(waitCursor);
+        QVERIFY(buttonsOff);
+        QVERIFY(stayedOpen);
+        QVERIFY(nothingYet);
+        QCOMPARE(scripted().texts(), QStringList{"Backup Realizado com Sucesso!"});
+        QVERIFY2(steps.contains("Verificando a cópia..."), qPrintable(steps.join(" | ")));
+        QVERIFY(!w.ocupado());
+        QVERIFY(w.btnSair->isEnabled());
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(DatabaseCheck::validate(target), QString());
+    }
+
     // ------------------------------------------------------------ restore
 
     void restoreGoodBackup()
@@ -416,6 +517,13 @@ private slots:
 
         TFBackup w;
         QSignalSpy end(&w, &TFBackup::programEndRequested);
+        QStringList started;
+        bool freeWhenStarted = false;
+        w.iniciarPrograma = [&](const QString &program, const QString &) {
+            started << program;
+            freeWhenStarted = !DM->SQLConnection1->isOpen() && !DM->SQLConnection2->isOpen();
+            return true;
+        };
         w.show();
         chooseFile(w.btnBuscar2, backup);
         chooseFile(w.btnPara, db.businessPath());
@@ -426,7 +534,10 @@ private slots:
                               "PELO ARQUIVO DE BACKUP!",
                               "Backup Restaurado com Sucesso! A Aplicação será fechado para atualizar os dados."}));
         QCOMPARE(end.count(), 1);
-        QVERIFY(DM->SQLConnection1->isOpen());
+        // The program starts again on the restored data, finding both databases free.
+        QCOMPARE(started, QStringList{QCoreApplication::applicationFilePath()});
+        QVERIFY(freeWhenStarted);
+        DM->SQLConnection1->ensureOpen();
         QCOMPARE(groupsThroughProgram(), groupsBefore - 1);
 
         const QStringList kept = QDir(db.folder()).entryList({"TARVELO_antes_da_restauracao_*.GDB"});
@@ -447,6 +558,8 @@ private slots:
         QTest::newRow("truncated copy") << "truncated" << "verificação";
         QTest::newRow("cut inside a page") << "cut" << "incompleto";
         QTest::newRow("flipped bytes in a data page") << "corrupted" << "verificação";
+        // gfix ends with 0 here too: only its report tells the error.
+        QTest::newRow("broken record chain") << "chain" << "verificação";
         QTest::newRow("another schema") << "schema" << "faltam as tabelas";
         QTest::newRow("folder") << "folder" << "pasta";
         QTest::newRow("missing file") << "missing" << "não existe";
@@ -481,6 +594,10 @@ private slots:
                 ++flipped;
             }
             QVERIFY(flipped > 0);
+            writeFile(source, broken);
+        } else if (kind == "chain") {
+            const QByteArray broken = brokenRecordChain(bytes, groupsRelation());
+            QVERIFY(!broken.isEmpty());
             writeFile(source, broken);
         } else if (kind == "schema") {
             QFile::copy(TestDatabase::settingsTemplate(), source);
@@ -608,6 +725,7 @@ private slots:
     void menuOpensBothWindows()
     {
         TestDatabase db;
+        Session::instance().currentLogin = QStringLiteral("MASTER"); // an administrator
         TFMenu menu;
         menu.show();
         QVERIFY(menu.BancodeDados1->isEnabled());

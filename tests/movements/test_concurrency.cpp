@@ -21,7 +21,7 @@ class TestConcurrency : public QObject {
 private slots:
     void twoWorkstationsOnOneProduct()
     {
-        PrivateFirebirdServer server(TARVELO_MOVEMENTS_PORT);
+        PrivateFirebirdServer server;
         if (!server.start())
             QFAIL(qPrintable(server.error()));
         const QString file = server.addDatabase(TestDatabase::businessTemplate(), QStringLiteral("TARVELO.GDB"));
@@ -80,7 +80,7 @@ private slots:
 private:
     void restartAndHeld()
     {
-        PrivateFirebirdServer server(TARVELO_MOVEMENTS_PORT);
+        PrivateFirebirdServer server;
         if (!server.start())
             QFAIL(qPrintable(server.error()));
         const QString remote =

@@ -23,6 +23,7 @@
 #include "UEntrada.h"
 #include "UFiltroMovimentacoes.h"
 #include "URelatorioMovimentacoes.h"
+#include "UProdutos.h"
 #include "USaida.h"
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -997,6 +998,130 @@ private slots:
         QVERIFY(FieldHighlight::isInstalled(w->DBLookupComboBox3));
         QVERIFY(w->DBEdit10->isVisibleTo(w.get()));
         QVERIFY(!w->DBEdit8->isVisibleTo(w.get()));
+    }
+
+    // ---------------------------------------------------------------- another workstation
+    // Another workstation changed the movement after this one read it (before Excluir, or
+    // between Alterar and Salvar): nothing is written here, and the stock stays what the
+    // movements in the database make it.
+    void movementChangedElsewhere_data()
+    {
+        QTest::addColumn<bool>("remove");
+        QTest::newRow("Salvar") << false;
+        QTest::newRow("Excluir") << true;
+    }
+    void movementChangedElsewhere()
+    {
+        QFETCH(bool, remove);
+        TestDatabase db;
+        addProduct(db, 1, 15, 0, 100); // 5 and an entry of 10
+        addMovement(db, 1, "ENTRADA", 1, 10);
+        auto w = openWindow(false);
+        auto otherWorkstation = [&] { // makes the entry 4, and the stock 9
+            db.exec("UPDATE TMOVIMENTACAO SET QUANTIDADE = 4 WHERE CODIGO = 1");
+            db.exec("UPDATE TPRODUTO SET ESTOQUEATUAL = ESTOQUEATUAL - 6 WHERE CODIGO = 1");
+        };
+        if (remove) {
+            otherWorkstation();
+            scripted().answers.push(true);
+            click(w->btnExcluir);
+        } else {
+            click(w->btnAlterar);
+            otherWorkstation();
+            typeInto(w->DBEdit5, "7");
+            click(w->btnSalvar);
+        }
+        QVERIFY2(scripted().last().contains("alterada ou excluída em outra estação"), qPrintable(scripted().last()));
+        QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 1").toDouble(), 4.0);
+        QCOMPARE(stockOf(db, 1), 9.0);
+    }
+
+    // The product deleted by another workstation after Save looked it up (here while the
+    // limit question waits): the posting refuses inside its transaction, nothing written.
+    void productDeletedWhileSaving()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 5, 0, 12);
+        auto w = openWindow(false);
+        scripted().answers.push(true);
+        scripted().onQuestion = [&](const QString &) { db.exec("DELETE FROM TPRODUTO WHERE CODIGO = 1"); };
+        postNew(w.get(), 1, 10); // 15 passes the maximum of 12: the question
+        scripted().onQuestion = {};
+        QCOMPARE(scripted().last(), QString("Produto não localizado! Por Favor informe um produto!"));
+        QVERIFY(w->editing());
+        QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").isNull());
+    }
+
+    // ---------------------------------------------------------------- values that cannot be stored
+    // A value that cannot be stored stops Save at once: one message naming the caption
+    // the user reads, the focus on the field, the window still editing with the text
+    // kept, nothing written.
+    void badValueStopsSaveAtOnce_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("field"); // object name
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("products, minimum stock") << "TFProdutos" << "DBEdit6" << "abc" << "ESTOQUE MÍNIMO" << "ESTOQUE_MINIMO";
+        QTest::newRow("products, purchase price") << "TFProdutos" << "DBEdit8" << "12a" << "PREÇO DE COMPRA" << "PRECO_COMPRA";
+        QTest::newRow("entry, quantity") << "TFEntrada" << "DBEdit5" << "12a" << "QUANTIDADE" << "QUANTIDADE";
+        QTest::newRow("entry, date") << "TFEntrada" << "DBEdit4" << "31022026" << "DATA" << "DATA";
+        QTest::newRow("exit, unit price") << "TFSaida" << "DBEdit6" << "9x" << "PREÇO UNITÁRIO" << "PRECO_UNITARIO";
+        QTest::newRow("exit, time") << "TFSaida" << "DBEdit9" << "2599" << "HORÁRIO" << "HORARIO";
+    }
+    void badValueStopsSaveAtOnce()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        QFETCH(QString, caption);
+        QFETCH(QString, column);
+        TestDatabase db;
+        addProduct(db, 1, 5, 2, 50);
+        std::unique_ptr<RegisterWindow> w;
+        if (window == "TFProdutos")
+            w = std::make_unique<TFProdutos>();
+        else if (window == "TFEntrada")
+            w = std::make_unique<TFEntrada>();
+        else
+            w = std::make_unique<TFSaida>();
+        activate(w.get());
+        const bool product = window == "TFProdutos";
+        press(w.get(), product ? Qt::Key_F2 : Qt::Key_F1);
+        QVERIFY(w->editing());
+        if (!product)
+            typeInto(static_cast<TFEntrada *>(w.get())->DBEdit2, "1");
+        auto *edit = w->findChild<DBEdit *>(field);
+        QVERIFY(edit);
+        typeInto(edit, typed);
+        const QString shown = edit->text();
+        scripted().clear();
+
+        press(w.get(), Qt::Key_F5);
+
+        QCOMPARE(scripted().shown.size(), size_t(1));
+        const QString message = scripted().last();
+        QVERIFY2(message.contains(caption), qPrintable(message));
+        QVERIFY2(caption == column || !message.contains(column), qPrintable(message));
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QVERIFY(w->editing());
+        QVERIFY(w->btnSalvar->isEnabled());
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(stockOf(db, 1), 5.0);
+        if (product)
+            QCOMPARE(db.scalar("SELECT ESTOQUE_MINIMO FROM TPRODUTO WHERE CODIGO = 1").toDouble(), 2.0);
+        else
+            QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").isNull());
+
+        // Corrected, the same Save goes through.
+        typeInto(edit, product ? "7" : (field == "DBEdit4" ? "10032026" : field == "DBEdit9" ? "1030" : "3"));
+        if (!product && field != "DBEdit5")
+            typeInto(static_cast<TFEntrada *>(w.get())->DBEdit5, "3");
+        scripted().clear();
+        press(w.get(), Qt::Key_F5);
+        QVERIFY2(scripted().shown.empty(), qPrintable(scripted().last()));
+        QVERIFY(!w->editing());
     }
 
     // ---------------------------------------------------------------- query window

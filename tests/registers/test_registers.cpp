@@ -15,7 +15,10 @@
 #include "UEmpresa.h"
 #include "UGrupo.h"
 #include "USubGrupo.h"
+#include <QElapsedTimer>
 #include <QGroupBox>
+#include <QProcess>
+#include <QSqlDatabase>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,6 +26,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <csignal>
 #include <memory>
 
 using namespace RegisterTestTools;
@@ -173,6 +177,8 @@ private slots:
     void concurrentNovoGivesUpWithMessage();
     void refusedSaveReturnsToBrowsing();
     void openerCanSelectListTab();
+    void endedFromOutsideDropsPlaceholderAndFreesFile_data();
+    void endedFromOutsideDropsPlaceholderAndFreesFile();
 
     // Groups.
     void groupDeleteGuards_data();
@@ -575,6 +581,47 @@ void TestRegisters::openerCanSelectListTab()
     QCOMPARE(w.PageControl1->currentIndex(), 1);
     QVERIFY(browsing(&w));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DBGrid1));
+}
+
+// Logout, shutdown, end task, Ctrl+C, or the display going away, while a new group is
+// being edited: the program ends within the time a session manager waits, its
+// placeholder row is gone and the database file opens at once.
+void TestRegisters::endedFromOutsideDropsPlaceholderAndFreesFile_data()
+{
+    QTest::addColumn<int>("signal"); // 0: the display goes away
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("display lost") << 0;
+}
+
+void TestRegisters::endedFromOutsideDropsPlaceholderAndFreesFile()
+{
+    QFETCH(int, signal);
+    TestDatabase db(false);
+    db.exec(QStringLiteral("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (1, 'BEBIDAS')"));
+    QSqlDatabase::database(QStringLiteral("test-side"), false).close(); // the child alone holds the file
+
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QStringLiteral(END_HELPER_PATH),
+                signal ? QStringList{db.folder()} : QStringList{db.folder(), QStringLiteral("exit")});
+    QVERIFY2(child.waitForReadyRead(60000), "the helper did not write its placeholder");
+    const int code = child.readLine().trimmed().toInt();
+    QCOMPARE(code, 2);
+
+    QElapsedTimer clock;
+    clock.start();
+    if (signal)
+        ::kill(child.processId(), signal);
+    QVERIFY2(child.waitForFinished(5000), "the program did not end");
+    QVERIFY(clock.elapsed() < 5000);
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit); // ended by itself, not by the signal
+
+    // Opened at once by another process: nothing of the child holds it any more.
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TGRUPO WHERE CODIGO = ?"), {code}).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRESERVA")).toInt(), 0);
+    QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM TGRUPO")).toInt(), 1);
 }
 
 // ---------------------------------------------------------------- groups

@@ -38,6 +38,8 @@ void insertCompany(TestDatabase &db);
 // The CODIGO column of report rows, in their order.
 QList<int> codes(const ReportRows &rows);
 std::vector<const PlacedBand *> bandsOf(const std::vector<ReportPage> &pages, BandKind kind);
+// The bands point into the pages: pages that die at the end of the statement are refused.
+std::vector<const PlacedBand *> bandsOf(std::vector<ReportPage> &&pages, BandKind kind) = delete;
 QString textOf(const PlacedBand &b, const char *item);
 
 // Values in the text form a sheet shows them.

@@ -217,7 +217,8 @@ void TestCostCentreReport::exitCostAtTodaysPrice()
     DM->TBPRODUTOS->setFiltered(true);
     auto w = ::window("OFICINA");
     QVERIFY(w->montar_relatorio());
-    const auto summary = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Summary);
+    const auto laidOutSummary = w->relatorio()->QuickRep1.layout(); // kept: the bands point into it
+    const auto summary = bandsOf(laidOutSummary, BandKind::Summary);
     QCOMPARE(textOf(*summary[0], "txtSomaCustoSaida"), QString("R$ 16,50")); // 4 x 3 + 3 x 0.5 + 1 x 3
     DM->TBPRODUTOS->setFiltered(false);
 }
@@ -281,7 +282,8 @@ void TestCostCentreReport::rowsOfTheLayout()
     // another amount.
     w = ::window("DEPÓSITO");
     QVERIFY(w->montar_relatorio());
-    const auto big = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Detail);
+    const auto laidOutBig = w->relatorio()->QuickRep1.layout(); // kept: the bands point into it
+    const auto big = bandsOf(laidOutBig, BandKind::Detail);
     const ReportItem *total = big[0]->item("QRDBText4");
     QCOMPARE(total->text, Formats::currency(1234567.5));
     QVERIFY(total->fontPoints >= 4 && total->fontPoints < 6);

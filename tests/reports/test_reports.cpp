@@ -19,6 +19,7 @@
 #include "URelatorioEstoque.h"
 #include "URelatorioMovimentacoes.h"
 #include "Command.h"
+#include "DataError.h"
 #include "ReportTestSupport.h"
 #include "XlsxReader.h"
 #include <QAbstractButton>
@@ -28,12 +29,14 @@
 #include <QPainter>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -158,6 +161,8 @@ private slots:
     void pagination();
     void handlersSeeTheirRow();
     void pdfOfManyPages();
+    void filesReplacedOnlyByCompleteFiles_data();
+    void filesReplacedOnlyByCompleteFiles();
     void itemBackgroundsPainted();
 
     void defaultPeriod_data();
@@ -353,6 +358,66 @@ void TestReports::pdfOfManyPages()
     QCOMPARE(int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ")
                  + pdf.count("/Type /Page/")), int(r.layout().size()));
     QVERIFY(!ReportOutput::writePdf(r, QStringLiteral("/no/such/folder/r.pdf")));
+}
+
+// "Salvar PDF" and "Gerar em Excel" over an existing file: a failure half-way or a file
+// that may not be written leaves the old file as it was, with nothing else beside it.
+void TestReports::filesReplacedOnlyByCompleteFiles_data()
+{
+    QTest::addColumn<QString>("kind");    // pdf or xlsx
+    QTest::addColumn<QString>("failure"); // midway: the writer stops half-way; readonly
+    QTest::newRow("pdf, failure half-way") << "pdf" << "midway";
+    QTest::newRow("pdf, read-only file") << "pdf" << "readonly";
+    QTest::newRow("spreadsheet, failure half-way") << "xlsx" << "midway";
+    QTest::newRow("spreadsheet, read-only file") << "xlsx" << "readonly";
+}
+
+void TestReports::filesReplacedOnlyByCompleteFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, failure);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("relatorio." + kind);
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("o arquivo anterior");
+    }
+    if (failure == "readonly") {
+        if (::geteuid() == 0)
+            QSKIP("root may write any file");
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    }
+    struct Stop {};
+    auto source = memoryRows(3000);
+    bool refused = false;
+    QString why;
+    try {
+        const auto progress = [&](int row) {
+            if (failure == "midway" && row > 0)
+                throw Stop{};
+        };
+        if (kind == "pdf") {
+            Report r;
+            bands(r);
+            r.setSource(source.get());
+            refused = !ReportOutput::writePdf(r, path, QStringLiteral("Teste"), progress, &why);
+        } else {
+            SpreadsheetExport::write(*source, {QStringLiteral("Teste"), {QStringLiteral("NOME")}}, path, progress);
+        }
+    } catch (const Stop &) {
+        refused = true;
+    } catch (const DataError &e) {
+        refused = true;
+        why = e.message();
+    }
+    QVERIFY(refused);
+    if (failure == "readonly")
+        QVERIFY2(!why.isEmpty(), "the user is told why");
+    QFile after(path);
+    QVERIFY(after.open(QIODevice::ReadOnly));
+    QCOMPARE(after.readAll(), QByteArray("o arquivo anterior"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"relatorio." + kind});
 }
 
 // A striped band is painted once in its colour, its items no more (the PDF stays small);
@@ -757,7 +822,8 @@ void TestReports::stripesRestartOnEveryRun()
     auto w = window(Choices());
     QVERIFY(w->montar_relatorio());
     for (int run = 0; run < 2; ++run) {
-        const auto details = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Detail);
+        const auto laidOutDetails = w->relatorio()->QuickRep1.layout(); // kept: the bands point into it
+        const auto details = bandsOf(laidOutDetails, BandKind::Detail);
         QCOMPARE(details.size(), size_t(7)); // odd: a run that ended on white must not carry over
         for (size_t i = 0; i < details.size(); ++i) {
             const QColor expected = i % 2 ? kCream : kWhite;
@@ -904,11 +970,17 @@ void TestReports::exportEmptyHasHeaderOnly()
     QCOMPARE(book.shownRow(0).size(), 11);
     QCOMPARE(book.sheetName(), QString("Relatório de Movimentações"));
 
-    // No program to open it: the user learns where it is.
-    SpreadsheetExport::setOpener([](const QString &) { return false; });
+    // No program to open it: the user learns where it is, the progress box gone first so
+    // that it never covers the message.
+    int boxesLeft = -1;
+    SpreadsheetExport::setOpener([&](const QString &) {
+        boxesLeft = int(w->findChildren<QProgressDialog *>().size());
+        return false;
+    });
     QTest::mouseClick(w->btnExcel, Qt::LeftButton);
     const QStringList files = QDir(m_out->path()).entryList({"*.xlsx"});
     QCOMPARE(files.size(), 2);
+    QCOMPARE(boxesLeft, 0);
     QVERIFY(scripted().last().startsWith("A planilha foi gravada em \"" + m_out->path()));
 }
 
@@ -1234,7 +1306,8 @@ void TestReports::stockLayout()
     c.produto = "ARRUELA";
     w = stockWindow(c);
     QVERIFY(w->montar_relatorio());
-    auto summary = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Summary);
+    const auto laidOutSummary = w->relatorio()->QuickRep1.layout(); // kept: the bands point into it
+    auto summary = bandsOf(laidOutSummary, BandKind::Summary);
     QCOMPARE(textOf(*summary[0], "txtTotalCompra"), QString("R$ 0,25"));
     c.produto = "NADA";
     w = stockWindow(c);

@@ -199,7 +199,7 @@ private slots:
         QString path = db.businessPath();
         QString password = QStringLiteral("masterkey");
         if (server) {
-            fb = std::make_unique<PrivateFirebirdServer>(TARVELO_STOCKCHECK_PORT);
+            fb = std::make_unique<PrivateFirebirdServer>();
             if (!fb->start())
                 QFAIL(qPrintable(fb->error()));
             path = fb->remotePath(fb->addDatabase(TestDatabase::businessTemplate(), QStringLiteral("TARVELO.GDB")));

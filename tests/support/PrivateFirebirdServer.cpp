@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QThread>
 #include <pwd.h>
@@ -15,9 +16,18 @@ const char *const kServer = "/usr/sbin/firebird";
 bool asRoot() { return ::geteuid() == 0; }
 } // namespace
 
-PrivateFirebirdServer::PrivateFirebirdServer(int port, QString password)
-    : m_port(port), m_password(std::move(password)), m_dir(QDir::tempPath() + "/tarvelo-fbserver-XXXXXX")
+PrivateFirebirdServer::PrivateFirebirdServer(QString password)
+    : m_port(freePort()), m_password(std::move(password)), m_dir(QDir::tempPath() + "/tarvelo-fbserver-XXXXXX")
 {
+}
+
+// A port nobody listens on now, chosen by the system.
+int PrivateFirebirdServer::freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
 }
 
 PrivateFirebirdServer::~PrivateFirebirdServer() { stop(); }
@@ -114,6 +124,10 @@ bool PrivateFirebirdServer::start()
 {
     if (isRunning())
         return true;
+    // Taken since it was chosen: another port, before the configuration names it and
+    // while no connection uses it yet.
+    for (int tries = 0; !m_prepared && portAnswers() && tries < 5; ++tries)
+        m_port = freePort();
     if (!prepare())
         return false;
     if (portAnswers()) {

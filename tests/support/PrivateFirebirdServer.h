@@ -9,7 +9,7 @@
 // configuration or its security database: it runs from a private copy of the Firebird
 // root with its own security database, lock folder and port.
 //
-//   PrivateFirebirdServer server(3061);
+//   PrivateFirebirdServer server;                    // on a free port of its own
 //   if (!server.start())
 //       QSKIP(qPrintable(server.error()));          // or QFAIL: no server package here
 //   const QString file = server.addDatabase(TestDatabase::businessTemplate(), "TARVELO.GDB");
@@ -21,7 +21,9 @@
 // file. Run as root, the server runs as the user firebird, as a system install would.
 class PrivateFirebirdServer {
 public:
-    explicit PrivateFirebirdServer(int port, QString password = QStringLiteral("tarvelo-test"));
+    // Listens on a port that is free when the server first starts, so two checkouts
+    // testing on one machine never meet; stop() and start() keep that port.
+    explicit PrivateFirebirdServer(QString password = QStringLiteral("tarvelo-test"));
     ~PrivateFirebirdServer();
     PrivateFirebirdServer(const PrivateFirebirdServer &) = delete;
     PrivateFirebirdServer &operator=(const PrivateFirebirdServer &) = delete;
@@ -47,9 +49,10 @@ private:
     bool prepare();
     bool run(const QString &program, const QStringList &args, const QByteArray &input = {});
     bool portAnswers() const;
+    static int freePort();
     void giveToServer(const QString &path) const;
 
-    int m_port;
+    int m_port = 0;
     QString m_password;
     QTemporaryDir m_dir;
     bool m_prepared = false;

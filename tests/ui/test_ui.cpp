@@ -7,6 +7,7 @@
 #include "DBNavigator.h"
 #include "DBRadioGroup.h"
 #include "DataError.h"
+#include "Dialogs.h"
 #include "FieldHighlight.h"
 #include "FieldKeys.h"
 #include "Formats.h"
@@ -19,6 +20,9 @@
 #include "WidgetTools.h"
 #include <QBuffer>
 #include <QComboBox>
+#include <QDialog>
+#include <QMessageBox>
+#include <QTimer>
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
@@ -112,6 +116,7 @@ private slots:
     void maxLengthFromField();
     void invalidValueRefused_data();
     void invalidValueRefused();
+    void boxesBelongToAWindow();
     void editShowsEditTextWhileFocused();
     void numbersReadOneWay_data();
     void numbersReadOneWay();
@@ -1022,4 +1027,30 @@ void TestUi::setEnabledHelper()
 }
 
 TARVELO_TEST_MAIN(TestUi)
+// A box shown without a parent still belongs to a window (the active one), so closing it
+// is never taken for the last window closing; nor does closing any window end the
+// program by itself.
+void TestUi::boxesBelongToAWindow()
+{
+    QVERIFY(!qApp->quitOnLastWindowClosed());
+    QDialog window;
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QCoreApplication::processEvents();
+    QCOMPARE(Dialogs::parentFor(nullptr), &window);
+    QWidget given;
+    QCOMPARE(Dialogs::parentFor(&given), &given);
+
+    // The real box, closed as the user closes it.
+    QWidget *parentOfBox = &given;
+    QTimer::singleShot(0, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible()) {
+                parentOfBox = box->parentWidget();
+                box->close();
+            }
+    });
+    QtDialogs().error(nullptr, QStringLiteral("Falha sem janela"));
+    QCOMPARE(parentOfBox, &window);
+}
 #include "test_ui.moc"

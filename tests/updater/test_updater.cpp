@@ -58,7 +58,7 @@ struct KeyPair {
 };
 
 // What a refused update is made of.
-enum Case { Tampered, Truncated, Bigger, OtherKey, Unsigned, Expired, Older, Equal, NoManifest, NoProgram, NoKey };
+enum Case { Tampered, Truncated, Bigger, OtherKey, Unsigned, Expired, OtherProgram, Older, Equal, NoManifest, NoProgram, NoKey };
 
 } // namespace
 
@@ -238,6 +238,9 @@ private slots:
         QTest::newRow("expired") << int(Expired)
                                  << "A publicação da atualização expirou e foi recusada; o publicador precisa "
                                     "publicá-la de novo.";
+        // Signed by the publisher, but for another of its programs.
+        QTest::newRow("manifest of another program")
+            << int(OtherProgram) << "O manifesto da atualização publicada é inválido e foi recusado.";
         QTest::newRow("older") << int(Older) << notNewer.arg("0.9.0");
         QTest::newRow("equal") << int(Equal) << notNewer.arg("1.0.0");
         QTest::newRow("manifest 404")
@@ -282,6 +285,12 @@ private slots:
         case Expired: {
             UpdateManifest m = manifestFor(newer, "2.0.0");
             m.expires = QDateTime::currentDateTimeUtc().addSecs(-60);
+            server.setFile(kManifestPath, m.signedText(publisher.secret));
+            break;
+        }
+        case OtherProgram: {
+            UpdateManifest m = manifestFor(newer, "2.0.0");
+            m.program = "Atualizacao_Tarvelo";
             server.setFile(kManifestPath, m.signedText(publisher.secret));
             break;
         }

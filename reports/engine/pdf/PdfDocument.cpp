@@ -1,16 +1,17 @@
 #include "PdfDocument.h"
 #include <QDateTime>
+#include <QFileDevice>
 #include <zlib.h>
 
 namespace {
 constexpr double kPointsPerMm = 72.0 / 25.4;
 }
 
-PdfDocument::PdfDocument(const QString &path, QSizeF paperMm) : m_file(path), m_paper(paperMm) {}
+PdfDocument::PdfDocument(QIODevice &out, QSizeF paperMm) : m_file(out), m_paper(paperMm) {}
 
 bool PdfDocument::open()
 {
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!m_file.isWritable())
         return false;
     write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
     m_pageTree = newObject();
@@ -101,8 +102,7 @@ bool PdfDocument::finish(const QString &title)
     write("trailer\n<< /Size " + QByteArray::number(qsizetype(m_offsets.size())) + " /Root " +
           QByteArray::number(catalogue) + " 0 R /Info " + QByteArray::number(info) + " 0 R >>\nstartxref\n" +
           QByteArray::number(xref) + "\n%%EOF\n");
-    if (!m_file.flush())
+    if (auto *file = qobject_cast<QFileDevice *>(&m_file); file && !file->flush())
         m_ok = false;
-    m_file.close();
-    return m_ok && m_file.error() == QFileDevice::NoError;
+    return m_ok;
 }

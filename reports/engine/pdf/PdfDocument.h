@@ -1,6 +1,6 @@
 #pragma once
 #include <QByteArray>
-#include <QFile>
+#include <QIODevice>
 #include <QSizeF>
 #include <QString>
 #include <vector>
@@ -11,7 +11,8 @@
 // the end, with the page tree, the catalogue and the cross-reference table.
 class PdfDocument {
 public:
-    PdfDocument(const QString &path, QSizeF paperMm);
+    // Writes to `out`, already open for writing; the caller puts the file in place.
+    PdfDocument(QIODevice &out, QSizeF paperMm);
     bool open();
 
     int newObject() { m_offsets.push_back(0); return int(m_offsets.size()) - 1; }
@@ -22,7 +23,7 @@ public:
     // A font or picture the pages use: /Font or /XObject, its name and object.
     void addResource(const QByteArray &kind, const QByteArray &name, int object);
 
-    // Writes what the pages share and closes the file; false when anything failed to write.
+    // Writes what the pages share; false when anything failed to write.
     bool finish(const QString &title);
     int pageCount() const { return int(m_pages.size()); }
 
@@ -30,7 +31,7 @@ private:
     void write(const QByteArray &bytes);
     static QByteArray textString(const QString &text);
 
-    QFile m_file;
+    QIODevice &m_file;
     QSizeF m_paper;
     bool m_ok = true;
     qint64 m_written = 0;
