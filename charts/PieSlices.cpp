@@ -1,5 +1,6 @@
 #include "PieSlices.h"
 #include "Formats.h"
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -57,9 +58,12 @@ double PieSlices::total(const QVector<PieSlice> &slices)
     return std::accumulate(slices.begin(), slices.end(), 0.0, [](double s, const PieSlice &p) { return s + p.value; });
 }
 
-QString PieSlices::mark(const PieSlice &slice, double total)
+namespace {
+
+// "12,5 %": two decimals at most, without trailing zeros.
+QString share(double value, double total)
 {
-    const double percent = total > 0 ? slice.value * 100.0 / total : 0;
+    const double percent = total > 0 ? value * 100.0 / total : 0;
     // Two decimals at most, without trailing zeros: "10 %", "12,5 %", "33,33 %".
     QString number = Formats::locale().toString(percent, 'f', 2);
     const QChar comma = Formats::locale().decimalPoint().at(0);
@@ -69,5 +73,31 @@ QString PieSlices::mark(const PieSlice &slice, double total)
         if (number.endsWith(comma))
             number.chop(1);
     }
-    return slice.label + QLatin1Char(' ') + number + QStringLiteral(" %");
+    return number + QStringLiteral(" %");
+}
+
+} // namespace
+
+QString PieSlices::mark(const PieSlice &slice, double total)
+{
+    return slice.label + QLatin1Char(' ') + share(slice.value, total);
+}
+
+QStringList PieSlices::marks(const QVector<PieSlice> &slices, double total, const QFontMetricsF &metrics,
+                             double maxWidth)
+{
+    QStringList out;
+    for (const PieSlice &s : slices) {
+        const QString tail = QLatin1Char(' ') + share(s.value, total);
+        const double room = std::max(maxWidth - metrics.horizontalAdvance(tail), metrics.averageCharWidth() * 6);
+        out << metrics.elidedText(s.label, Qt::ElideMiddle, room) + tail;
+    }
+    // Shortened alike, they would name two products the same: those stay whole.
+    QHash<QString, int> times;
+    for (const QString &m : out)
+        ++times[m];
+    for (qsizetype i = 0; i < out.size(); ++i)
+        if (times.value(out[i]) > 1)
+            out[i] = mark(slices[i], total);
+    return out;
 }

@@ -36,7 +36,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QString escolher(bool existente);
+    // The backup copy to make, the backup to restore, the file the restore replaces.
+    enum class Escolha { CopiaNova, Backup, DestinoDaRestauracao };
+    QString escolher(Escolha escolha);
     void reabrirTBCONFIG();
     QString m_ultimoArquivo = QStringLiteral("TARVELO.GDB"); // the dialog's proposal
 };

@@ -134,6 +134,7 @@ private slots:
         scripted().modalScripts.clear();
         scripted().modalWindows.clear();
         scripted().suggestions.clear();
+        scripted().overwriteAsked.clear();
         while (!scripted().answers.empty())
             scripted().answers.pop();
         while (!scripted().fileNames.empty())
@@ -270,6 +271,8 @@ private slots:
         QCOMPARE(w.txtPara->text(), QStringLiteral("/x/tres.GDB"));
         // The dialog proposes the last name chosen, "TARVELO.GDB" at first.
         QCOMPARE(scripted().suggestions, (QStringList{"TARVELO.GDB", "/x/um.GDB", "/x/dois.GDB"}));
+        // Replacing the restore target is asked by the restore itself: its dialog asks nothing.
+        QCOMPARE(scripted().overwriteAsked, (std::vector<bool>{true, false, false}));
         w.btnSair->click();
         QVERIFY(!w.isVisible());
     }
@@ -417,9 +420,9 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::newRow("text file") << "text" << "não é um banco de dados";
-        QTest::newRow("truncated copy") << "truncated" << "verificação";
+        QTest::newRow("cut on a page boundary") << "truncated" << "danificado ou incompleto";
         QTest::newRow("cut inside a page") << "cut" << "incompleto";
-        QTest::newRow("flipped bytes in a data page") << "corrupted" << "verificação";
+        QTest::newRow("flipped bytes in a data page") << "corrupted" << "danificado ou incompleto";
         QTest::newRow("another schema") << "schema" << "faltam as tabelas";
         QTest::newRow("folder") << "folder" << "pasta";
         QTest::newRow("missing file") << "missing" << "não existe";
@@ -482,6 +485,9 @@ private slots:
         QCOMPARE(scripted().shown.size(), size_t(2));
         QVERIFY2(scripted().last().contains(reason) && scripted().last().contains("Nada foi alterado"),
                  qPrintable(scripted().last()));
+        // Said of the user's file, never of the copy checked beside the target.
+        QVERIFY2(source.isEmpty() || scripted().last().contains(source), qPrintable(scripted().last()));
+        QVERIFY2(!scripted().last().contains(DatabaseBackup::temporaryName(target)), qPrintable(scripted().last()));
         QCOMPARE(end.count(), 0);
         QVERIFY(w.isVisible());
         QCOMPARE(digest(target), targetBefore);
