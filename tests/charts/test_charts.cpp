@@ -622,8 +622,10 @@ void TestCharts::pieLegendReadableAndDistinct()
     double widest = 0;
     for (const QString &l : legend)
         widest = std::max(widest, metrics.horizontalAdvance(l));
-    QVERIFY2(w->DBChart1->chart()->legend()->geometry().width() > widest,
-             qPrintable(QString::number(w->DBChart1->chart()->legend()->geometry().width())));
+    // One entry a line, each with the room of its whole text.
+    const QRectF room = w->DBChart1->chart()->legend()->geometry();
+    QVERIFY2(room.width() > widest, qPrintable(QString::number(room.width())));
+    QVERIFY2(room.height() >= legend.size() * metrics.height(), qPrintable(QString::number(room.height())));
     for (const QString &m : sliceMarks(w.get()))
         QVERIFY2(share.match(m).hasMatch(), qPrintable(m));
 }

@@ -724,8 +724,8 @@ void TestReports::rowsOfTheLayout()
         const Row &e = expected[i];
         QCOMPARE(textOf(b, "QRDBText1"), QString::fromUtf8(e.produto));
         QCOMPARE(textOf(b, "QRDBText2"), QString::fromUtf8(e.qtd));
-        QCOMPARE(textOf(b, "QRDBText3"), Formats::currency(e.unit));
-        QCOMPARE(textOf(b, "QRDBText4"), Formats::currency(e.total));
+        QCOMPARE(textOf(b, "QRDBText3"), ReportText::normalized(Formats::currency(e.unit)));
+        QCOMPARE(textOf(b, "QRDBText4"), ReportText::normalized(Formats::currency(e.total)));
         QCOMPARE(textOf(b, "txtFornecedor"), QString::fromUtf8(e.who));
         QCOMPARE(textOf(b, "QRDBText6"), QString::fromUtf8(e.date));
         QCOMPARE(textOf(b, "QRDBText7"), QString::fromUtf8(e.time));
@@ -1159,7 +1159,7 @@ void TestReports::stockLayout()
             }
         }
         QCOMPARE(textOf(*details[3], "QRDBText2"), QString("0,001"));
-        QCOMPARE(textOf(*details[5], "QRDBText3"), Formats::currency(2));
+        QCOMPARE(textOf(*details[5], "QRDBText3"), ReportText::normalized(Formats::currency(2)));
         QCOMPARE(textOf(*details[5], "QRDBText11"), QString("20")); // plain number
         const auto summary = bandsOf(pages, BandKind::Summary);
         // 10 + 0 + 0.001 - 2 + 4 + 1; purchase 20 + 0 + 0.01 - 2 + 0.4 + 0.25; sale 30 + 0.02 - 2 + 0.8 + 0.5

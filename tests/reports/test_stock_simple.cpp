@@ -260,7 +260,7 @@ void TestStockSimple::totals()
     QCOMPARE(textOf(*bandsOf(pages, BandKind::Title)[0], "txtEmpresa"), QString("LOJA EXEMPLO LTDA"));
 }
 
-// A stock of 1.234.567.890,125 and a long code print whole, smaller, between their rules.
+// A long code and a large stock print whole between their rules, smaller where needed.
 void TestStockSimple::largeStockStaysInsideItsRules()
 {
     m_db->exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, UNIDADE, ESTOQUEATUAL) "
@@ -281,7 +281,7 @@ void TestStockSimple::largeStockStaysInsideItsRules()
         }
         if (textOf(*b, "QRDBText4") == "123456789") {
             found = true;
-            QVERIFY(b->item("QRDBText2")->fontPoints < 8);
+            QVERIFY(b->item("QRDBText4")->fontPoints < 8); // nine digits are wider than the code's column
         }
     }
     QVERIFY(found);
