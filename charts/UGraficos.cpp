@@ -70,7 +70,7 @@ const QColor kSliceColours[] = {
 // Beyond this many movements the points are too dense to label one by one.
 constexpr int kMarkedPoints = 300;
 // The widest slice label and legend entry, in pixels of their fonts.
-constexpr double kSliceLabelWidth = 190, kLegendWidth = 280;
+constexpr double kSliceLabelWidth = 190, kLegendWidth = 220;
 // Slices thinner than this share of the pie carry no label around it.
 constexpr double kLabelledShare = 0.015;
 // Rows read between two looks at the screen during a long read.
@@ -422,8 +422,12 @@ void TFGraficos::desenharPizza()
     // Labels around the pie and legend entries are shortened in the middle, so each
     // keeps its end and its share; the pointer shows the whole label.
     QChart *chart = DBChart1->chart();
-    const QStringList around = PieSlices::marks(slices, total, QFontMetricsF(chart->font()), kSliceLabelWidth);
-    const QStringList legend = PieSlices::marks(slices, total, QFontMetricsF(chart->legend()->font()), kLegendWidth);
+    const QStringList around =
+        PieSlices::marks(slices, total, QFontMetricsF(chart->font()), kSliceLabelWidth, kSliceLabelWidth * 1.5);
+    // The chart gives a legend beside it at most 40 % of its width, its squares included.
+    const QFontMetricsF legendFont(chart->legend()->font());
+    const double legendRoom = std::max(kLegendWidth, chart->size().width() * 0.4 - legendFont.height() * 3);
+    const QStringList legend = PieSlices::marks(slices, total, legendFont, kLegendWidth, legendRoom);
     int colour = 0;
     for (qsizetype k = 0; k < slices.size(); ++k) {
         const PieSlice &s = slices[k];

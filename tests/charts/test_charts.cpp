@@ -602,7 +602,7 @@ void TestCharts::pieLegendReadableAndDistinct()
     db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (4, 'FERRAMENTAS')");
     QStringList names;
     for (int i = 0; i < 7; ++i)
-        names << QString("ENXADA LARGA CABO MADEIRA TRATADA MOD %1 REFORÇADA").arg(i + 1);
+        names << QString("ENXADA COM CABO Nº %1 DE MADEIRA TRATADA").arg(i + 1); // alike but in the middle
     names << "MARTELO DE UNHA CABO DE FIBRA 27MM" << "MARTELO DE UNHA CABO DE MADEIRA 27MM";
     for (int i = 0; i < names.size(); ++i)
         db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, GRUPO) VALUES (?, ?, ?, 4)",
@@ -612,11 +612,17 @@ void TestCharts::pieLegendReadableAndDistinct()
     QApplication::processEvents();
     const QStringList legend = w->legendTexts();
     QCOMPARE(legend.size(), names.size());
-    QCOMPARE(QSet<QString>(legend.begin(), legend.end()).size(), legend.size());
     const QRegularExpression share(" [0-9]+(,[0-9]+)? %$");
+    // Distinct by their names, not only by their shares; around the pie as well.
+    for (const QStringList &marks : {legend, sliceMarks(w.get())}) {
+        QSet<QString> shortNames;
+        for (const QString &m : marks)
+            shortNames << QString(m).remove(share);
+        QVERIFY2(shortNames.size() == marks.size(), qPrintable(marks.join(" / ")));
+    }
     for (int i = 0; i < legend.size(); ++i) {
         QVERIFY2(share.match(legend[i]).hasMatch(), qPrintable(legend[i]));
-        QVERIFY2(legend[i].startsWith("ENXADA LARGA") || legend[i].startsWith("MARTELO DE"), qPrintable(legend[i]));
+        QVERIFY2(legend[i].startsWith("ENXADA") || legend[i].startsWith("MARTELO DE"), qPrintable(legend[i]));
     }
     const QFontMetricsF metrics(w->DBChart1->chart()->legend()->font());
     double widest = 0;
