@@ -31,7 +31,10 @@ public:
     bool question(QWidget *, const QString &) override { return true; }
     void error(QWidget *, const QString &text) override { std::printf("error: %s\n", qPrintable(text)); }
     QString openFileName(QWidget *, const QString &, const QString &) override { return {}; }
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override { return {}; }
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *, bool) override
+    {
+        return {};
+    }
     void showModal(QWidget *) override {}
 };
 

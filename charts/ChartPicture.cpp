@@ -1,8 +1,11 @@
 #include "ChartPicture.h"
 #include "DataError.h"
 #include "Dialogs.h"
+#include <QBuffer>
 #include <QChartView>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QSaveFile>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
@@ -55,19 +58,56 @@ void preview(QChartView *view, QWidget *parent)
     view->viewport()->update();
 }
 
-QString bitmapName(const QString &chosen)
+Target targetOf(const QString &chosen, const QString &selectedFilter)
 {
-    return chosen.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive) ? chosen : chosen + QStringLiteral(".bmp");
+    static const struct { const char *suffix; Format format; } known[] = {
+        {".png", Format::Png}, {".pdf", Format::Pdf}, {".bmp", Format::Bmp}};
+    for (const auto &k : known)
+        if (chosen.endsWith(QLatin1String(k.suffix), Qt::CaseInsensitive))
+            return {chosen, k.format};
+    for (const auto &k : known)
+        if (selectedFilter.contains(QLatin1Char('*') + QLatin1String(k.suffix), Qt::CaseInsensitive))
+            return {chosen + QLatin1String(k.suffix), k.format};
+    return {chosen + QStringLiteral(".png"), Format::Png};
 }
 
-bool saveBitmap(QChartView *view, QWidget *parent, const QString &caption)
+bool write(QChartView *view, Format format, QIODevice *device)
 {
-    const QString chosen = Dialogs::instance().saveFileName(parent, caption, QStringLiteral("Bitmaps (*.bmp)"));
+    if (format == Format::Png)
+        return image(view).save(device, "PNG");
+    if (format == Format::Bmp)
+        return image(view).save(device, "BMP");
+    // A page of the chart's own proportions, at the screen's size in points, as vectors.
+    // Made in memory: Qt's writer closes its device at the end, which a QSaveFile forbids.
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setCreator(QStringLiteral("Tarvelo"));
+    pdf.setResolution(72);
+    pdf.setPageMargins(QMarginsF());
+    pdf.setPageSize(QPageSize(QSizeF(view->size()), QPageSize::Point, QString(), QPageSize::ExactMatch));
+    QPainter painter;
+    if (!painter.begin(&pdf))
+        return false;
+    paint(view, &painter, QRectF(0, 0, pdf.width(), pdf.height()));
+    if (!painter.end())
+        return false;
+    return device->write(buffer.data()) == buffer.size();
+}
+
+bool save(QChartView *view, QWidget *parent, const QString &caption)
+{
+    QString filter;
+    const QString chosen = Dialogs::instance().saveFileName(parent, caption, kFilters, QString(), &filter);
     if (chosen.isEmpty())
         return false;
-    const QString name = bitmapName(chosen);
-    if (!image(view).save(name, "BMP"))
-        throw DataError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(name));
+    const Target target = targetOf(chosen, filter);
+    // Written beside the old file and put in its place only when complete.
+    QSaveFile file(target.path);
+    if (!file.open(QIODevice::WriteOnly) || !write(view, target.format, &file) || !file.commit()) {
+        file.cancelWriting();
+        throw DataError(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(target.path));
+    }
     return true;
 }
 

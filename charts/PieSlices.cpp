@@ -1,5 +1,6 @@
 #include "PieSlices.h"
 #include "Formats.h"
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -57,9 +58,12 @@ double PieSlices::total(const QVector<PieSlice> &slices)
     return std::accumulate(slices.begin(), slices.end(), 0.0, [](double s, const PieSlice &p) { return s + p.value; });
 }
 
-QString PieSlices::mark(const PieSlice &slice, double total)
+namespace {
+
+// "12,5 %": two decimals at most, without trailing zeros.
+QString share(double value, double total)
 {
-    const double percent = total > 0 ? slice.value * 100.0 / total : 0;
+    const double percent = total > 0 ? value * 100.0 / total : 0;
     // Two decimals at most, without trailing zeros: "10 %", "12,5 %", "33,33 %".
     QString number = Formats::locale().toString(percent, 'f', 2);
     const QChar comma = Formats::locale().decimalPoint().at(0);
@@ -69,5 +73,68 @@ QString PieSlices::mark(const PieSlice &slice, double total)
         if (number.endsWith(comma))
             number.chop(1);
     }
-    return slice.label + QLatin1Char(' ') + number + QStringLiteral(" %");
+    return number + QStringLiteral(" %");
+}
+
+} // namespace
+
+QString PieSlices::mark(const PieSlice &slice, double total)
+{
+    return slice.label + QLatin1Char(' ') + share(slice.value, total);
+}
+
+QStringList PieSlices::marks(const QVector<PieSlice> &slices, double total, const QFontMetricsF &metrics, double width,
+                             double widest)
+{
+    QStringList names, tails;
+    QVector<double> room;
+    for (const PieSlice &s : slices) {
+        tails << QLatin1Char(' ') + share(s.value, total);
+        room << std::max(width - metrics.horizontalAdvance(tails.last()), metrics.averageCharWidth() * 6);
+        names << metrics.elidedText(s.label, Qt::ElideMiddle, room.last());
+    }
+    // Names shortened alike would read as one product: those get more room, a little at a
+    // time, until they differ or are whole.
+    const double step = metrics.averageCharWidth() * 2;
+    for (bool again = true; again;) {
+        again = false;
+        QHash<QString, int> times;
+        for (const QString &n : names)
+            ++times[n];
+        for (qsizetype k = 0; k < names.size(); ++k) {
+            if (times.value(names[k]) < 2 || names[k] == slices[k].label
+                || room[k] + step + metrics.horizontalAdvance(tails[k]) > widest)
+                continue;
+            room[k] += step;
+            names[k] = metrics.elidedText(slices[k].label, Qt::ElideMiddle, room[k]);
+            again = true;
+        }
+    }
+    // Still alike at the widest: the start, then the text from just before where the
+    // labels part ("ENXADA…Nº 12 DE MADEIRA").
+    QHash<QString, QVector<qsizetype>> alike;
+    for (qsizetype k = 0; k < names.size(); ++k)
+        alike[names[k]] << k;
+    for (const QVector<qsizetype> &group : alike) {
+        if (group.size() < 2)
+            continue;
+        qsizetype common = slices[group[0]].label.size();
+        for (qsizetype k : group)
+            for (qsizetype c = 0; c < common; ++c)
+                if (c >= slices[k].label.size() || slices[k].label[c] != slices[group[0]].label[c]) {
+                    common = c;
+                    break;
+                }
+        for (qsizetype k : group) {
+            const QString &label = slices[k].label;
+            const qsizetype from = std::max<qsizetype>(0, common - 4);
+            const QString start = from > 8 ? label.left(6) + QChar(0x2026) : label.left(from);
+            names[k] = start + metrics.elidedText(label.mid(from), Qt::ElideRight,
+                                                  room[k] - metrics.horizontalAdvance(start));
+        }
+    }
+    QStringList out;
+    for (qsizetype k = 0; k < names.size(); ++k)
+        out << names[k] + tails[k];
+    return out;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include <QFontMetricsF>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <functional>
 
@@ -24,4 +26,9 @@ public:
     static double total(const QVector<PieSlice> &slices);
     // "PARAFUSO 12,5 %": the label and its share of the whole, as the marks show it.
     static QString mark(const PieSlice &slice, double total);
+    // The marks of all slices, each no wider than `width` by `metrics`: a long label loses
+    // its middle ("ENXADA…CABO 80 CM 12 %"), never its end nor its share, and labels that
+    // would read the same are given more room, up to `widest`, until they differ.
+    static QStringList marks(const QVector<PieSlice> &slices, double total, const QFontMetricsF &metrics, double width,
+                             double widest);
 };

@@ -1,5 +1,6 @@
 #include "UGraficos.h"
 #include "ChartPicture.h"
+#include "CacheView.h"
 #include "DBLookupComboBox.h"
 #include "DataError.h"
 #include "DataSource.h"
@@ -9,7 +10,9 @@
 #include "FilterExpression.h"
 #include "Formats.h"
 #include "MaskEdit.h"
+#include "DateTicks.h"
 #include "PieSlices.h"
+#include "PointMarks.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include "WidgetTools.h"
@@ -20,7 +23,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QCursor>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -28,6 +31,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLegend>
+#include <QLegendMarker>
+#include <QFontMetricsF>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPieSlice>
@@ -64,6 +69,8 @@ const QColor kSliceColours[] = {
 
 // Beyond this many movements the points are too dense to label one by one.
 constexpr int kMarkedPoints = 300;
+// The widest slice label and legend entry, in pixels of their fonts.
+constexpr double kSliceLabelWidth = 190, kLegendWidth = 220;
 // Slices thinner than this share of the pie carry no label around it.
 constexpr double kLabelledShare = 0.015;
 // Rows read between two looks at the screen during a long read.
@@ -137,7 +144,10 @@ void TFGraficos::criarPagina1()
     Label2 = label(QStringLiteral("Subgrupo"), "Label2", TabSheet1);
     DBLookupComboBox2 = new DBLookupComboBox(TabSheet1);
     DBLookupComboBox2->setObjectName(QStringLiteral("DBLookupComboBox2"));
-    DBLookupComboBox2->setListSource(DM->DSSUBGRUPO, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
+    // The window's own view of the subgroups: restricting it to a group leaves the shared
+    // cache, which the reports look subgroups up in, whole.
+    m_subgrupos = new CacheView(DM->TBSUBGRUPO, this);
+    DBLookupComboBox2->setListView(m_subgrupos, QStringLiteral("CODIGO"), QStringLiteral("DESCRICAO"));
     for (DBLookupComboBox *list : {DBLookupComboBox1, DBLookupComboBox2})
         list->setMinimumWidth(170);
     btnSelecionarTodos1 = button(QStringLiteral("Selecionar Todos"), "btnSelecionarTodos1", TabSheet1);
@@ -150,6 +160,8 @@ void TFGraficos::criarPagina1()
     Series1->setObjectName(QStringLiteral("Series1"));
     Series1->setPieSize(0.62);
     DBChart1->chart()->addSeries(Series1);
+    // Beside the pie, one entry a line: each has the width of a whole name.
+    DBChart1->chart()->legend()->setAlignment(Qt::AlignRight);
     DBChart1->chart()->setBackgroundVisible(false); // clear back wall
 
     Label3 = label(QStringLiteral("Obs: A Porcentagem é dada pela quantidade de produtos em relação ao todo do estoque "
@@ -237,23 +249,20 @@ void TFGraficos::criarPagina2()
     m_upper = new QLineSeries(this);
     PieSeries1 = new QAreaSeries(m_upper);
     PieSeries1->setObjectName(QStringLiteral("PieSeries1"));
-    PieSeries1->setPointLabelsFormat(QStringLiteral("@yPoint"));
-    PieSeries1->setPointLabelsClipping(false);
+    PieSeries1->setPointLabelsVisible(false); // PointMarks writes the values
     chart->addSeries(PieSeries1);
-    m_axisX = new QDateTimeAxis;
-    m_axisX->setFormat(QStringLiteral("dd/MM/yyyy"));
-    m_axisX->setTickCount(6);
+    m_axisX = new QCategoryAxis;
+    m_axisX->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     m_axisY = new QValueAxis;
     chart->addAxis(m_axisX, Qt::AlignBottom);
     chart->addAxis(m_axisY, Qt::AlignLeft);
     PieSeries1->attachAxis(m_axisX);
     PieSeries1->attachAxis(m_axisY);
+    m_marks = std::make_unique<PointMarks>(chart);
     desenharMovimentacoes();
-    // A wider or narrower plot shows more or fewer columns of a summarised series.
-    connect(chart, &QChart::plotAreaChanged, this, [this] {
-        if (!TBMovimentacoes.keptWhole())
-            desenharMovimentacoes();
-    });
+    // A wider or narrower plot holds more or fewer ticks, marks and columns of a
+    // summarised series.
+    connect(chart, &QChart::plotAreaChanged, this, [this] { desenharMovimentacoes(); });
 
     ProgressBar2 = new QProgressBar(TabSheet2);
     ProgressBar2->setObjectName(QStringLiteral("ProgressBar2"));
@@ -410,18 +419,40 @@ void TFGraficos::desenharPizza()
             *v = TBProdutos->valueAt(row, value).toDouble();
     });
     const double total = PieSlices::total(slices);
+    // Labels around the pie and legend entries are shortened in the middle, so each
+    // keeps its end and its share; the pointer shows the whole label.
+    QChart *chart = DBChart1->chart();
+    const QStringList around =
+        PieSlices::marks(slices, total, QFontMetricsF(chart->font()), kSliceLabelWidth, kSliceLabelWidth * 1.5);
+    // The chart gives a legend beside it at most 40 % of its width, its squares included.
+    const QFontMetricsF legendFont(chart->legend()->font());
+    const double legendRoom = std::max(kLegendWidth, chart->size().width() * 0.4 - legendFont.height() * 3);
+    const QStringList legend = PieSlices::marks(slices, total, legendFont, kLegendWidth, legendRoom);
     int colour = 0;
-    for (const PieSlice &s : slices) {
-        auto *slice = new QPieSlice(PieSlices::mark(s, total), s.value);
+    for (qsizetype k = 0; k < slices.size(); ++k) {
+        const PieSlice &s = slices[k];
+        auto *slice = new QPieSlice(around[k], s.value);
         // Thin slices would pile their labels on each other; the legend and the pointer name them.
         slice->setLabelVisible(s.value >= total * kLabelledShare);
-        connect(slice, &QPieSlice::hovered, slice, [slice](bool on) {
-            QToolTip::showText(QCursor::pos(), on ? slice->label() : QString());
+        const QString whole = PieSlices::mark(s, total);
+        connect(slice, &QPieSlice::hovered, slice, [whole](bool on) {
+            QToolTip::showText(QCursor::pos(), on ? whole : QString());
         });
         slice->setColor(s.products > 1 ? QColor(Qt::lightGray) : kSliceColours[colour++ % std::size(kSliceColours)]);
         slice->setBorderColor(Qt::white);
         Series1->append(slice);
     }
+    const QList<QLegendMarker *> markers = chart->legend()->markers(Series1);
+    for (qsizetype k = 0; k < markers.size() && k < legend.size(); ++k)
+        markers[k]->setLabel(legend[k]);
+}
+
+QStringList TFGraficos::legendTexts() const
+{
+    QStringList out;
+    for (QLegendMarker *m : DBChart1->chart()->legend()->markers(Series1))
+        out << m->label();
+    return out;
 }
 
 void TFGraficos::btnSelecionarTodos1Click() { abrirProdutos({}, {}, QStringLiteral("Produtos do Estoque")); }
@@ -438,14 +469,13 @@ void TFGraficos::DBLookupComboBox1Click()
 
 void TFGraficos::DBLookupComboBox1Exit()
 {
-    TableCache *subgrupos = DM->TBSUBGRUPO;
-    subgrupos->setFiltered(false);
+    m_subgrupos->setFiltered(false);
     // With no group chosen the subgroup list offers every subgroup.
     if (DBLookupComboBox1->currentIndex() < 0 || !DM->TBGRUPO->isActive())
         return;
     const QVariant grupo = DM->TBGRUPO->fieldByName(QStringLiteral("CODIGO"))->value();
-    subgrupos->setFilter(QStringLiteral("GRUPO=") + FilterExpression::quoted(grupo.toString()));
-    subgrupos->setFiltered(true);
+    m_subgrupos->setFilter(QStringLiteral("GRUPO=") + FilterExpression::quoted(grupo.toString()));
+    m_subgrupos->setFiltered(true);
 }
 
 void TFGraficos::DBLookupComboBox2Click()
@@ -468,7 +498,7 @@ void TFGraficos::DBLookupComboBox2Click()
 
 void TFGraficos::btnImprimir1Click() { ChartPicture::preview(DBChart1, this); }
 
-void TFGraficos::btnSalvar1Click() { ChartPicture::saveBitmap(DBChart1, this, QStringLiteral("Salvar gráfico")); }
+void TFGraficos::btnSalvar1Click() { ChartPicture::save(DBChart1, this, QStringLiteral("Salvar gráfico")); }
 
 // ---------------------------------------------------------------- page 2: movements
 
@@ -578,22 +608,48 @@ void TFGraficos::DBLookupComboBox5Click()
 
 void TFGraficos::RGTipoClick() { btnBuscar2Click(); }
 
+void TFGraficos::marcarDatas()
+{
+    // As many dates as fit side by side, with room between them.
+    const QFontMetricsF metrics(m_axisX->labelsFont());
+    const double plotWidth = DBChart2->chart()->plotArea().width();
+    const double labelWidth = metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + metrics.averageCharWidth() * 2;
+    const int fit = int((plotWidth > 0 ? plotWidth : 600) / labelWidth) + 1;
+    const DateTicks ticks = DateTicks::of(TBMovimentacoes.firstDate(), TBMovimentacoes.lastDate(), fit);
+    if (ticks.labels == m_axisX->categoriesLabels())
+        return;
+    for (const QString &label : m_axisX->categoriesLabels())
+        m_axisX->remove(label);
+    m_axisX->setStartValue(DatePoints::xOf(ticks.first));
+    for (int k = 0; k < ticks.dates.size(); ++k)
+        m_axisX->append(ticks.labels[k], DatePoints::xOf(ticks.dates[k]));
+    m_axisX->setRange(DatePoints::xOf(ticks.first), DatePoints::xOf(ticks.last));
+}
+
+QStringList TFGraficos::dateTicks() const { return m_axisX->categoriesLabels(); }
+
+QStringList TFGraficos::pointMarks() const { return m_marks->texts(); }
+
+QVector<QRectF> TFGraficos::pointMarkRects() const { return m_marks->rects(); }
+
 void TFGraficos::desenharMovimentacoes()
 {
+    if (m_drawing)
+        return; // the axes it changes move the plot area, which asks for another drawing
+    m_drawing = true;
+    struct Done {
+        bool &flag;
+        ~Done() { flag = false; }
+    } done{m_drawing};
     const bool vazio = TBMovimentacoes.isEmpty();
     m_axisX->setVisible(!vazio);
     m_axisY->setVisible(!vazio);
-    PieSeries1->setPointLabelsVisible(TBMovimentacoes.keptWhole());
     if (vazio) {
+        m_marks->clear();
         m_upper->clear();
         return;
     }
-    QDate first = TBMovimentacoes.firstDate(), last = TBMovimentacoes.lastDate();
-    if (first == last) {
-        first = first.addDays(-1);
-        last = last.addDays(1);
-    }
-    m_axisX->setRange(first.startOfDay(), last.startOfDay());
+    marcarDatas();
     const double top = TBMovimentacoes.maxValue() > 0 ? TBMovimentacoes.maxValue() * 1.1 : 1;
     m_axisY->setRange(std::min(0.0, TBMovimentacoes.minValue()), top);
     m_axisY->applyNiceNumbers();
@@ -601,6 +657,8 @@ void TFGraficos::desenharMovimentacoes()
                                                                 : TBMovimentacoes.reduced(pixelsOf(PieSeries1));
     if (m_upper->points() != points)
         m_upper->replace(points);
+    // Few enough movements carry their values; more would only cover each other.
+    m_marks->place(PieSeries1, TBMovimentacoes.keptWhole() ? points : QVector<QPointF>());
 }
 
 void TFGraficos::styleArea(QAreaSeries *area, const QColor &colour)
@@ -618,4 +676,4 @@ QVector<QPointF> TFGraficos::movementPoints() const { return m_upper->points(); 
 
 void TFGraficos::btnImprimir2Click() { ChartPicture::preview(DBChart2, this); }
 
-void TFGraficos::btnSalvar2Click() { ChartPicture::saveBitmap(DBChart2, this, QStringLiteral("Salvar gráfico")); }
+void TFGraficos::btnSalvar2Click() { ChartPicture::save(DBChart2, this, QStringLiteral("Salvar gráfico")); }

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <memory>
 
+class CacheView;
 class DataSource;
 class DBLookupComboBox;
 class MaskEdit;
@@ -12,10 +13,11 @@ class QAbstractSeries;
 class QAreaSeries;
 class QButtonGroup;
 class QChartView;
-class QDateTimeAxis;
+class QCategoryAxis;
 class QGroupBox;
 class QLabel;
 class QLineSeries;
+class PointMarks;
 class QPieSeries;
 class QProgressBar;
 class QPushButton;
@@ -26,7 +28,7 @@ class TableCache;
 // "Gráficos do Estoque": a pie of the current stock (all products, one group, or one
 // subgroup) and an area chart of the quantities moved over time (entries or exits, one
 // product or all, within a period). Each chart can be printed and saved as a bitmap. The
-// window only reads: it positions the shared caches and filters the subgroups by group.
+// window only reads: it positions the shared caches; the subgroup list is its own view.
 class TFGraficos : public QDialog {
     Q_OBJECT
 public:
@@ -77,8 +79,13 @@ public:
     void DBLookupComboBox5Click();
     void RGTipoClick();
 
-    // What the movement chart draws now (after the screen reduction).
+    // What the movement chart draws now (after the screen reduction), the dates under it
+    // and the values written above its points.
     QVector<QPointF> movementPoints() const;
+    QStringList dateTicks() const;
+    QStringList legendTexts() const; // the pie's legend
+    QStringList pointMarks() const;
+    QVector<QRectF> pointMarkRects() const;
     // Where an x value of a series lands on the screen, in device pixels from the chart's left.
     static std::function<double(double)> pixelsOf(QAbstractSeries *series);
     // The movement area's fill and outline. Round joins: sharp turns of a dense line
@@ -97,11 +104,15 @@ private:
     void desenharPizza();
     void lerMovimentacoes();
     void desenharMovimentacoes();
+    void marcarDatas();
     QDate dataDigitada(MaskEdit *edit, const QString &campo) const;
     void chooseIn(DBLookupComboBox *list, TableCache *cache) const;
 
+    CacheView *m_subgrupos; // the subgroup list's rows, filtered by the chosen group
     QLineSeries *m_upper;
-    QDateTimeAxis *m_axisX;
+    QCategoryAxis *m_axisX; // ticks on whole days or months, see DateTicks
+    std::unique_ptr<PointMarks> m_marks;
+    bool m_drawing = false;
     QValueAxis *m_axisY;
     bool m_reading = false;
     bool m_closeAfterReading = false;

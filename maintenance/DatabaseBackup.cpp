@@ -190,10 +190,15 @@ Outcome restore(const QString &source, const QString &target, const QString &pas
     if (!problem.isEmpty())
         return failed(problem);
     tell(steps, QStringLiteral("Verificando o backup..."));
+    // The engine's own words are English and name the copy beside the target: the user
+    // is told in Portuguese about the file they chose.
     problem = DatabaseCheck::validate(copy.path());
     if (!problem.isEmpty())
-        return refused(problem);
+        return refused(QStringLiteral("o arquivo está danificado ou incompleto e não passou na verificação do banco "
+                                      "de dados"));
     problem = DatabaseCheck::businessTables(copy.path(), password);
+    if (problem.contains(copy.path()) || problem.startsWith(QLatin1String("o banco de dados não abre")))
+        return refused(QStringLiteral("o arquivo não abre como banco de dados (está danificado ou incompleto)"));
     if (!problem.isEmpty())
         return refused(problem);
 

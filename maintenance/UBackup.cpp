@@ -194,12 +194,14 @@ void TFBackup::FormShow()
 }
 
 // One file-name dialog for the three buttons, proposing the last name chosen. The backup
-// to restore must exist, so it is chosen with an open dialog.
-QString TFBackup::escolher(bool existente)
+// to restore must exist, so it is chosen with an open dialog. Replacing the restore target
+// is asked by the restore itself, so its dialog does not ask as well.
+QString TFBackup::escolher(Escolha escolha)
 {
-    const QString file = existente
+    const QString file = escolha == Escolha::Backup
                              ? Dialogs::instance().openFileName(this, QStringLiteral("Restaurar Backup de"), kFilter)
-                             : Dialogs::instance().saveFileName(this, QStringLiteral("Salvar como"), kFilter, m_ultimoArquivo);
+                             : Dialogs::instance().saveFileName(this, QStringLiteral("Salvar como"), kFilter, m_ultimoArquivo,
+                                                                nullptr, escolha == Escolha::CopiaNova);
     if (!file.isEmpty())
         m_ultimoArquivo = file;
     return file;
@@ -207,21 +209,21 @@ QString TFBackup::escolher(bool existente)
 
 void TFBackup::btnBuscar1Click()
 {
-    const QString file = escolher(false);
+    const QString file = escolher(Escolha::CopiaNova);
     if (!file.isEmpty())
         txtCaminhoRealizar->setText(file);
 }
 
 void TFBackup::btnBuscar2Click()
 {
-    const QString file = escolher(true);
+    const QString file = escolher(Escolha::Backup);
     if (!file.isEmpty())
         txtCaminhoRestaurar->setText(file);
 }
 
 void TFBackup::btnParaClick()
 {
-    const QString file = escolher(false);
+    const QString file = escolher(Escolha::DestinoDaRestauracao);
     if (!file.isEmpty())
         txtPara->setText(file);
 }

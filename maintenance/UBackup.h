@@ -47,7 +47,9 @@ protected:
     void reject() override; // Esc
 
 private:
-    QString escolher(bool existente);
+    // The backup copy to make, the backup to restore, the file the restore replaces.
+    enum class Escolha { CopiaNova, Backup, DestinoDaRestauracao };
+    QString escolher(Escolha escolha);
     void reabrirTBCONFIG();
     // Runs a backup or restore on a worker thread while the window shows its steps.
     DatabaseBackup::Outcome emSegundoPlano(

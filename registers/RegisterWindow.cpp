@@ -443,14 +443,13 @@ void RegisterWindow::showOnListTab(RegisterWindow *other)
     other->deleteLater();
 }
 
-std::optional<QByteArray> RegisterWindow::chooseBitmapFile()
+std::optional<QByteArray> RegisterWindow::choosePictureFile()
 {
-    const QString path =
-        Dialogs::instance().openFileName(this, QStringLiteral("Abrir"), QStringLiteral("Bitmaps (*.bmp)"));
+    const QString path = Dialogs::instance().openFileName(this, QStringLiteral("Abrir"), ImageFile::kFilter);
     if (path.isEmpty())
         return std::nullopt;
     try {
-        return ImageFile::readBitmapChecked(path);
+        return ImageFile::readPictureChecked(path);
     } catch (const DataError &e) {
         Dialogs::instance().information(this, e.message());
         return std::nullopt;

@@ -206,9 +206,9 @@ protected:
     // refers to. It is deleted once control is back in the event loop, so the caller may
     // still read what the user chose there.
     void showOnListTab(RegisterWindow *other);
-    // Asks for a bitmap file and reads it, checked; nothing when the user gives up or the
+    // Asks for a picture file (PNG, JPEG, BMP) and reads it, checked; nothing when the user gives up or the
     // file is refused (the reason is shown).
-    std::optional<QByteArray> chooseBitmapFile();
+    std::optional<QByteArray> choosePictureFile();
 
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;

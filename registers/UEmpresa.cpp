@@ -94,7 +94,7 @@ void TFEmpresa::DBImage1Click()
     if (!btnSalvar->isEnabled())
         return; // only while a company is being edited
     // Stored as the file's own bytes; the database sees it only with Save.
-    if (const std::optional<QByteArray> bytes = chooseBitmapFile())
+    if (const std::optional<QByteArray> bytes = choosePictureFile())
         cache()->fieldByName(QStringLiteral("LOGO"))->setValue(*bytes);
 }
 

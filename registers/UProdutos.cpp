@@ -393,7 +393,7 @@ void TFProdutos::DBImage1Click()
 {
     if (btnNovo->isEnabled())
         return; // only while a product is being edited
-    const std::optional<QByteArray> bytes = chooseBitmapFile();
+    const std::optional<QByteArray> bytes = choosePictureFile();
     if (!bytes)
         return;
     if (!Dialogs::instance().question(this,

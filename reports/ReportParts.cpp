@@ -79,12 +79,15 @@ ReportItem &titulo(Report &report, Band &title, const QString &text)
 
 void colunas(Band &title, Band &detail, std::span<const Coluna> columns, double headingTop)
 {
-    for (const Coluna &c : columns) {
+    for (size_t k = 0; k < columns.size(); ++k) {
+        const Coluna &c = columns[k];
         bold(title.label(QString(), QString::fromUtf8(c.heading), c.left, headingTop));
         ReportItem &i = c.column ? detail.dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.column), c.left,
                                                    0.8, c.format)
                                  : detail.label(QString::fromLatin1(c.name), QString(), c.left, 0.8);
         i.width = c.width;
+        if (c.valor && k + 1 < columns.size())
+            i.fitWidth = columns[k + 1].left - c.left - kFolga;
     }
 }
 

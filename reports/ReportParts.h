@@ -51,15 +51,20 @@ void empresa(Band &title, double logoLeft, double logoTop, double logoSize);
 // Copies the current company record into those items.
 void preencherEmpresa(Report &report);
 
+// Room left between an amount and the next column.
+inline constexpr double kFolga = 0.8;
+
 // A column of a listing: its bold heading in the title band and its item in the detail
 // band share the left edge. Without a data column the item is a label the report fills
-// row by row; a width of 0 lets the text run as far as it needs.
+// row by row; a width of 0 lets the text run as far as it needs. An amount (`valor`)
+// prints smaller rather than reach the next column.
 struct Coluna {
     const char *heading;
     double left;
     const char *name, *column;
     ValueFormat format;
     double width;
+    bool valor = false;
 };
 // Headings at `headingTop` of the title band, items 0.8 mm down the detail band.
 void colunas(Band &title, Band &detail, std::span<const Coluna> columns, double headingTop);

@@ -2,6 +2,7 @@
 #include "DataError.h"
 #include "Dialogs.h"
 #include "ReportProgress.h"
+#include "ReportFiles.h"
 #include "RowSource.h"
 #include <QDesktopServices>
 #include <QDir>
@@ -23,7 +24,6 @@ namespace SpreadsheetExport {
 
 namespace {
 
-QString g_folder;
 Opener g_opener;
 
 constexpr double kMaxWidth = 60;
@@ -197,23 +197,13 @@ void write(const RowSource &rows, const Variant &variant, const QString &path, c
     partial.setAutoRemove(false); // it is the workbook now
 }
 
-QString folder()
-{
-    if (!g_folder.isEmpty())
-        return g_folder;
-    const QString docs = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return docs.isEmpty() ? QDir::homePath() : docs;
-}
+QString folder() { return ReportFiles::folder(); }
 
-void setFolder(const QString &f) { g_folder = f; }
+void setFolder(const QString &f) { ReportFiles::setFolder(f); }
 
 QString newFilePath(const QString &caption, const QDateTime &when)
 {
-    const QString base = QDir(folder()).filePath(caption + when.toString(QStringLiteral(" yyyy-MM-dd HH'h'mm'm'ss's'")));
-    QString path = base + QStringLiteral(".xlsx");
-    for (int i = 2; QFileInfo::exists(path); ++i)
-        path = QStringLiteral("%1 (%2).xlsx").arg(base).arg(i);
-    return path;
+    return ReportFiles::newFilePath(caption, QStringLiteral(".xlsx"), when);
 }
 
 void setOpener(Opener opener) { g_opener = std::move(opener); }

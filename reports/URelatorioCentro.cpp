@@ -3,32 +3,10 @@
 #include "Formats.h"
 #include "ReportParts.h"
 #include "UDM.h"
-#include <QFontMetricsF>
-#include <QImage>
-#include <cmath>
 
 using ReportParts::bold;
 
 namespace {
-
-constexpr double kPontos = 7, kTopo = 0.8; // the detail texts' size and top
-
-// Plain Arial measured once at 100 points on a 72 dpi device, so that sizes in
-// millimetres do not depend on the screen.
-const QFontMetricsF &arial100()
-{
-    static const QFontMetricsF metrics = [] {
-        static QImage device(1, 1, QImage::Format_RGB32);
-        device.setDotsPerMeterX(2835);
-        device.setDotsPerMeterY(2835);
-        QFont f(QStringLiteral("Arial"));
-        f.setPointSizeF(100);
-        return QFontMetricsF(f, &device);
-    }();
-    return metrics;
-}
-
-double emMm(double measure100, double points) { return measure100 * points / 100 * 25.4 / 72; }
 
 double numero(const RowSource &rows, int row, int column)
 {
@@ -59,9 +37,9 @@ void TFRelatorioCentro::criarLayout()
     // Detail columns: heading and item share their left edge.
     const ReportParts::Coluna cols[] = {
         {"Produto", 0, "QRDBText1", "PRODUTO", ValueFormat::plain(), 54.2},
-        {"Qtd.", 54.5, "QRDBText2", "QUANTIDADE", ValueFormat::plain(), 0},
-        {"Pr. Unitário", 62.2, "QRDBText3", "PRECO_UNITARIO", ValueFormat::currency(), 0},
-        {"Pr. Total", 77.8, "QRDBText4", "PRECO_TOTAL", ValueFormat::currency(), 0},
+        {"Qtd.", 54.5, "QRDBText2", "QUANTIDADE", ValueFormat::plain(), 0, true},
+        {"Pr. Unitário", 62.2, "QRDBText3", "PRECO_UNITARIO", ValueFormat::currency(), 0, true},
+        {"Pr. Total", 77.8, "QRDBText4", "PRECO_TOTAL", ValueFormat::currency(), 0, true},
         {"Fornecedor/Cliente", 91.0, "txtFornecedor", nullptr, ValueFormat::plain(), 52.9},
         {"Data", 144.2, "QRDBText6", "DATA", ValueFormat::plain(), 0},
         {"Horário", 157.7, "QRDBText7", "HORARIO", ValueFormat::plain(), 0},
@@ -127,7 +105,6 @@ void TFRelatorioCentro::QRBand4BeforePrint()
 void TFRelatorioCentro::QRBand2BeforePrint(int row)
 {
     const RowSource &rows = TBRelatorio;
-    caberNaColuna(row);
     const bool entrada = rows.value(row, QStringLiteral("TIPO")).toString() == QLatin1String("ENTRADA");
     setTexto(QStringLiteral("txtFornecedor"),
              rows.value(row, entrada ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTE")).toString());
@@ -150,25 +127,6 @@ void TFRelatorioCentro::QRBand2BeforePrint(int row)
         return;
     if (auto it = m_precoCompra.constFind(produto.toInt()); it != m_precoCompra.constEnd())
         m_custoSaida += quantidade * it.value();
-}
-
-void TFRelatorioCentro::caberNaColuna(int row)
-{
-    // The columns of quantity and prices are narrow: a value that would run into the next
-    // column is printed smaller, never cut (a cut amount reads as another amount).
-    const struct { const char *item; double nextLeft; } valores[] = {
-        {"QRDBText2", 62.2}, {"QRDBText3", 77.8}, {"QRDBText4", 91.0}};
-    for (const auto &v : valores) {
-        ReportItem &i = *QuickRep1.item(QString::fromLatin1(v.item));
-        const double espaco = v.nextLeft - i.left - 0.8;
-        const double largura = emMm(arial100().horizontalAdvance(i.format.apply(TBRelatorio.value(row, i.column))), kPontos);
-        i.fontPoints = kPontos;
-        i.top = kTopo;
-        if (largura > espaco) {
-            i.fontPoints = std::max(4.0, std::floor(kPontos * espaco / largura * 10) / 10);
-            i.top += emMm(arial100().ascent(), kPontos - i.fontPoints); // on the line of the row's other texts
-        }
-    }
 }
 
 void TFRelatorioCentro::QRBand1BeforePrint()

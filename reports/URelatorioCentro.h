@@ -18,7 +18,6 @@ private:
     void QuickRep1BeforePrint();
     void QRBand4BeforePrint();
     void QRBand2BeforePrint(int row);
-    void caberNaColuna(int row);
     void QRBand1BeforePrint();
     void QRBand3BeforePrint();
 

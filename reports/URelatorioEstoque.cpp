@@ -3,6 +3,8 @@
 #include "Formats.h"
 #include "ReportParts.h"
 #include "UDM.h"
+#include <algorithm>
+#include <iterator>
 
 using ReportParts::bold;
 
@@ -48,9 +50,14 @@ void TFRelatorioEstoque::criarLayout()
     };
     Band &detail = r.addBand(BandKind::Detail, 5.6);
     detail.beforePrint = [this](int row) { QRBand2BeforePrint(row); };
-    for (const auto &c : cols) {
+    for (size_t k = 0; k < std::size(cols); ++k) {
+        const auto &c = cols[k];
         bold(title.label(QString(), QString::fromUtf8(c.heading), c.headingLeft, 50.0));
-        detail.dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.column), c.left, 0.8, c.format).width = c.width;
+        ReportItem &i = detail.dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.column), c.left, 0.8, c.format);
+        i.width = c.width;
+        // The columns without a width are numbers: smaller rather than into the next column.
+        if (c.width == 0)
+            i.fitWidth = (k + 1 < std::size(cols) ? cols[k + 1].left : r.printableWidth()) - c.left - ReportParts::kFolga;
     }
 
     Band &summary = r.addBand(BandKind::Summary, 22.0);

@@ -3,6 +3,8 @@
 #include "Formats.h"
 #include "ReportParts.h"
 #include "UDM.h"
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -63,9 +65,14 @@ void TFRelatorioEstoqueSimples::criarLayout()
         {"QRDBText3", "UNIDADE", 148.2, 0},
         {"QRDBText2", "ESTOQUEATUAL", 160.6, 0},
     };
-    for (const auto &c : cols)
-        estilo(detail.dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.column), c.left, 0.5), 8, false).width =
-            c.width;
+    for (const auto &c : cols) {
+        ReportItem &i = estilo(detail.dataText(QString::fromLatin1(c.name), QString::fromLatin1(c.column), c.left, 0.5), 8,
+                               false);
+        i.width = c.width;
+        // Code, unit and stock print smaller rather than cross the rule on their right.
+        if (c.width == 0)
+            i.fitWidth = *std::upper_bound(std::begin(kColunas), std::end(kColunas), c.left) - c.left - ReportParts::kFolga;
+    }
     for (double x : kColunas)
         regra(detail, x, 0, 0, detail.height());
     regra(detail, 0, kRegraDaLinha, largura, 0);

@@ -35,9 +35,9 @@ void TFRelatorioMovimentacoes::criarLayout()
     // Detail columns: heading, left edge, item.
     const ReportParts::Coluna cols[] = {
         {"Produto", 0, "QRDBText1", "PRODUTO", ValueFormat::plain(), 55.6},
-        {"Qtd.", 55.8, "QRDBText2", "QUANTIDADE", ValueFormat::plain(), 0},
-        {"Pr. Unitário", 64.6, "QRDBText3", "PRECO_UNITARIO", ValueFormat::currency(), 0},
-        {"Pr. Total", 81.0, "QRDBText4", "PRECO_TOTAL", ValueFormat::currency(), 0},
+        {"Qtd.", 55.8, "QRDBText2", "QUANTIDADE", ValueFormat::plain(), 0, true},
+        {"Pr. Unitário", 64.6, "QRDBText3", "PRECO_UNITARIO", ValueFormat::currency(), 0, true},
+        {"Pr. Total", 81.0, "QRDBText4", "PRECO_TOTAL", ValueFormat::currency(), 0, true},
         {"Fornecedor/Cliente", 99.2, "txtFornecedor", nullptr, ValueFormat::plain(), 42.3},
         {"Data", 142.1, "QRDBText6", "DATA", ValueFormat::plain(), 0},
         {"Horário", 155.0, "QRDBText7", "HORARIO", ValueFormat::plain(), 0},

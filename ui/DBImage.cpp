@@ -9,7 +9,6 @@
 DBImage::DBImage(QWidget *parent) : QLabel(parent)
 {
     setFrameShape(QFrame::Box);
-    setScaledContents(true); // stretched to the control
     setMinimumSize(1, 1);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     connect(&m_link, &FieldLink::valueChanged, this, &DBImage::showValue);
@@ -36,7 +35,18 @@ void DBImage::paintEvent(QPaintEvent *e)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(contentsRect(), m_pixmap); // stretched to the control
+    painter.drawPixmap(pictureRect(), m_pixmap);
+}
+
+QRect DBImage::pictureRect() const
+{
+    if (m_image.isNull())
+        return {};
+    QSize size = m_image.size();
+    size.scale(contentsRect().size(), Qt::KeepAspectRatio);
+    QRect r(QPoint(), size);
+    r.moveCenter(contentsRect().center());
+    return r;
 }
 
 void DBImage::mouseReleaseEvent(QMouseEvent *e)

@@ -6,8 +6,9 @@
 
 class DataSource;
 
-// Shows a binary column as a picture stretched to the control. Loading a picture is the
-// window's business (it sets the field); clicked() tells it the user clicked.
+// Shows a binary column (PNG, JPEG or BMP) as a picture as large as the control holds,
+// in its own proportions, centred. Loading a picture is the window's business (it sets
+// the field); clicked() tells it the user clicked.
 class DBImage : public QLabel {
     Q_OBJECT
 public:
@@ -18,6 +19,7 @@ public:
     Field *field() const { return m_link.field(); }
 
     QImage image() const { return m_image; } // null when the column holds no picture
+    QRect pictureRect() const;               // where it is drawn; empty when none
 
 signals:
     void clicked();

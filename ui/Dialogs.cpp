@@ -11,7 +11,15 @@ namespace {
 
 Dialogs *g_dialogs = nullptr;
 
-QString title() { return QApplication::applicationName(); }
+// The program's title: "Atualização Tarvelo" in the updater, which sets it as the display
+// name; a title equal to the display name is shown alone, without the name appended.
+QString title() { return QApplication::applicationDisplayName(); }
+
+void box(QWidget *parent, QMessageBox::Icon icon, const QString &text)
+{
+    QMessageBox b(icon, title(), text, QMessageBox::Ok, Dialogs::parentFor(parent));
+    b.exec();
+}
 
 // Ends a local event loop when the watched window closes or hides.
 class CloseWatcher : public QObject {
@@ -58,11 +66,11 @@ QWidget *Dialogs::parentFor(QWidget *given)
     return fallback;
 }
 
-void QtDialogs::information(QWidget *parent, const QString &text)
-{
-    QMessageBox box(QMessageBox::NoIcon, title(), text, QMessageBox::Ok, parentFor(parent));
-    box.exec();
-}
+void QtDialogs::information(QWidget *parent, const QString &text) { box(parent, QMessageBox::NoIcon, text); }
+
+void QtDialogs::warning(QWidget *parent, const QString &text) { box(parent, QMessageBox::Warning, text); }
+
+void QtDialogs::success(QWidget *parent, const QString &text) { box(parent, QMessageBox::Information, text); }
 
 bool QtDialogs::question(QWidget *parent, const QString &text)
 {
@@ -74,20 +82,18 @@ bool QtDialogs::question(QWidget *parent, const QString &text)
     return box.exec() == QMessageBox::Yes;
 }
 
-void QtDialogs::error(QWidget *parent, const QString &text)
-{
-    QMessageBox box(QMessageBox::Critical, title(), text, QMessageBox::Ok, parentFor(parent));
-    box.exec();
-}
+void QtDialogs::error(QWidget *parent, const QString &text) { box(parent, QMessageBox::Critical, text); }
 
 QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const QString &filter)
 {
     return QFileDialog::getOpenFileName(parentFor(parent), caption, QString(), filter);
 }
 
-QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &suggested)
+QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &suggested,
+                                QString *selectedFilter, bool askOverwrite)
 {
-    return QFileDialog::getSaveFileName(parentFor(parent), caption, suggested, filter);
+    return QFileDialog::getSaveFileName(parentFor(parent), caption, suggested, filter, selectedFilter,
+                                        askOverwrite ? QFileDialog::Options() : QFileDialog::DontConfirmOverwrite);
 }
 
 void QtDialogs::showModal(QWidget *window)

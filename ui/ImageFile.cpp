@@ -50,7 +50,7 @@ bool pixelsComplete(const QByteArray &bytes)
 
 namespace ImageFile {
 
-QByteArray readBitmapChecked(const QString &path)
+QByteArray readPictureChecked(const QString &path)
 {
     const QFileInfo info(path);
     const QString name = info.fileName();
@@ -66,25 +66,33 @@ QByteArray readBitmapChecked(const QString &path)
     if (bytes.size() != file.size())
         throw DataError(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(name));
 
-    const QString notBitmap = QStringLiteral("O arquivo \"%1\" não é uma imagem bitmap (BMP) válida.").arg(name);
-    if (!bytes.startsWith("BM"))
-        throw DataError(notBitmap);
+    const QString notPicture = QStringLiteral("O arquivo \"%1\" não é uma imagem PNG, JPEG ou BMP válida.").arg(name);
+    const char *format = bytes.startsWith("BM")                   ? "bmp"
+                         : bytes.startsWith("\x89PNG\r\n\x1A\n") ? "png"
+                         : bytes.startsWith("\xFF\xD8\xFF")       ? "jpeg"
+                                                                  : nullptr;
+    if (!format)
+        throw DataError(notPicture);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer, "bmp");
+    QImageReader reader(&buffer, format);
     // The header gives the size; a huge picture is refused before it is decoded.
     const QSize size = reader.size();
     if (!size.isValid())
-        throw DataError(notBitmap);
+        throw DataError(notPicture);
     if (size.width() > kMaxSide || size.height() > kMaxSide)
         throw DataError(QStringLiteral("A imagem \"%1\" mede %2 x %3 pixels; o limite é de %4 x %4 pixels.")
                             .arg(name)
                             .arg(size.width())
                             .arg(size.height())
                             .arg(kMaxSide));
-    if (!pixelsComplete(bytes) || reader.read().isNull())
-        throw DataError(notBitmap);
+    // The decoders fill what is missing of a cut file with grey: each kind must be whole.
+    const bool whole = qstrcmp(format, "bmp") == 0    ? pixelsComplete(bytes)
+                       : qstrcmp(format, "jpeg") == 0 ? bytes.lastIndexOf("\xFF\xD9") > 2
+                                                      : bytes.contains("IEND");
+    if (!whole || reader.read().isNull())
+        throw DataError(notPicture);
     return bytes;
 }
 

@@ -9,9 +9,13 @@ namespace ImageFile {
 inline constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
 inline constexpr int kMaxSide = 4096;
 
-// Returns the bytes of a bitmap file unchanged. Throws DataError with a Portuguese
-// message when the file cannot be read, is larger than 8 MiB (checked before reading),
-// is not a bitmap that decodes, or is wider or taller than 4096 pixels.
-QByteArray readBitmapChecked(const QString &path);
+// The file dialog's filter of the pictures accepted.
+inline const QString kFilter = QStringLiteral("Imagens (*.png *.jpg *.jpeg *.bmp)");
+
+// Returns the bytes of a PNG, JPEG or BMP file unchanged (the kind is read from the
+// content, not the name). Throws DataError with a Portuguese message when the file
+// cannot be read, is larger than 8 MiB (checked before reading), is none of those or
+// does not decode whole, or is wider or taller than 4096 pixels.
+QByteArray readPictureChecked(const QString &path);
 
 } // namespace ImageFile

@@ -215,15 +215,18 @@ void TFAtualizador::programaBaixado()
         recusar(QStringLiteral("Não foi possível substituir o programa instalado: %1.").arg(erro));
         return;
     }
-    concluir(QStringLiteral("Atualização Concluída com Sucesso!"));
+    concluir(QStringLiteral("Atualização Concluída com Sucesso!"), true);
 }
 
-void TFAtualizador::recusar(const QString &motivo) { concluir(motivo + kUntouched); }
+void TFAtualizador::recusar(const QString &motivo) { concluir(motivo + kUntouched, false); }
 
-void TFAtualizador::concluir(const QString &mensagem)
+void TFAtualizador::concluir(const QString &mensagem, bool sucesso)
 {
     m_ocupado = false;
-    Dialogs::instance().information(this, mensagem);
+    if (sucesso)
+        Dialogs::instance().success(this, mensagem);
+    else
+        Dialogs::instance().warning(this, mensagem);
     iniciarPrograma(m_pasta + programName(), m_pasta);
     close();
 }

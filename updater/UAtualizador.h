@@ -47,7 +47,7 @@ private:
     void baixar(const QString &path, const QString &file, quint64 maxBytes);
     void manifestoBaixado();
     void programaBaixado();
-    void concluir(const QString &mensagem);
+    void concluir(const QString &mensagem, bool sucesso);
     void recusar(const QString &motivo);
     QString url(const QString &path) const;
 

@@ -1,5 +1,6 @@
 #include "Report.h"
 #include "Formats.h"
+#include "ReportText.h"
 #include "RowSource.h"
 #include <QFont>
 #include <map>
@@ -155,6 +156,10 @@ int Report::run(const PageSink &sink, const std::function<void(int)> &progress)
             ReportItem &i = pb.items[k];
             if (i.kind == ItemKind::DataText)
                 i.text = row >= 0 && column[k] >= 0 ? i.format.apply(m_rows->value(row, column[k])) : QString();
+            if (i.kind == ItemKind::DataText || i.kind == ItemKind::Label) {
+                i.text = ReportText::normalized(i.text);
+                ReportText::fit(i);
+            }
             i.left += left;
             i.top += y;
         }

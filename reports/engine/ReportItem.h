@@ -43,6 +43,9 @@ struct ReportItem {
     QColor color = Qt::black;
     QColor background;   // invalid: transparent
     double penWidth = 0.2; // Shape, in millimetres
+    // Texts that must print whole (amounts): wider than this many millimetres, the text
+    // prints smaller on the same baseline instead (ReportText::fit). 0: no limit.
+    double fitWidth = 0;
 
     // A rule (one side 0) or a thin frame.
     static ReportItem shape(double left, double top, double width, double height, double penWidth = 0.2,

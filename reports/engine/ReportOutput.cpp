@@ -1,6 +1,8 @@
 #include "ReportOutput.h"
 #include "Dialogs.h"
 #include "Report.h"
+#include "ReportFiles.h"
+#include <QDir>
 #include "PdfCanvas.h"
 #include "PdfDocument.h"
 #include "QPainterCanvas.h"
@@ -147,8 +149,10 @@ void preview(Report &report, QWidget *parent, const QString &title)
         QAction *save = bar->addAction(QStringLiteral("Salvar PDF"));
         save->setObjectName(QStringLiteral("actSalvarPdf"));
         QObject::connect(save, &QAction::triggered, dialog, [&report, dialog, title] {
+            QDir().mkpath(ReportFiles::folder());
             QString path = Dialogs::instance().saveFileName(dialog, QStringLiteral("Salvar relatório em PDF"),
-                                                            QStringLiteral("PDF (*.pdf)"), title + ".pdf");
+                                                            QStringLiteral("PDF (*.pdf)"),
+                                                            ReportFiles::newFilePath(title, QStringLiteral(".pdf")));
             if (path.isEmpty())
                 return;
             if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))

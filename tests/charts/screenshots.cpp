@@ -1,6 +1,6 @@
-// Saves pictures of both pages of the chart window on a generated shop, and the bitmap
-// the window writes. Run it on a display (xvfb-run, see screenshots.sh):
-//   charts_screenshots SHOP_FOLDER OUTPUT_FOLDER [BITMAP]
+// Saves pictures of both pages of the chart window on a generated shop, and the picture
+// the window saves. Run it on a display (xvfb-run, see screenshots.sh):
+//   charts_screenshots SHOP_FOLDER OUTPUT_FOLDER [PICTURE]
 // SHOP_FOLDER holds TARVELO.GDB and CONFIG.GDB and is used as the program's folder.
 #include "AppPaths.h"
 #include "AppSettings.h"
@@ -37,7 +37,7 @@ int main(int argc, char **argv)
     Screenshots::Program program(argc, argv);
     ScriptedDialogs &dialogs = program.dialogs();
     if (argc < 3) {
-        std::fprintf(stderr, "usage: charts_screenshots SHOP_FOLDER OUTPUT_FOLDER [BITMAP]\n");
+        std::fprintf(stderr, "usage: charts_screenshots SHOP_FOLDER OUTPUT_FOLDER [PICTURE]\n");
         return 2;
     }
     const QString shop = QString::fromLocal8Bit(argv[1]);

@@ -11,5 +11,6 @@ trap 'rm -rf "$work"' EXIT
 cp "$shop"/TARVELO.GDB "$shop"/CONFIG.GDB "$work"/
 ninja -C "$build" charts_screenshots >/dev/null
 QT_QPA_PLATFORM=xcb xvfb-run -a -s "-screen 0 1280x1024x24" "$build/tests/charts_screenshots" "$work" "$out" \
-  "${BITMAP:-$work/movimentacoes}"
-if [ -n "${BITMAP_COPY:-}" ]; then cp "$work/movimentacoes.bmp" "$BITMAP_COPY"; fi
+  "${PICTURE:-$work/movimentacoes}"
+# The chart as "Salvar" writes it (PNG when no extension is given).
+if [ -n "${PICTURE_COPY:-}" ]; then cp "$work/movimentacoes.png" "$PICTURE_COPY"; fi

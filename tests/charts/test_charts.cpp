@@ -1,6 +1,7 @@
 #include "ChartPicture.h"
 #include "DBLookupComboBox.h"
 #include "DatePoints.h"
+#include "DateTicks.h"
 #include "Formats.h"
 #include "MaskEdit.h"
 #include "PieSlices.h"
@@ -12,7 +13,11 @@
 #include <QAreaSeries>
 #include <QButtonGroup>
 #include <QChart>
+#include <QCategoryAxis>
 #include <QChartView>
+#include <QLegend>
+#include <QRegularExpression>
+#include <QSet>
 #include <QDateTimeAxis>
 #include <QGraphicsScene>
 #include <QPainter>
@@ -21,12 +26,15 @@
 #include <QPieSlice>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QValueAxis>
 #include <cmath>
+#include <csignal>
+#include <sys/resource.h>
 #include <memory>
 
 namespace {
@@ -128,8 +136,15 @@ private slots:
     void movementKeys();
     void invalidDate_data();
     void invalidDate();
-    void saveBitmap_data();
-    void saveBitmap();
+    void savePicture_data();
+    void savePicture();
+    void failedSaveKeepsTheOldFile();
+    void dateAxis_data();
+    void dateAxis();
+    void dateTicks_data();
+    void dateTicks();
+    void pointMarksOfTheCurrentSeriesOnly();
+    void pieLegendReadableAndDistinct();
     void printPreview();
     void reducedSeriesDrawsTheSamePicture();
     void pieGroupsOnlyThePicture();
@@ -193,8 +208,9 @@ void TestCharts::subgroupListFollowsLeftGroupList()
 
     choose(w->DBLookupComboBox1, "TINTAS");
     QTest::keyClick(w->DBLookupComboBox1, Qt::Key_Tab); // leaving the group list
-    QVERIFY(DM->TBSUBGRUPO->filtered());
-    QCOMPARE(DM->TBSUBGRUPO->filter(), QString("GRUPO='2'"));
+    // Only the window's list is restricted: the reports look subgroups up in the whole cache.
+    QVERIFY(!DM->TBSUBGRUPO->filtered());
+    QCOMPARE(DM->TBSUBGRUPO->recordCount(), 3);
     QCOMPARE(w->DBLookupComboBox2->count(), 1);
     QCOMPARE(w->DBLookupComboBox2->itemText(0), QString("LÁTEX"));
 
@@ -205,10 +221,11 @@ void TestCharts::subgroupListFollowsLeftGroupList()
     QCOMPARE(w->DBChart1->chart()->title(), QString("Produtos do Grupo: FERRAGENS e do Subgrupo: PREGOS"));
     QCOMPARE(sliceMarks(w.get()), QStringList{"PREGO 2CM 100 %"});
 
-    // The filter stays on the shared cache after the window closes.
+    // Nothing of the window's choice outlives it.
     w->close();
     w.reset();
-    QCOMPARE(DM->TBSUBGRUPO->recordCount(), 2);
+    QVERIFY(!DM->TBSUBGRUPO->filtered());
+    QCOMPARE(DM->TBSUBGRUPO->recordCount(), 3);
 
     // A new window starts with every subgroup; leaving an empty group list keeps them all.
     auto again = openWindow();
@@ -362,23 +379,30 @@ void TestCharts::invalidDate()
     QCOMPARE(w->QMovimentacoes.lines(), lines);
 }
 
-void TestCharts::saveBitmap_data()
+void TestCharts::savePicture_data()
 {
     QTest::addColumn<int>("page");
     QTest::addColumn<QString>("chosen"); // "" cancels
+    QTest::addColumn<QString>("filter"); // the filter chosen in the dialog
     QTest::addColumn<QString>("written");
-    QTest::newRow("pie, no extension") << 0 << "pizza" << "pizza.bmp";
-    QTest::newRow("pie, .bmp kept once") << 0 << "pizza.bmp" << "pizza.bmp";
-    QTest::newRow("movements, .BMP in capitals") << 1 << "MOV.BMP" << "MOV.BMP";
-    QTest::newRow("movements, other extension") << 1 << "mov.png" << "mov.png.bmp";
-    QTest::newRow("cancel") << 0 << "" << "";
+    QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("pie, no extension: PNG") << 0 << "pizza" << "" << "pizza.png" << QByteArray("\x89PNG");
+    QTest::newRow("pie, PDF chosen") << 0 << "pizza" << "Documento PDF (*.pdf)" << "pizza.pdf" << QByteArray("%PDF-");
+    QTest::newRow("pie, .bmp kept once") << 0 << "pizza.bmp" << "" << "pizza.bmp" << QByteArray("BM");
+    QTest::newRow("movements, .BMP in capitals") << 1 << "MOV.BMP" << "" << "MOV.BMP" << QByteArray("BM");
+    QTest::newRow("movements, the name's extension wins") << 1 << "mov.pdf" << "Bitmap (*.bmp)" << "mov.pdf"
+                                                          << QByteArray("%PDF-");
+    QTest::newRow("movements, unknown extension") << 1 << "mov.jpg" << "" << "mov.jpg.png" << QByteArray("\x89PNG");
+    QTest::newRow("cancel") << 0 << "" << "" << "" << QByteArray();
 }
 
-void TestCharts::saveBitmap()
+void TestCharts::savePicture()
 {
     QFETCH(int, page);
     QFETCH(QString, chosen);
+    QFETCH(QString, filter);
     QFETCH(QString, written);
+    QFETCH(QByteArray, magic);
     TestDatabase db;
     fill(db);
     QTemporaryDir out;
@@ -389,7 +413,10 @@ void TestCharts::saveBitmap()
         QTest::mouseClick(w->btnBuscar2, Qt::LeftButton);
     QChartView *view = page == 0 ? w->DBChart1 : w->DBChart2;
     scripted().fileNames.push(chosen.isEmpty() ? QString() : out.filePath(chosen));
+    if (!filter.isEmpty())
+        scripted().filters.push(filter);
     QTest::mouseClick(page == 0 ? w->btnSalvar1 : w->btnSalvar2, Qt::LeftButton);
+    QCOMPARE(scripted().errors(), QStringList());
 
     const QStringList files = QDir(out.path()).entryList(QDir::Files);
     if (written.isEmpty()) {
@@ -399,9 +426,16 @@ void TestCharts::saveBitmap()
     QCOMPARE(files, QStringList{written});
     QFile file(out.filePath(written));
     QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.read(2), QByteArray("BM"));
+    QCOMPARE(file.read(magic.size()), magic);
+    if (magic == "%PDF-") {
+        QProcess check;
+        check.start("qpdf", {"--check", out.filePath(written)});
+        QVERIFY(check.waitForFinished(30000));
+        QCOMPARE(check.exitCode(), 0);
+        return;
+    }
     QImage image;
-    QVERIFY(image.load(out.filePath(written), "BMP"));
+    QVERIFY(image.load(out.filePath(written)));
     QCOMPARE(image.size(), view->size());
     QCOMPARE(image.pixelColor(1, 1), QColor(Qt::white));
     // The chart is on it: its series colours, not only white.
@@ -411,6 +445,195 @@ void TestCharts::saveBitmap()
         for (int x = 0; x < image.width() && !found; x += 2)
             found = image.pixelColor(x, y) == seriesColour;
     QVERIFY(found);
+}
+
+// A save that cannot be completed leaves the earlier picture as it was.
+void TestCharts::failedSaveKeepsTheOldFile()
+{
+    TestDatabase db;
+    fill(db);
+    QTemporaryDir out;
+    const QString name = out.filePath("pizza.png");
+    QFile old(name);
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("imagem anterior");
+    old.close();
+    auto w = openWindow();
+    // A disk that takes no more than 2 KB: the picture breaks off half-way (as root too).
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &before), 0);
+    rlimit small = before;
+    small.rlim_cur = 2048;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    scripted().fileNames.push(name);
+    QTest::mouseClick(w->btnSalvar1, Qt::LeftButton);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &before), 0);
+    QCOMPARE(scripted().errors(), QStringList{"Não foi possível gravar o arquivo \"" + name + "\"."});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("imagem anterior"));
+}
+
+void TestCharts::dateAxis_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addColumn<QStringList>("ticks");
+    QTest::addColumn<QStringList>("points"); // "date quantity"
+    QTest::addColumn<QStringList>("marks");
+    QTest::newRow("one day stands between the days around it")
+        << "PREGO 2CM" << QStringList{"28/02/2024", "29/02/2024", "01/03/2024"} << QStringList{"2024-02-29 12.5"}
+        << QStringList{"12,5"};
+    QTest::newRow("a few days, each once")
+        << "TINTA BRANCA" << QStringList{"01/03/2024", "02/03/2024", "03/03/2024"}
+        << QStringList{"2024-03-01 4", "2024-03-03 6"} << QStringList{"4", "6"};
+}
+
+// Ticks on whole days, each date once, points on their dates, and the values of the
+// series shown now only: the marks of the product charted before are gone.
+void TestCharts::dateAxis()
+{
+    QFETCH(QString, product);
+    QFETCH(QStringList, ticks);
+    QFETCH(QStringList, points);
+    QFETCH(QStringList, marks);
+    TestDatabase db;
+    fill(db);
+    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, QUANTIDADE, DATA, TIPO, PRECO_TOTAL) "
+            "VALUES (20, 3, 12.5, '2024-02-29', 'ENTRADA', 1)");
+    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, QUANTIDADE, DATA, TIPO, PRECO_TOTAL) "
+            "VALUES (21, 4, 4, '2024-03-01', 'ENTRADA', 1)");
+    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, QUANTIDADE, DATA, TIPO, PRECO_TOTAL) "
+            "VALUES (22, 4, 6, '2024-03-03', 'ENTRADA', 1)");
+    auto w = openWindow();
+    w->PageControl1->setCurrentIndex(1);
+    // Another product first, with marks of its own.
+    choose(w->DBLookupComboBox5, product == "PREGO 2CM" ? "TINTA BRANCA" : "PREGO 2CM");
+    QTRY_VERIFY(!w->pointMarks().isEmpty());
+    choose(w->DBLookupComboBox5, product);
+    QApplication::processEvents();
+    QCOMPARE(w->dateTicks(), ticks);
+    QCOMPARE(pointTexts(w.get()), points);
+    QCOMPARE(w->pointMarks(), marks);
+    // Each point lies on its date's tick.
+    auto *axis = qobject_cast<QCategoryAxis *>(w->DBChart2->chart()->axes(Qt::Horizontal).first());
+    QVERIFY(axis);
+    for (const QPointF &p : w->movementPoints()) {
+        const QString date = QDateTime::fromMSecsSinceEpoch(qint64(p.x())).date().toString("dd/MM/yyyy");
+        QCOMPARE(axis->endValue(date), p.x());
+    }
+}
+
+void TestCharts::dateTicks_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::addColumn<int>("room");
+    QTest::addColumn<QStringList>("expected"); // empty: only the general rules are checked
+    QTest::newRow("one day") << QDate(2024, 2, 29) << QDate(2024, 2, 29) << 10
+                             << QStringList{"28/02/2024", "29/02/2024", "01/03/2024"};
+    QTest::newRow("ten days, room for all") << QDate(2024, 3, 1) << QDate(2024, 3, 10) << 12 << QStringList();
+    QTest::newRow("ten days, room for four: weeks")
+        << QDate(2024, 3, 1) << QDate(2024, 3, 10) << 4 << QStringList{"01/03/2024", "08/03/2024", "15/03/2024"};
+    QTest::newRow("three years: months") << QDate(2021, 5, 17) << QDate(2024, 2, 3) << 8 << QStringList();
+    QTest::newRow("thirty years: years") << QDate(1995, 1, 1) << QDate(2024, 12, 31) << 8 << QStringList();
+}
+
+void TestCharts::dateTicks()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QFETCH(int, room);
+    QFETCH(QStringList, expected);
+    const DateTicks t = DateTicks::of(from, to, room);
+    if (!expected.isEmpty())
+        QCOMPARE(QStringList(t.labels), expected);
+    QVERIFY(t.dates.size() >= 2 && t.dates.size() <= room);
+    QCOMPARE(QSet<QString>(t.labels.begin(), t.labels.end()).size(), t.labels.size()); // each once
+    QVERIFY(t.first <= from && t.last >= to);
+    QCOMPARE(t.first, t.dates.first());
+    QCOMPARE(t.last, t.dates.last());
+    for (int k = 1; k < t.dates.size(); ++k)
+        QVERIFY(t.dates[k - 1] < t.dates[k]);
+    if (from.daysTo(to) > 400) // long ranges: first days of months
+        for (const QDate &d : t.dates)
+            QCOMPARE(d.day(), 1);
+}
+
+// Many close points in a narrow chart: marks that would touch are left out, the rest
+// are whole values of the points.
+void TestCharts::pointMarksOfTheCurrentSeriesOnly()
+{
+    TestDatabase db;
+    fill(db);
+    QStringList values;
+    for (int i = 0; i < 60; ++i) {
+        const double q = 1000 + i * 37.25;
+        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, QUANTIDADE, DATA, TIPO, PRECO_TOTAL) "
+                "VALUES (?, 5, ?, ?, 'ENTRADA', 1)",
+                {100 + i, q, QDate(2024, 1, 1).addDays(i)});
+        values << Formats::general(q);
+    }
+    auto w = openWindow();
+    w->resize(640, 480);
+    w->PageControl1->setCurrentIndex(1);
+    choose(w->DBLookupComboBox5, "TINTA AZUL");
+    QTest::qWait(50);
+    QApplication::processEvents();
+    const QStringList marks = w->pointMarks();
+    const QVector<QRectF> rects = w->pointMarkRects();
+    QVERIFY(!marks.isEmpty());
+    QVERIFY2(marks.size() < 60, "sixty values do not fit side by side in 640 pixels");
+    for (const QString &m : marks)
+        QVERIFY2(values.contains(m), qPrintable(m));
+    for (int a = 0; a < rects.size(); ++a)
+        for (int b = a + 1; b < rects.size(); ++b)
+            QVERIFY2(!rects[a].intersects(rects[b]), qPrintable(marks[a] + " / " + marks[b]));
+    const QRectF chart = w->DBChart2->chart()->rect();
+    for (const QRectF &r : rects)
+        QVERIFY(chart.contains(r));
+}
+
+// Long names alike at the start: the legend and the labels keep each readable, distinct
+// and ending with its share.
+void TestCharts::pieLegendReadableAndDistinct()
+{
+    TestDatabase db;
+    fill(db);
+    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (4, 'FERRAMENTAS')");
+    QStringList names;
+    for (int i = 0; i < 7; ++i)
+        names << QString("ENXADA COM CABO Nº %1 DE MADEIRA TRATADA").arg(i + 1); // alike but in the middle
+    names << "MARTELO DE UNHA CABO DE FIBRA 27MM" << "MARTELO DE UNHA CABO DE MADEIRA 27MM";
+    for (int i = 0; i < names.size(); ++i)
+        db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, GRUPO) VALUES (?, ?, ?, 4)",
+                {50 + i, names[i], 10 + i});
+    auto w = openWindow();
+    choose(w->DBLookupComboBox1, "FERRAMENTAS");
+    QApplication::processEvents();
+    const QStringList legend = w->legendTexts();
+    QCOMPARE(legend.size(), names.size());
+    const QRegularExpression share(" [0-9]+(,[0-9]+)? %$");
+    // Distinct by their names, not only by their shares; around the pie as well.
+    for (const QStringList &marks : {legend, sliceMarks(w.get())}) {
+        QSet<QString> shortNames;
+        for (const QString &m : marks)
+            shortNames << QString(m).remove(share);
+        QVERIFY2(shortNames.size() == marks.size(), qPrintable(marks.join(" / ")));
+    }
+    for (int i = 0; i < legend.size(); ++i) {
+        QVERIFY2(share.match(legend[i]).hasMatch(), qPrintable(legend[i]));
+        QVERIFY2(legend[i].startsWith("ENXADA") || legend[i].startsWith("MARTELO DE"), qPrintable(legend[i]));
+    }
+    const QFontMetricsF metrics(w->DBChart1->chart()->legend()->font());
+    double widest = 0;
+    for (const QString &l : legend)
+        widest = std::max(widest, metrics.horizontalAdvance(l));
+    // One entry a line, each with the room of its whole text.
+    const QRectF room = w->DBChart1->chart()->legend()->geometry();
+    QVERIFY2(room.width() > widest, qPrintable(QString::number(room.width())));
+    QVERIFY2(room.height() >= legend.size() * metrics.height(), qPrintable(QString::number(room.height())));
+    for (const QString &m : sliceMarks(w.get()))
+        QVERIFY2(share.match(m).hasMatch(), qPrintable(m));
 }
 
 void TestCharts::printPreview()

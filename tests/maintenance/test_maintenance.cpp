@@ -170,6 +170,7 @@ private slots:
         scripted().modalScripts.clear();
         scripted().modalWindows.clear();
         scripted().suggestions.clear();
+        scripted().overwriteAsked.clear();
         while (!scripted().answers.empty())
             scripted().answers.pop();
         while (!scripted().fileNames.empty())
@@ -306,6 +307,8 @@ private slots:
         QCOMPARE(w.txtPara->text(), QStringLiteral("/x/tres.GDB"));
         // The dialog proposes the last name chosen, "TARVELO.GDB" at first.
         QCOMPARE(scripted().suggestions, (QStringList{"TARVELO.GDB", "/x/um.GDB", "/x/dois.GDB"}));
+        // Replacing the restore target is asked by the restore itself: its dialog asks nothing.
+        QCOMPARE(scripted().overwriteAsked, (std::vector<bool>{true, false, false}));
         w.btnSair->click();
         QVERIFY(!w.isVisible());
     }
@@ -555,9 +558,9 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("reason");
         QTest::newRow("text file") << "text" << "não é um banco de dados";
-        QTest::newRow("truncated copy") << "truncated" << "verificação";
+        QTest::newRow("cut on a page boundary") << "truncated" << "danificado ou incompleto";
         QTest::newRow("cut inside a page") << "cut" << "incompleto";
-        QTest::newRow("flipped bytes in a data page") << "corrupted" << "verificação";
+        QTest::newRow("flipped bytes in a data page") << "corrupted" << "danificado ou incompleto";
         // gfix ends with 0 here too: only its report tells the error.
         QTest::newRow("broken record chain") << "chain" << "verificação";
         QTest::newRow("another schema") << "schema" << "faltam as tabelas";
@@ -626,6 +629,9 @@ private slots:
         QCOMPARE(scripted().shown.size(), size_t(2));
         QVERIFY2(scripted().last().contains(reason) && scripted().last().contains("Nada foi alterado"),
                  qPrintable(scripted().last()));
+        // Said of the user's file, never of the copy checked beside the target.
+        QVERIFY2(source.isEmpty() || scripted().last().contains(source), qPrintable(scripted().last()));
+        QVERIFY2(!scripted().last().contains(DatabaseBackup::temporaryName(target)), qPrintable(scripted().last()));
         QCOMPARE(end.count(), 0);
         QVERIFY(w.isVisible());
         QCOMPARE(digest(target), targetBefore);

@@ -86,7 +86,7 @@ inline QString writeBitmap(const QTemporaryDir &dir, const QString &name, int wi
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(colour);
     const QString path = dir.filePath(name);
-    img.save(path, "BMP");
+    img.save(path); // in the format of the name's extension: BMP, PNG or JPEG
     return path;
 }
 

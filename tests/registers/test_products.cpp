@@ -449,7 +449,7 @@ void TestProducts::newProductPhotoStoredWithProduct()
 {
     TestDatabase db;
     QTemporaryDir dir;
-    const QString bmp = writeBitmap(dir, "photo.bmp", 9, 3);
+    const QString bmp = writeBitmap(dir, "photo.png", 9, 3); // a PNG, stored as it is
     TFProdutos w;
     activate(&w);
 
@@ -533,7 +533,7 @@ void TestProducts::badPhotoRefused()
     press(&w, Qt::Key_F9);
     QCOMPARE(scripted().shown.size(), size_t(1));
     QCOMPARE(scripted().shown.front().kind, ScriptedDialogs::Shown::Information);
-    QVERIFY2(scripted().last().contains("não é uma imagem bitmap"), qPrintable(scripted().last()));
+    QVERIFY2(scripted().last().contains("não é uma imagem PNG, JPEG ou BMP válida"), qPrintable(scripted().last()));
     QVERIFY(db.scalar("SELECT FOTO FROM TPRODUTO WHERE CODIGO = 1").isNull());
     QVERIFY(editingState(&w));
     press(&w, Qt::Key_Escape);

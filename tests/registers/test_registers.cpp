@@ -202,6 +202,7 @@ private slots:
     void listTabHiddenWhileEditing();
     void companyMailAndSiteKeepCase();
     void logoKeyOnlyWhileEditing();
+    void logoIsStoredAsFileBytesOnSave_data();
     void logoIsStoredAsFileBytesOnSave();
     void logoIsDroppedByCancel();
     void badLogoFilesAreRefused_data();
@@ -1029,11 +1030,20 @@ void TestRegisters::logoKeyOnlyWhileEditing()
     QCOMPARE(w.DBImage1->image().size(), QSize(8, 4));
 }
 
+void TestRegisters::logoIsStoredAsFileBytesOnSave_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("BMP") << "logo.bmp";
+    QTest::newRow("PNG") << "logo.png";
+    QTest::newRow("JPEG") << "logo.jpg";
+}
+
 void TestRegisters::logoIsStoredAsFileBytesOnSave()
 {
+    QFETCH(QString, file);
     TestDatabase db;
     QTemporaryDir dir;
-    const QString bmp = writeBitmap(dir, "logo.bmp", 33, 17);
+    const QString bmp = writeBitmap(dir, file, 33, 17);
     TFEmpresa w;
     activate(&w);
     click(w.btnNovo);
@@ -1041,6 +1051,7 @@ void TestRegisters::logoIsStoredAsFileBytesOnSave()
     scripted().fileNames.push(bmp);
     QTest::mouseClick(w.DBImage1, Qt::LeftButton);
     QVERIFY(db.scalar("SELECT LOGO FROM TEMPRESA WHERE CODIGO = 1").isNull()); // not before Save
+    QCOMPARE(w.DBImage1->image().size(), QSize(33, 17));
     click(w.btnSalvar);
     QCOMPARE(db.scalar("SELECT LOGO FROM TEMPRESA WHERE CODIGO = 1").toByteArray(), fileBytes(bmp));
 }
@@ -1069,9 +1080,9 @@ void TestRegisters::badLogoFilesAreRefused_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("not a bitmap") << "text"
-                                  << "não é uma imagem bitmap";
+                                  << "não é uma imagem PNG, JPEG ou BMP";
     QTest::newRow("broken bitmap") << "truncated"
-                                   << "não é uma imagem bitmap";
+                                   << "não é uma imagem PNG, JPEG ou BMP";
     QTest::newRow("larger than 8 MiB") << "large"
                                        << "grande demais";
     QTest::newRow("wider than 4096") << "wide"

@@ -11,6 +11,7 @@
 #include "UMenu.h"
 #include "URelatorioCentro.h"
 #include "ReportTestSupport.h"
+#include "ReportText.h"
 #include "XlsxReader.h"
 #include <QAction>
 #include <QComboBox>
@@ -255,7 +256,7 @@ void TestCostCentreReport::rowsOfTheLayout()
             if (code == 1) {
                 QCOMPARE(textOf(*details[i], "QRDBText1"), QString("PARAFUSO 3MM"));
                 QCOMPARE(textOf(*details[i], "QRDBText2"), QString("10"));
-                QCOMPARE(textOf(*details[i], "QRDBText3"), Formats::currency(1.5));
+                QCOMPARE(textOf(*details[i], "QRDBText3"), ReportText::normalized(Formats::currency(1.5)));
                 QCOMPARE(textOf(*details[i], "QRDBText6"), QString("01/03/2024"));
                 QCOMPARE(textOf(*details[i], "QRDBText8"), QString("NF1"));
             }
@@ -285,7 +286,7 @@ void TestCostCentreReport::rowsOfTheLayout()
     const auto laidOutBig = w->relatorio()->QuickRep1.layout(); // kept: the bands point into it
     const auto big = bandsOf(laidOutBig, BandKind::Detail);
     const ReportItem *total = big[0]->item("QRDBText4");
-    QCOMPARE(total->text, Formats::currency(1234567.5));
+    QCOMPARE(total->text, ReportText::normalized(Formats::currency(1234567.5)));
     QVERIFY(total->fontPoints >= 4 && total->fontPoints < 6);
     QCOMPARE(big[0]->item("QRDBText2")->fontPoints, 7.0);
 }

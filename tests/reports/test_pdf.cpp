@@ -1,5 +1,6 @@
 // The PDF files reports are saved as: read back by poppler's tools, the way a viewer
 // or a printer reads them.
+#include "PdfName.h"
 #include "QPainterCanvas.h"
 #include "Report.h"
 #include "ReportOutput.h"
@@ -125,6 +126,10 @@ private slots:
     void textsAndPagesReadBack();
     void paintedAsThePreview();
     void charactersTheFontsLack();
+    void smallFilesReadBack_data();
+    void smallFilesReadBack();
+    void pdfNames_data();
+    void pdfNames();
 
 private:
     QTemporaryDir m_dir;
@@ -224,6 +229,86 @@ void TestPdf::charactersTheFontsLack()
     const QString text = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
     QVERIFY(text.contains(list[0]));
     QVERIFY(text.contains(QStringLiteral("CHÁ")));
+}
+
+// One text per file, written by our writer and read back: the characters that share a
+// glyph with another, or have none, come out as the preview shows them, and every file
+// passes qpdf's check.
+void TestPdf::smallFilesReadBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QString>("readBack");
+    QTest::newRow("soft hyphen") << QStringLiteral("KS\u00AD28061 KS-28062") << "Arial" << false
+                                 << QStringLiteral("KS28061 KS-28062");
+    QTest::newRow("no-break space") << QStringLiteral("PARAFUSO\u00A0M8 E PORCA M8") << "Arial" << false
+                                    << QStringLiteral("PARAFUSO M8 E PORCA M8");
+    QTest::newRow("decomposed accent") << QStringLiteral("CAFE\u0301 E CAFÉ") << "Arial" << true
+                                       << QStringLiteral("CAFÉ E CAFÉ");
+    QTest::newRow("zero-width characters") << QStringLiteral("ABC\u200BDEF\uFEFFGH") << "Arial" << false
+                                           << QStringLiteral("ABCDEFGH");
+    QTest::newRow("control characters") << QStringLiteral("PORCA\u0085SEXTAVADA\u007FM8\tZINCADA") << "Arial" << false
+                                        << QStringLiteral("PORCA SEXTAVADA M8 ZINCADA");
+    QTest::newRow("bold of a family without bold") << QStringLiteral("NEGRITO FORÇADO") << "DejaVu Math TeX Gyre"
+                                                   << true << QStringLiteral("NEGRITO FORÇADO");
+}
+
+void TestPdf::smallFilesReadBack()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+    QFETCH(QString, readBack);
+    Report r;
+    ReportItem &item = r.addBand(BandKind::Title, 20).label(QStringLiteral("texto"), text, 10, 5);
+    item.fontFamily = family;
+    item.fontPoints = 14;
+    item.bold = bold;
+    // The preview is given the same characters as the file.
+    QCOMPARE(r.layout().front().bands.front().items.front().text, readBack);
+
+    const QString pdf = m_dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '_') + ".pdf");
+    QVERIFY(ReportOutput::writePdf(r, pdf, QStringLiteral("Relatório")));
+    QCOMPARE(infoField(pdf, QStringLiteral("Producer")), QStringLiteral("Tarvelo")); // not Qt's writer
+    QProcess qpdf;
+    qpdf.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf});
+    QVERIFY(qpdf.waitForFinished(60000));
+    const QString checked = QString::fromUtf8(qpdf.readAllStandardOutput() + qpdf.readAllStandardError());
+    QVERIFY2(qpdf.exitCode() == 0 && !checked.contains(QStringLiteral("WARNING")), qPrintable(checked));
+    const QString text2 = run(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}).trimmed();
+    QCOMPARE(text2, readBack);
+
+    // A face that has no bold is stroked as well as filled, as the screen emboldens it.
+    const QString plain = m_dir.filePath(QStringLiteral("descomprimido.pdf"));
+    QProcess qdf;
+    qdf.start(QStringLiteral("qpdf"), {QStringLiteral("--qdf"), QStringLiteral("--object-streams=disable"), pdf, plain});
+    QVERIFY(qdf.waitForFinished(60000));
+    QFile f(plain);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll().contains("2 Tr"), family != QLatin1String("Arial"));
+}
+
+void TestPdf::pdfNames_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QByteArray>("written");
+    QTest::newRow("plain") << QByteArray("LiberationSans-Bold") << QByteArray("LiberationSans-Bold");
+    QTest::newRow("family name with spaces") << QByteArray("DejaVu Math TeX Gyre") << QByteArray("DejaVu#20Math#20TeX#20Gyre");
+    QTest::newRow("delimiters and number sign") << QByteArray("A(B)/C[D]#1%") << QByteArray("A#28B#29#2FC#5BD#5D#231#25");
+    QTest::newRow("accented, UTF-8") << QByteArray("Fonte Ação") << QByteArray("Fonte#20A#C3#A7#C3#A3o");
+    QTest::newRow("control byte") << QByteArray("A\nB") << QByteArray("A#0AB");
+}
+
+void TestPdf::pdfNames()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QByteArray, written);
+    QCOMPARE(PdfName::escaped(raw), written);
+    QVERIFY(PdfName::valid(written));
+    for (const QByteArray &bad : {QByteArray(), QByteArray("A B"), QByteArray("A/B"), QByteArray("A#2"),
+                                  QByteArray("A#G0"), QByteArray("A#00")})
+        QVERIFY2(!PdfName::valid(bad), bad.constData());
 }
 
 int main(int argc, char **argv)

@@ -3,6 +3,8 @@
 #include "MaskEdit.h"
 #include "RadioGroup.h"
 #include "Report.h"
+#include "ReportFiles.h"
+#include "ReportText.h"
 #include "ReportOutput.h"
 #include "QPainterCanvas.h"
 #include "ReportPainter.h"
@@ -34,7 +36,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <clocale>
+#include <cmath>
 #include <memory>
 #include <unistd.h>
 
@@ -104,6 +108,31 @@ struct Choices : Lookups {
     QString cliente;
     QString from = QStringLiteral("01/03/2024"), to = QStringLiteral("31/03/2024");
 };
+// Every text of a row ends before the next column starts, and one printed smaller stays
+// on the line of the others.
+void noTextRunsIntoTheNext(const std::vector<ReportPage> &pages)
+{
+    for (const PlacedBand *b : bandsOf(pages, BandKind::Detail)) {
+        std::vector<const ReportItem *> columns;
+        for (const ReportItem &i : b->items)
+            if (i.kind == ItemKind::DataText || i.kind == ItemKind::Label)
+                columns.push_back(&i);
+        std::sort(columns.begin(), columns.end(), [](auto *x, auto *y) { return x->left < y->left; });
+        const ReportItem *first = columns.front();
+        const double baseline = first->top + ReportText::ascent(first->fontFamily, first->fontPoints, first->bold);
+        for (size_t k = 0; k < columns.size(); ++k) {
+            const ReportItem &i = *columns[k];
+            const double right = i.width > 0 ? i.left + i.width
+                                             : i.left + ReportText::width(i.text, i.fontFamily, i.fontPoints, i.bold);
+            if (k + 1 < columns.size())
+                QVERIFY2(right <= columns[k + 1]->left + 1e-6,
+                         qPrintable(i.text + " runs into " + columns[k + 1]->name));
+            QVERIFY2(std::abs(i.top + ReportText::ascent(i.fontFamily, i.fontPoints, i.bold) - baseline) < 0.05,
+                     qPrintable(i.text + " is off the line"));
+        }
+    }
+}
+
 } // namespace
 Q_DECLARE_METATYPE(Choices)
 namespace {
@@ -199,6 +228,9 @@ private slots:
     void stockExportReadBack();
     void stockOpeners_data();
     void stockOpeners();
+
+    void largeAmountsStayInTheirColumns_data();
+    void largeAmountsStayInTheirColumns();
 };
 
 void TestReports::init() { openShop(fillShop); }
@@ -796,8 +828,8 @@ void TestReports::rowsOfTheLayout()
         const Row &e = expected[i];
         QCOMPARE(textOf(b, "QRDBText1"), QString::fromUtf8(e.produto));
         QCOMPARE(textOf(b, "QRDBText2"), QString::fromUtf8(e.qtd));
-        QCOMPARE(textOf(b, "QRDBText3"), Formats::currency(e.unit));
-        QCOMPARE(textOf(b, "QRDBText4"), Formats::currency(e.total));
+        QCOMPARE(textOf(b, "QRDBText3"), ReportText::normalized(Formats::currency(e.unit)));
+        QCOMPARE(textOf(b, "QRDBText4"), ReportText::normalized(Formats::currency(e.total)));
         QCOMPARE(textOf(b, "txtFornecedor"), QString::fromUtf8(e.who));
         QCOMPARE(textOf(b, "QRDBText6"), QString::fromUtf8(e.date));
         QCOMPARE(textOf(b, "QRDBText7"), QString::fromUtf8(e.time));
@@ -853,7 +885,15 @@ void TestReports::enterInListPreviews()
     int pages = 0;
     scripted().modalScripts["QPrintPreviewDialog"] = [&](QWidget *dialog) {
         QCOMPARE(dialog->windowTitle(), QString("Filtro de Relatório de Movimentações"));
-        QVERIFY(dialog->findChild<QAction *>("actSalvarPdf"));
+        QAction *save = dialog->findChild<QAction *>("actSalvarPdf");
+        QVERIFY(save);
+        // "Salvar PDF" proposes the documents folder, the report's caption and the date.
+        scripted().fileNames.push(QString()); // the user gives up
+        save->trigger();
+        const QString proposed = scripted().suggestions.last();
+        const QString start = QDir(ReportFiles::folder()).filePath("Filtro de Relatório de Movimentações "
+                                                                   + QDate::currentDate().toString("yyyy-MM-dd"));
+        QVERIFY2(proposed.startsWith(start) && proposed.endsWith(".pdf"), qPrintable(proposed));
         pages = 1;
     };
     w->activateWindow();
@@ -1385,6 +1425,44 @@ void TestReports::stockOpeners()
     QCOMPARE(title, QString("Filtro de Relatório de Estoque"));
     QCOMPARE(seenFilter, filter);
     QCOMPARE(rows, filter == 5 ? 6 : 2);
+}
+
+void TestReports::largeAmountsStayInTheirColumns_data()
+{
+    QTest::addColumn<bool>("stock");
+    QTest::newRow("movement report") << false;
+    QTest::newRow("detailed stock report") << true;
+}
+
+// A quantity of 1.234.567,50 and prices in the hundreds of thousands print whole, smaller,
+// without reaching the next column.
+void TestReports::largeAmountsStayInTheirColumns()
+{
+    QFETCH(bool, stock);
+    m_db->exec("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO, QUANTIDADE, PRECO_UNITARIO, PRECO_TOTAL, FORNECEDOR, "
+               "DATA, HORARIO, NOTA_COMPRA) VALUES (9, 1, 'ENTRADA', 1234567.5, 987654.32, 1219326311370.6, 1, "
+               "'2024-03-03', '10:00:00', 'NF9')");
+    m_db->exec("UPDATE TPRODUTO SET ESTOQUEATUAL = 1234567.5, PRECO_COMPRA = 987654.32, PRECO_VENDA = 1234567.89, "
+               "ESTOQUE_MINIMO = 1000000, ESTOQUE_MAXIMO = 99999999 WHERE CODIGO = 1");
+    std::vector<ReportPage> pages;
+    const char *shrunk = "QRDBText2"; // the quantity, and the current stock
+    if (stock) {
+        auto w = stockWindow(StockChoices());
+        QVERIFY(w->montar_relatorio());
+        pages = w->relatorio()->QuickRep1.layout();
+    } else {
+        auto w = window(Choices());
+        QVERIFY(w->montar_relatorio());
+        pages = w->relatorio()->QuickRep1.layout();
+    }
+    noTextRunsIntoTheNext(pages);
+    bool found = false;
+    for (const PlacedBand *b : bandsOf(pages, BandKind::Detail))
+        if (const ReportItem *q = b->item(shrunk); q && QString(q->text).remove('.').startsWith("1234567")) {
+            found = true;
+            QVERIFY(q->fontPoints < 7 && q->fontPoints >= 4);
+        }
+    QVERIFY(found);
 }
 
 TARVELO_REPORT_TEST_MAIN(TestReports)

@@ -13,8 +13,11 @@
 #include "UMenu.h"
 #include "URelatorioEstoqueSimples.h"
 #include "ReportTestSupport.h"
+#include "ReportText.h"
 #include "XlsxReader.h"
 #include <QAction>
+#include <algorithm>
+#include <iterator>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -87,6 +90,7 @@ private slots:
     void totals_data();
     void totals();
     void generationStamp();
+    void largeStockStaysInsideItsRules();
     void ruledTableOverPages();
     void exportReadBack();
     void menuOpensIt();
@@ -254,6 +258,33 @@ void TestStockSimple::totals()
     QCOMPARE(textOf(*summary[0], "txtQuantidadeEstoque"), total);
     QCOMPARE(textOf(pages[0].bands.back(), "Versao"), QString("Tarvelo"));
     QCOMPARE(textOf(*bandsOf(pages, BandKind::Title)[0], "txtEmpresa"), QString("LOJA EXEMPLO LTDA"));
+}
+
+// A long code and a large stock print whole between their rules, smaller where needed.
+void TestStockSimple::largeStockStaysInsideItsRules()
+{
+    m_db->exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, UNIDADE, ESTOQUEATUAL) "
+               "VALUES (123456789, 'ESTOQUE GRANDE', 'UN', 1234567890.125)");
+    auto w = window(1, 2); // every product
+    QVERIFY(w->gerar_relatorio());
+    const auto pages = w->relatorio()->QuickRep1.layout();
+    const double left = 10; // the page margin
+    const double rules[] = {0, 14.0, 147.6, 159.8, 189.7};
+    bool found = false;
+    for (const PlacedBand *b : bandsOf(pages, BandKind::Detail)) {
+        for (const ReportItem &i : b->items) {
+            if (i.kind != ItemKind::DataText || i.width > 0)
+                continue;
+            const double right = i.left + ReportText::width(i.text, i.fontFamily, i.fontPoints, i.bold);
+            const double rule = *std::upper_bound(std::begin(rules), std::end(rules), i.left - left) + left;
+            QVERIFY2(right <= rule, qPrintable(i.text));
+        }
+        if (textOf(*b, "QRDBText4") == "123456789") {
+            found = true;
+            QVERIFY(b->item("QRDBText4")->fontPoints < 8); // nine digits are wider than the code's column
+        }
+    }
+    QVERIFY(found);
 }
 
 void TestStockSimple::generationStamp()

@@ -24,9 +24,16 @@ QString ScriptedDialogs::openFileName(QWidget *, const QString &, const QString 
     return f;
 }
 
-QString ScriptedDialogs::saveFileName(QWidget *w, const QString &c, const QString &f, const QString &suggested)
+QString ScriptedDialogs::saveFileName(QWidget *w, const QString &c, const QString &f, const QString &suggested,
+                                      QString *selectedFilter, bool askOverwrite)
 {
     suggestions << suggested;
+    overwriteAsked.push_back(askOverwrite);
+    if (!filters.empty()) {
+        if (selectedFilter)
+            *selectedFilter = filters.front();
+        filters.pop();
+    }
     return openFileName(w, c, f);
 }
 

@@ -10,7 +10,7 @@
 class ScriptedDialogs : public Dialogs {
 public:
     struct Shown {
-        enum Kind { Information, Question, Error } kind;
+        enum Kind { Information, Question, Error, Warning, Success } kind;
         QString text;
     };
     std::vector<Shown> shown;
@@ -18,16 +18,21 @@ public:
     std::function<void(const QString &)> onQuestion; // runs before a question is answered
     std::queue<QString> fileNames;   // for open/save dialogs; empty gives ""
     QStringList suggestions;         // the names save dialogs proposed, in order
+    std::queue<QString> filters;     // the filter "chosen" in save dialogs; empty leaves it
+    std::vector<bool> overwriteAsked; // per save dialog: whether it would ask before replacing
     // Scripts by the window's class name; the window is shown before the script runs and
     // closed after it unless the script closed it.
     std::map<QString, std::function<void(QWidget *)>> modalScripts;
     QStringList modalWindows;        // class names, in the order they were opened
 
     void information(QWidget *, const QString &text) override { shown.push_back({Shown::Information, text}); }
+    void warning(QWidget *, const QString &text) override { shown.push_back({Shown::Warning, text}); }
+    void success(QWidget *, const QString &text) override { shown.push_back({Shown::Success, text}); }
     bool question(QWidget *, const QString &text) override;
     void error(QWidget *, const QString &text) override { shown.push_back({Shown::Error, text}); }
     QString openFileName(QWidget *, const QString &, const QString &) override;
-    QString saveFileName(QWidget *, const QString &, const QString &, const QString &) override;
+    QString saveFileName(QWidget *, const QString &, const QString &, const QString &, QString *selectedFilter,
+                         bool askOverwrite) override;
     void showModal(QWidget *window) override;
 
     QStringList texts() const;

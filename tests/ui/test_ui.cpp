@@ -898,11 +898,16 @@ void TestUi::imageFileChecks_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
+    const QString notPicture = QString::fromUtf8("não é uma imagem PNG, JPEG ou BMP válida");
     QTest::newRow("small bitmap") << "ok" << QString();
     QTest::newRow("9 MiB") << "big" << QString::fromUtf8("grande demais (9,0 MB)");
-    QTest::newRow("text renamed") << "text" << QString::fromUtf8("não é uma imagem bitmap (BMP) válida");
-    QTest::newRow("png renamed") << "png" << QString::fromUtf8("não é uma imagem bitmap (BMP) válida");
-    QTest::newRow("broken bitmap") << "truncated" << QString::fromUtf8("não é uma imagem bitmap (BMP) válida");
+    QTest::newRow("text renamed") << "text" << notPicture;
+    QTest::newRow("PNG under a .bmp name") << "png" << QString();
+    QTest::newRow("JPEG under a .bmp name") << "jpeg" << QString();
+    QTest::newRow("broken bitmap") << "truncated" << notPicture;
+    QTest::newRow("cut PNG") << "cut png" << notPicture;
+    QTest::newRow("cut JPEG") << "cut jpeg" << notPicture;
+    QTest::newRow("GIF") << "gif" << notPicture;
     QTest::newRow("5000 wide") << "wide" << QString::fromUtf8("mede 5000 x 10 pixels; o limite é de 4096 x 4096 pixels");
     QTest::newRow("missing") << "missing" << QString::fromUtf8("Não foi possível ler o arquivo");
 }
@@ -935,19 +940,32 @@ void TestUi::imageFileChecks()
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("Este arquivo é um texto.\n");
-    } else if (kind == "png") {
-        QVERIFY(image(10, 10).save(path, "PNG"));
+    } else if (kind == "png" || kind == "jpeg" || kind.startsWith("cut")) {
+        QImage noisy = image(64, 48);
+        for (int y = 0; y < noisy.height(); ++y)
+            for (int x = 0; x < noisy.width(); ++x)
+                noisy.setPixelColor(x, y, QColor((x * 37 + y * 11) % 256, (x * y) % 256, (x + y * 7) % 256));
+        QVERIFY(noisy.save(path, kind.endsWith("png") ? "PNG" : "JPEG"));
+        if (kind.startsWith("cut")) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.resize(f.size() * 2 / 3));
+        }
+    } else if (kind == "gif") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 13));
     } else if (kind == "wide") {
         QVERIFY(image(5000, 10).save(path, "BMP"));
     }
     if (message.isEmpty()) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(ImageFile::readBitmapChecked(path), f.readAll());
+        QCOMPARE(ImageFile::readPictureChecked(path), f.readAll());
         return;
     }
     try {
-        ImageFile::readBitmapChecked(path);
+        ImageFile::readPictureChecked(path);
         QFAIL("accepted");
     } catch (const DataError &e) {
         QVERIFY2(e.message().contains(message), qPrintable(e.message()));
@@ -973,7 +991,12 @@ void TestUi::imageShowsBlob()
     QImage(30, 15, QImage::Format_RGB32).save(&buffer, "BMP");
     DM->TBEMPRESA->fieldByName("LOGO")->setValue(bmp);
     QCOMPARE(logo->image().size(), QSize(30, 15));
-    QVERIFY(logo->hasScaledContents());
+    // In its own proportions, as large as the control holds, centred.
+    logo->setFixedSize(120, 120);
+    const QRect shown = logo->pictureRect();
+    QCOMPARE(shown.width(), logo->contentsRect().width());
+    QCOMPARE(shown.height(), shown.width() / 2);
+    QCOMPARE(shown.center().y(), logo->contentsRect().center().y());
     DM->TBEMPRESA->post();
     DM->TBEMPRESA->applyUpdates(0);
     QCOMPARE(db.scalar("SELECT LOGO FROM TEMPRESA").toByteArray(), bmp);

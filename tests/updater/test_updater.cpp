@@ -1,5 +1,6 @@
 #include "AppPaths.h"
 #include "AppSettings.h"
+#include "Dialogs.h"
 #include "DownloadFile.h"
 #include "Formats.h"
 #include "LocalHttpServer.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -207,6 +209,7 @@ private slots:
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(!scripted().shown.empty(), 15000);
         QCOMPARE(scripted().texts(), QStringList{"Atualização Concluída com Sucesso!"});
+        QCOMPARE(scripted().shown[0].kind, ScriptedDialogs::Shown::Success);
         QCOMPARE(readAll(folder + "PTarvelo"), newer);
         QVERIFY(QFileInfo(folder + "PTarvelo").isExecutable());
         QCOMPARE(readAll(folder + "PTarvelo.anterior"), installed);
@@ -317,6 +320,7 @@ private slots:
         w.show();
         QTRY_VERIFY_WITH_TIMEOUT(!scripted().shown.empty(), 15000);
         QCOMPARE(scripted().texts(), QStringList{message + kUntouched});
+        QCOMPARE(scripted().shown[0].kind, ScriptedDialogs::Shown::Warning);
         QCOMPARE(readAll(folder + "PTarvelo"), installed);
         QCOMPARE(ProgramVersion::ofFile(folder + "PTarvelo"), QString("1.0.0"));
         QCOMPARE(folderFiles(), (QStringList{"PTarvelo", "Tarvelo.ini"}));
@@ -334,6 +338,35 @@ private slots:
     }
 
     // The check behind the main window's button, with a stand-in updater that leaves a mark.
+    // Qt's boxes of the updater: titled with its name alone, the icon saying how it ended.
+    void messageBoxesTitleAndIcon()
+    {
+        QGuiApplication::setApplicationDisplayName(QStringLiteral("Atualização Tarvelo"));
+        QWidget parent;
+        parent.show();
+        QtDialogs qt;
+        struct Seen { QString title; QMessageBox::Icon icon = QMessageBox::NoIcon; };
+        auto look = [](Seen *seen) {
+            QTimer::singleShot(50, [seen] {
+                if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                    seen->title = box->windowTitle();
+                    seen->icon = box->icon();
+                    box->accept();
+                }
+            });
+        };
+        Seen refused, done;
+        look(&refused);
+        qt.warning(&parent, QStringLiteral("recusada"));
+        look(&done);
+        qt.success(&parent, QStringLiteral("concluída"));
+        QGuiApplication::setApplicationDisplayName(QCoreApplication::applicationName());
+        QCOMPARE(refused.title, QString("Atualização Tarvelo"));
+        QCOMPARE(refused.icon, QMessageBox::Warning);
+        QCOMPARE(done.title, QString("Atualização Tarvelo"));
+        QCOMPARE(done.icon, QMessageBox::Information);
+    }
+
     void updateCheck_data()
     {
         QTest::addColumn<QByteArray>("published"); // null: the server answers 404

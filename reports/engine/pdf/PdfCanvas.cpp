@@ -10,11 +10,17 @@ constexpr double kPointsPerMm = 72.0 / 25.4;
 }
 
 struct PdfCanvas::Font {
-    Font(const QString &f, bool b, const QFont &qfont, int n) : family(f), bold(b), font(qfont), name("/F" + QByteArray::number(n)) {}
+    Font(const QString &f, bool b, const QFont &qfont, int n)
+        : family(f), bold(b), font(qfont), name("/F" + QByteArray::number(n)), embolden(b && !font.boldFace())
+    {
+    }
     QString family;
     bool bold;
     PdfFont font;
     QByteArray name;
+    // Bold asked of a family without a bold face: the glyphs are stroked as well as
+    // filled, as the screen emboldens them.
+    bool embolden;
 };
 
 PdfCanvas::PdfCanvas(PdfDocument &document, QSizeF paperMm)
@@ -33,7 +39,7 @@ void PdfCanvas::beginPage()
     m_content += "2 J 2 j\n";
     m_written = nullptr;
     m_writtenPoints = -1;
-    m_inText = m_fillSet = m_strokeSet = false;
+    m_inText = m_fillSet = m_strokeSet = m_stroking = false;
     m_lineWidth = -1;
 }
 
@@ -157,6 +163,16 @@ void PdfCanvas::drawText(QPointF baseline, QStringView text, const QColor &color
         m_inText = true;
     }
     fillColour(color);
+    if (m_font->embolden) {
+        // Qt's synthetic bold widens each stem by a 24th of the em.
+        strokeColour(color, m_points / 24 / kPointsPerMm);
+        if (!m_stroking)
+            m_content += "2 Tr\n";
+        m_stroking = true;
+    } else if (m_stroking) {
+        m_content += "0 Tr\n";
+        m_stroking = false;
+    }
     if (m_written != m_font || m_writtenPoints != m_points) {
         m_written = m_font;
         m_writtenPoints = m_points;

@@ -53,6 +53,7 @@ private:
     const Font *m_written = nullptr; // last font set in the page description
     double m_points = 7, m_writtenPoints = -1;
     bool m_inText = false, m_missed = false;
+    bool m_stroking = false; // texts are stroked as well as filled (2 Tr)
     QRgb m_fill = 0, m_stroke = 0;
     bool m_fillSet = false, m_strokeSet = false;
     double m_lineWidth = -1;

@@ -1,4 +1,5 @@
 #include "PdfFont.h"
+#include "PdfName.h"
 #include <QFont>
 #include <algorithm>
 #include <map>
@@ -55,7 +56,8 @@ std::pair<quint32, quint32> glyphBytes(const QByteArray &loca, bool longOffsets,
 
 QByteArray hex4(quint32 v) { return QByteArray::number(v, 16).rightJustified(4, '0').toUpper(); }
 
-// The font's PostScript name (name 6 of its naming table), in its Macintosh or Windows record.
+// The font's PostScript name (name 6 of its naming table), in its Macintosh or Windows
+// record, as it is: PdfName escapes what a PDF name cannot hold.
 QByteArray postScriptNameOf(const QByteArray &names)
 {
     const int count = u16(names, 2), strings = u16(names, 4);
@@ -66,17 +68,18 @@ QByteArray postScriptNameOf(const QByteArray &names)
         if (id != 6 || strings + offset + length > names.size())
             continue;
         QByteArray name;
-        if (platform == 1)
+        if (platform == 1) {
             name = names.mid(strings + offset, length);
-        else if (platform == 3)
+        } else if (platform == 3) {
+            QString utf16;
             for (int c = 0; c + 1 < length; c += 2)
-                name += names[strings + offset + c + 1];
-        else
+                utf16 += QChar(u16(names, strings + offset + c));
+            name = utf16.toUtf8();
+        } else {
             continue;
-        for (char c : name) // a PDF name holds it unescaped only when plain
-            if (c <= ' ' || c > '~' || QByteArray("()<>[]{}/%#").contains(c))
-                return {};
-        return name;
+        }
+        if (!name.isEmpty())
+            return name;
     }
     return {};
 }
@@ -90,13 +93,16 @@ PdfFont::PdfFont(const QFont &font) : m_raw(QRawFont::fromFont(font))
     readMetrics();
     m_glyphOf.assign(0x10000, 0xFFFF);
     m_usedBy.assign(size_t(m_numGlyphs), 0);
-    m_name = postScriptNameOf(table("name"));
-    if (m_name.isEmpty()) {
-        m_name = m_raw.familyName().toLatin1().replace(' ', "");
+    QByteArray name = postScriptNameOf(table("name"));
+    if (name.isEmpty()) {
+        name = m_raw.familyName().toUtf8().replace(' ', "");
         if (font.bold())
-            m_name += "-Bold";
+            name += "-Bold";
     }
-    m_valid = m_numGlyphs > 0 && !m_advance.empty();
+    m_name = PdfName::escaped(name);
+    // A name a reader cannot take would make the whole file unreadable: such a font is not
+    // embedded, and the report goes to Qt's writer.
+    m_valid = m_numGlyphs > 0 && !m_advance.empty() && PdfName::valid(m_name);
 }
 
 void PdfFont::readMetrics()
@@ -109,6 +115,8 @@ void PdfFont::readMetrics()
     m_ascent = s16(hhea, 4);
     m_descent = -s16(hhea, 6);
     m_capHeight = os2.size() >= 90 && u16(os2, 0) >= 2 ? s16(os2, 88) : m_ascent;
+    // A bold face says so by its weight class or its style bits.
+    m_boldFace = (os2.size() >= 6 && u16(os2, 4) >= 600) || (u16(head, 44) & 1);
     m_numGlyphs = u16(maxp, 4);
     const int metrics = std::min<int>(u16(hhea, 34), int(hmtx.size() / 4));
     m_advance.resize(size_t(m_numGlyphs));

@@ -25,7 +25,10 @@ public:
     double ascent() const { return m_ascent / m_unitsPerEm; }   // ems, above the baseline
     double descent() const { return m_descent / m_unitsPerEm; } // ems, below the baseline
 
+    // The font's name, escaped for a PDF name.
     QByteArray postScriptName() const { return m_name; }
+    // Whether the face embedded is a bold one (a family without bold gives its regular face).
+    bool boldFace() const { return m_boldFace; }
     // Pieces of the PDF objects, in thousandths of an em.
     QByteArray descriptorMetrics() const; // FontBBox, Ascent, Descent, CapHeight...
     QByteArray widths() const;            // the /W array of the used glyphs
@@ -48,4 +51,5 @@ private:
     std::vector<quint16> m_glyphOf;  // by UTF-16 unit; 0xFFFF not yet looked up
     std::vector<char16_t> m_usedBy;  // by glyph: the character that used it (0: unused)
     bool m_anyUsed = false;
+    bool m_boldFace = false;
 };
