@@ -13,6 +13,7 @@
 #include "UFiltroMovimentacoes.h"
 #include "UFornecedor.h"
 #include "UGrupo.h"
+#include "UInventario.h"
 #include "UMenu.h"
 #include "UProdutos.h"
 #include "USaida.h"
@@ -55,6 +56,7 @@ void registerDefaults()
     add<TFConsultaMovimentacoes>("TFConsultaMovimentacoes");
     add<TFFiltroEstoque>("TFFiltroEstoque");
     add<TFVerificarEstoque>("TFVerificarEstoque");
+    add<TFInventario>("TFInventario");
     add<TFFiltroEstoqueSimples>("TFFiltroEstoqueSimples");
     add<TFFiltroCentroCusto>("TFFiltroCentroCusto");
 }

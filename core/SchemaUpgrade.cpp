@@ -30,6 +30,25 @@ const struct {
     {"IX_MOV_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO)"},
 };
 
+// The stock-take ("Inventário"), header first: the items refer to it.
+const struct {
+    const char *name, *ddl;
+} kStockTakeTables[] = {
+    {"TINVENTARIO",
+     "CREATE TABLE TINVENTARIO (CODIGO INTEGER NOT NULL PRIMARY KEY, DATA DATE NOT NULL, HORARIO TIME NOT NULL, "
+     "USUARIO VARCHAR(20), SELECAO VARCHAR(120), SITUACAO VARCHAR(10) DEFAULT 'ABERTO' NOT NULL "
+     "CHECK (SITUACAO IN ('ABERTO', 'EFETIVADO')), DATA_EFETIVACAO DATE, HORARIO_EFETIVACAO TIME, "
+     "USUARIO_EFETIVACAO VARCHAR(20))"},
+    {"TINVENTARIO_ITEM",
+     "CREATE TABLE TINVENTARIO_ITEM (INVENTARIO INTEGER NOT NULL, PRODUTO INTEGER NOT NULL, "
+     "ESTOQUE_ABERTURA DOUBLE PRECISION, CONTADO DOUBLE PRECISION, ESTOQUE_CONTAGEM DOUBLE PRECISION, "
+     "MOMENTO_CONTAGEM TIMESTAMP, USUARIO_CONTAGEM VARCHAR(20), AJUSTE DOUBLE PRECISION, "
+     "CONSTRAINT PK_INVENTARIO_ITEM PRIMARY KEY (INVENTARIO, PRODUTO), "
+     "CONSTRAINT FK_INVENTARIO_ITEM_INVENTARIO FOREIGN KEY (INVENTARIO) REFERENCES TINVENTARIO (CODIGO) "
+     "ON DELETE CASCADE, "
+     "CONSTRAINT FK_INVENTARIO_ITEM_PRODUTO FOREIGN KEY (PRODUTO) REFERENCES TPRODUTO (CODIGO))"},
+};
+
 } // namespace
 
 // The same definitions as in schema/tarvelo.sql, which explains them.
@@ -61,6 +80,9 @@ void run(Connection *c)
                                   "      EXCEPTION E_ULTIMO_ADMINISTRADOR;\n"
                                   "  END\n"
                                   "END"));
+    for (const auto &table : kStockTakeTables)
+        if (!exists(c, kRelation, QString::fromLatin1(table.name)))
+            execute(c, QString::fromLatin1(table.ddl));
     for (const auto &index : kMovementIndexes)
         if (!exists(c, kIndex, QString::fromLatin1(index.name)))
             execute(c, QString::fromLatin1(index.ddl));

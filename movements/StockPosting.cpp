@@ -5,6 +5,7 @@
 #include "StockEvents.h"
 #include "Transaction.h"
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QRandomGenerator>
 #include <QThread>
@@ -119,11 +120,21 @@ bool StockPosting::reserve(int code, const QString &type)
 StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)> &movement,
                                          const std::vector<StockChange> &changes, bool productsMustExist)
 {
+    return write(
+        [&](Transaction &t, std::vector<StockChange> &out) {
+            out = changes;
+            return movement(t);
+        },
+        productsMustExist);
+}
+
+StockPosting::Result StockPosting::write(const Work &work, bool productsMustExist)
+{
     // The connection retries an update conflict a few times; a product that many
     // workstations post on at once may need more rounds, each after a longer pause.
     for (int round = 1;; ++round) {
         try {
-            return writeOnce(movement, changes, productsMustExist);
+            return writeOnce(work, productsMustExist);
         } catch (const DataError &e) {
             if (!Connection::isConflict(e) || round >= kConflictRounds)
                 throw;
@@ -132,18 +143,23 @@ StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)
     }
 }
 
-StockPosting::Result StockPosting::writeOnce(const std::function<bool(Transaction &)> &movement,
-                                             const std::vector<StockChange> &changes, bool productsMustExist)
+StockPosting::Result StockPosting::writeOnce(const Work &work, bool productsMustExist)
 {
     try {
         Transaction::run(m_connection, [&](Transaction &t) {
             t.onFinish([](bool committed) { if (committed) StockEvents::instance().notifyStockChanged(); });
-            if (!movement(t))
+            std::vector<StockChange> changes;
+            if (!work(t, changes))
                 throw Refused{Result::MovementChanged};
+            QSqlQuery q(m_connection->database());
+            if (!q.prepare(QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + ? "
+                                          "WHERE CODIGO = ?")))
+                throw m_connection->failure(q.lastError());
             for (const StockChange &c : changes) {
-                QSqlQuery q = t.exec(QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta "
-                                                    "WHERE CODIGO = :produto"),
-                                     {{QStringLiteral("delta"), c.delta}, {QStringLiteral("produto"), c.product}});
+                q.bindValue(0, c.delta);
+                q.bindValue(1, c.product);
+                if (!q.exec())
+                    throw m_connection->failure(q.lastError());
                 if (q.numRowsAffected() != 1 && productsMustExist)
                     throw Refused{Result::ProductMissing};
             }
@@ -152,6 +168,60 @@ StockPosting::Result StockPosting::writeOnce(const std::function<bool(Transactio
         return r.result;
     }
     return Result::Written;
+}
+
+StockPosting::Result StockPosting::postNew(const std::function<NewMovements(Transaction &)> &build,
+                                           std::vector<int> *codes)
+{
+    std::vector<int> written;
+    const Result result = write(
+        [&](Transaction &t, std::vector<StockChange> &changes) {
+            written.clear();
+            const NewMovements movements = build(t);
+            if (!movements)
+                return false;
+            if (movements->empty())
+                return true;
+            QSqlQuery highest = t.exec(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM TMOVIMENTACAO"));
+            highest.next();
+            int code = highest.value(0).toInt();
+            // One statement per set of columns, prepared once: a stock-take posts thousands.
+            QStringList names;
+            QSqlQuery insert(m_connection->database());
+            for (const QVariantMap &columns : *movements) {
+                if (columns.keys() != names) {
+                    names = columns.keys();
+                    QStringList marks(names.size() + 1, QStringLiteral("?"));
+                    if (!insert.prepare(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, %1) VALUES (%2)")
+                                            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+                        throw m_connection->failure(insert.lastError());
+                }
+                insert.bindValue(0, ++code);
+                int i = 1;
+                for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+                    insert.bindValue(i++, it.value());
+                if (!insert.exec()) {
+                    const QSqlError e = insert.lastError();
+                    // A code taken meanwhile by a workstation's Novo, which this snapshot
+                    // could not see: the whole posting runs again after it.
+                    if (e.text().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY")))
+                        throw DataError(QStringLiteral("Código de movimentação ocupado em outra estação."),
+                                        Connection::kConflictCode);
+                    throw m_connection->failure(e);
+                }
+                written.push_back(code);
+                const MovementEffect effect{columns.value(QStringLiteral("PRODUTO")),
+                                            columns.value(QStringLiteral("QUANTIDADE")),
+                                            columns.value(QStringLiteral("TIPO")).toString()};
+                for (StockChange &c : StockPosting::changes(std::nullopt, effect))
+                    changes.push_back(std::move(c));
+            }
+            return true;
+        },
+        true);
+    if (codes)
+        *codes = result == Result::Written ? written : std::vector<int>{};
+    return result;
 }
 
 StockPosting::Result StockPosting::save(const QVariantMap &columns, const MovementEffect &before,
