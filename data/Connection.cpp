@@ -152,6 +152,10 @@ QString Connection::describe(const QSqlError &error, const QString &databasePath
         return QStringLiteral("Usuário ou senha do banco de dados recusados pelo servidor (\"%1\").").arg(databasePath);
     if (text.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY")))
         return QStringLiteral("Já existe um registro com esta chave.\nDetalhes: %1").arg(text);
+    if (text.contains(QLatin1String("violation of FOREIGN KEY")))
+        return QStringLiteral("O registro está ligado a outros registros (por exemplo, a um inventário) e não pode "
+                              "ser excluído nem apontar para um registro que não existe.\nDetalhes: %1")
+            .arg(text);
     if (text.contains(QLatin1String("No space left on device")))
         return QStringLiteral("Não há espaço livre no disco do banco de dados.\nDetalhes: %1").arg(text);
     if (text.contains(QLatin1String("not a valid database")) || text.contains(QLatin1String("file is not a database"))

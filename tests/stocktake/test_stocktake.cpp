@@ -1,4 +1,6 @@
+#include "Command.h"
 #include "Connection.h"
+#include "DataError.h"
 #include "PrivateFirebirdServer.h"
 #include "ReportOutput.h"
 #include "SchemaUpgrade.h"
@@ -127,15 +129,20 @@ private slots:
                                       {"TINVENTARIO_ITEM", "FOREIGN KEY", 2},
                                       {"TINVENTARIO_ITEM", "PRIMARY KEY", 1}}));
         shop(db);
-        // The database itself refuses an item of a product that does not exist.
+        // The database itself refuses an item of a product that does not exist, and the
+        // deletion of a product that a stock-take holds, in words the user can read.
         db.exec("INSERT INTO TINVENTARIO (CODIGO, DATA, HORARIO) VALUES (1, CURRENT_DATE, CURRENT_TIME)");
-        bool refused = false;
-        try {
-            db.exec("INSERT INTO TINVENTARIO_ITEM (INVENTARIO, PRODUTO) VALUES (1, 99)");
-        } catch (...) {
-            refused = true;
+        db.exec("INSERT INTO TINVENTARIO_ITEM (INVENTARIO, PRODUTO) VALUES (1, 4)");
+        for (const char *sql : {"INSERT INTO TINVENTARIO_ITEM (INVENTARIO, PRODUTO) VALUES (1, 99)",
+                                "DELETE FROM TPRODUTO WHERE CODIGO = 4"}) {
+            QString message;
+            try {
+                Query(DM->SQLConnection1, {QString::fromLatin1(sql)}).exec();
+            } catch (const DataError &e) {
+                message = e.message();
+            }
+            QVERIFY2(message.startsWith("O registro está ligado a outros registros"), qPrintable(message));
         }
-        QVERIFY(refused);
     }
 
     // What a stock-take holds: the chosen products with their book stock at opening; an
