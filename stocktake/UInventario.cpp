@@ -53,7 +53,7 @@ public:
         if (role == Qt::TextAlignmentRole)
             return index.column() == 1 || index.column() == 2 ? int(Qt::AlignLeft | Qt::AlignVCenter)
                                                                : int(Qt::AlignRight | Qt::AlignVCenter);
-        if (role == Qt::ForegroundRole && index.column() >= 5)
+        if (role == Qt::ForegroundRole && (index.column() == 5 || index.column() == 7))
             return QColor(d.difference < 0 ? QColor(0xb0, 0x00, 0x20) : QColor(0x00, 0x60, 0x20));
         if (role != Qt::DisplayRole)
             return {};
@@ -268,6 +268,8 @@ QWidget *TFInventario::paginaDiferencas()
     gridDiferencas->setModel(m_modeloDiferencas);
     gridDiferencas->setEditTriggers(QAbstractItemView::NoEditTriggers);
     gridDiferencas->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    for (auto [c, w] : {std::pair{0, 70}, {2, 70}, {3, 80}, {4, 150}, {5, 90}, {6, 130}, {7, 120}})
+        gridDiferencas->setColumnWidth(c, w);
     col->addWidget(gridDiferencas, 1);
     txtResumo = new QLabel(pagina);
     txtResumo->setObjectName(QStringLiteral("txtResumo"));
