@@ -78,6 +78,19 @@ StockTakeHeader headerFrom(const QSqlQuery &q)
     return h;
 }
 
+// A stock-take's rows read once, forward: nothing kept for going back over 100,000 rows.
+QSqlQuery readForward(Connection *c, const QString &sql, int number)
+{
+    QSqlQuery q(c->database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        throw c->failure(q.lastError());
+    q.bindValue(QStringLiteral(":inventario"), number);
+    if (!q.exec())
+        throw c->failure(q.lastError());
+    return q;
+}
+
 const QString kHeaderColumns = QStringLiteral("CODIGO, DATA, HORARIO, USUARIO, SELECAO, SITUACAO, DATA_EFETIVACAO, "
                                               "HORARIO_EFETIVACAO, USUARIO_EFETIVACAO FROM TINVENTARIO");
 
@@ -203,13 +216,7 @@ std::vector<StockTakeItem> StockTake::items(int number) const
 {
     std::vector<StockTakeItem> out;
     Transaction t(m_connection);
-    QSqlQuery q(m_connection->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(itemsSql()))
-        throw m_connection->failure(q.lastError());
-    q.bindValue(QStringLiteral(":inventario"), number);
-    if (!q.exec())
-        throw m_connection->failure(q.lastError());
+    QSqlQuery q = readForward(m_connection, itemsSql(), number);
     while (q.next()) {
         StockTakeItem i;
         i.product = q.value(0).toInt();
@@ -283,13 +290,7 @@ StockTakeDifferences StockTake::differences(int number) const
     // One snapshot for the list and the counts below it.
     Transaction t(m_connection);
     {
-        QSqlQuery q(m_connection->database());
-        q.setForwardOnly(true);
-        if (!q.prepare(differencesSql()))
-            throw m_connection->failure(q.lastError());
-        q.bindValue(QStringLiteral(":inventario"), number);
-        if (!q.exec())
-            throw m_connection->failure(q.lastError());
+        QSqlQuery q = readForward(m_connection, differencesSql(), number);
         while (q.next()) {
             StockTakeDifference d;
             d.product = q.value(0).toInt();

@@ -297,6 +297,21 @@ void TFInventario::showEvent(QShowEvent *event)
         FormShow();
 }
 
+// A count still in the grid's editor is stored before anything reads the counts or the
+// window closes: moving the focus away commits it.
+void TFInventario::gravarEdicao()
+{
+    QWidget *f = QApplication::focusWidget();
+    if (f && f != gridContagem && gridContagem->isAncestorOf(f))
+        gridContagem->setFocus();
+}
+
+void TFInventario::done(int result)
+{
+    gravarEdicao();
+    QDialog::done(result);
+}
+
 void TFInventario::FormShow()
 {
     carregarLista(m_numero);
@@ -315,6 +330,8 @@ void TFInventario::carregarLista(int numero)
 
 void TFInventario::mostrar(int numero)
 {
+    if (numero != 0 && CBInventario->findData(numero) < 0)
+        carregarLista(numero); // opened meanwhile, here or at another workstation
     if (numero == 0 && CBInventario->count() > 0)
         numero = CBInventario->itemData(0).toInt();
     const int i = CBInventario->findData(numero);
@@ -402,6 +419,7 @@ void TFInventario::btnExcluirClick()
 
 void TFInventario::btnAtualizarClick()
 {
+    gravarEdicao();
     const int linha = gridContagem->currentIndex().row();
     carregarLista(m_numero);
     carregar();
@@ -478,6 +496,7 @@ void TFInventario::txtCodigoBarrasReturn()
 
 void TFInventario::btnDiferencasShow()
 {
+    gravarEdicao();
     if (!m_cabecalho)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -494,6 +513,7 @@ void TFInventario::btnDiferencasShow()
 
 void TFInventario::btnImprimirFolhaClick()
 {
+    gravarEdicao();
     if (!m_cabecalho)
         return;
     carregar(); // the sheet lists what the database holds now
@@ -503,6 +523,7 @@ void TFInventario::btnImprimirFolhaClick()
 
 void TFInventario::btnExcelFolhaClick()
 {
+    gravarEdicao();
     if (!m_cabecalho)
         return;
     CountSheetReport folha(*m_cabecalho, StockTake(DM->SQLConnection1).items(m_numero));
@@ -529,6 +550,7 @@ void TFInventario::btnExcelDiferencasClick()
 
 void TFInventario::btnEfetivarClick()
 {
+    gravarEdicao();
     if (!m_cabecalho || m_cabecalho->closed)
         return;
     PageControl1->setCurrentIndex(1);

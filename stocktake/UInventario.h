@@ -49,6 +49,8 @@ public slots:
     void btnExcelDiferencasClick();
     void btnEfetivarClick();
 
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -57,6 +59,7 @@ private:
     void carregarLista(int numero);
     void carregar();
     void habilitar();
+    void gravarEdicao();
     bool contar(int row, const QVariant &contado, bool somar);
     void naoEditavel();
     QWidget *paginaContagem();

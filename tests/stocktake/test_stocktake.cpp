@@ -434,6 +434,32 @@ private slots:
         QCOMPARE(scripted().texts().size(), 1);
     }
 
+    // A count still being typed (no Enter yet) is stored before the differences are read,
+    // and when the window closes: nothing typed is lost.
+    void countInEditorStoredOnClose()
+    {
+        TestDatabase db;
+        shop(db);
+        StockTake(DM->SQLConnection1).open(StockTakeScope(), "master");
+        TFInventario w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        w.gridContagem->setFocus();
+        w.gridContagem->setCurrentIndex(w.modelo()->index(3, StockTakeModel::Contado)); // REBITE
+        QTest::keyClicks(w.gridContagem, "1");
+        QTest::keyClicks(editor(w.gridContagem), "2");
+        QTest::keyClick(&w, Qt::Key_F8);
+        QCOMPARE(int(w.diferencas().rows.size()), 1);
+        QCOMPARE(w.diferencas().rows[0].counted, 12.0);
+        QTest::keyClick(&w, Qt::Key_F6);
+        w.gridContagem->setCurrentIndex(w.modelo()->index(0, StockTakeModel::Contado)); // ARRUELA
+        QTest::keyClicks(w.gridContagem, "3");
+        QTest::keyClick(&w, Qt::Key_F4);
+        QCOMPARE(db.rows("SELECT PRODUTO, CONTADO FROM TINVENTARIO_ITEM WHERE CONTADO IS NOT NULL ORDER BY PRODUTO"),
+                 (QList<QVariantList>{{3, 3.0}, {4, 12.0}}));
+    }
+
     // The sheet and the differences go to a workbook as well.
     void exports()
     {
