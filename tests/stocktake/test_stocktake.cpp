@@ -434,8 +434,8 @@ private slots:
         QCOMPARE(scripted().texts().size(), 1);
     }
 
-    // A count still being typed (no Enter yet) is stored before the differences are read,
-    // and when the window closes: nothing typed is lost.
+    // A count still being typed (no Enter yet) is stored before the grid is read again
+    // ("Atualizar") and when the window closes: nothing typed is lost.
     void countInEditorStoredOnClose()
     {
         TestDatabase db;
@@ -449,10 +449,9 @@ private slots:
         w.gridContagem->setCurrentIndex(w.modelo()->index(3, StockTakeModel::Contado)); // REBITE
         QTest::keyClicks(w.gridContagem, "1");
         QTest::keyClicks(editor(w.gridContagem), "2");
-        QTest::keyClick(&w, Qt::Key_F8);
-        QCOMPARE(int(w.diferencas().rows.size()), 1);
-        QCOMPARE(w.diferencas().rows[0].counted, 12.0);
-        QTest::keyClick(&w, Qt::Key_F6);
+        QTest::keyClick(&w, Qt::Key_F5); // Atualizar reads the grid again
+        QCOMPARE(w.modelo()->item(3).counted.toDouble(), 12.0);
+        w.gridContagem->setFocus();
         w.gridContagem->setCurrentIndex(w.modelo()->index(0, StockTakeModel::Contado)); // ARRUELA
         QTest::keyClicks(w.gridContagem, "3");
         QTest::keyClick(&w, Qt::Key_F4);
