@@ -373,7 +373,7 @@ StockTake::PostResult StockTake::post(int number, const StockTakeDifferences &se
                                {QStringLiteral("TIPO"), adjustment > 0 ? QStringLiteral("ENTRADA") : QStringLiteral("SAIDA")},
                                {QStringLiteral("QUANTIDADE"), quantity},
                                {QStringLiteral("PRECO_UNITARIO"), price},
-                               {QStringLiteral("PRECO_TOTAL"), price * quantity},
+                               {QStringLiteral("PRECO_TOTAL"), Formats::cents(price * quantity)},
                                {QStringLiteral("DATA"), today},
                                {QStringLiteral("HORARIO"), time},
                                {QStringLiteral("NOTA_COMPRA"), nota}});

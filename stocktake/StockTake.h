@@ -1,4 +1,5 @@
 #pragma once
+#include "Formats.h"
 #include <QDate>
 #include <QString>
 #include <QTime>
@@ -40,7 +41,7 @@ struct StockTakeDifference {
     int product = 0;
     QString description, unit;
     double counted = 0, book = 0, difference = 0, price = 0;
-    double value() const { return difference * price; }
+    double value() const { return Formats::cents(difference * price); } // as the adjustment posts it
 };
 
 struct StockTakeDifferences {

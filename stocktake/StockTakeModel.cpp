@@ -107,11 +107,10 @@ bool StockTakeModel::parseCount(const QString &text, QVariant *count)
         *count = QVariant();
         return true;
     }
-    bool ok = false;
-    const double v = Formats::parseNumber(t, &ok);
-    if (!ok || !std::isfinite(v) || v < 0)
+    const Formats::TypedNumber n = Formats::readNumber(t);
+    if (!n.ok || !std::isfinite(n.value) || n.value < 0)
         return false;
-    *count = v;
+    *count = n.value;
     return true;
 }
 

@@ -31,7 +31,7 @@ Band &cabecalhoDoRelatorio(Report &r, const QString &texto, const StockTakeHeade
     return title;
 }
 
-QString money(double v) { return Formats::pattern(v, Formats::kMoneyPatternWithZero); }
+QString money(double v) { return Formats::currency(v); }
 
 } // namespace
 
@@ -102,7 +102,7 @@ StockTakeDifferencesReport::StockTakeDifferencesReport(const StockTakeHeader &he
     };
     Band &detail = r.addBand(BandKind::Detail, 5.6);
     detail.beforePrint = [this](int) { ReportParts::listrar(*report.band(BandKind::Detail), m_proximaBranca); };
-    const ValueFormat dinheiro = ValueFormat::withPattern(Formats::kMoneyPatternWithZero);
+    const ValueFormat dinheiro = ValueFormat::currency();
     const ReportParts::Coluna cols[] = {
         {"Código", 0, "CODIGO", "CODIGO", {}, 12},
         {"Descrição", 13, "DESCRICAO", "DESCRICAO", {}, 64},

@@ -64,8 +64,8 @@ public:
         case 3: return Formats::general(d.counted);
         case 4: return Formats::general(d.book);
         case 5: return Formats::general(d.difference);
-        case 6: return Formats::pattern(d.price, Formats::kMoneyPatternWithZero);
-        case 7: return Formats::pattern(d.value(), Formats::kMoneyPatternWithZero);
+        case 6: return Formats::currency(d.price);
+        case 7: return Formats::currency(d.value());
         }
         return {};
     }

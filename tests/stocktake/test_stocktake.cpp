@@ -407,8 +407,8 @@ private slots:
         const QStringList texts = scripted().texts();
         const QString question = texts[texts.size() - 2];
         QVERIFY2(question.startsWith("Efetivar o inventário 1?"), qPrintable(question));
-        QVERIFY(question.contains("Sobras: 0 produtos, R$0,00"));
-        QVERIFY(question.contains("Faltas: 3 produtos, R$25,40")); // 8 x 2,50 + 5 x 1,00 + 1 x 0,40 = 25,40
+        QVERIFY(question.contains("Sobras: 0 produtos, R$ 0,00"));
+        QVERIFY(question.contains("Faltas: 3 produtos, R$ 25,40")); // 8 x 2,50 + 5 x 1,00 + 1 x 0,40 = 25,40
         QVERIFY(question.contains("Os 1 produtos não contados ficam como estão."));
         QCOMPARE(texts.last(), QString("Inventário 1 efetivado: 3 ajustes de estoque lançados com a nota INV-1."));
         QCOMPARE(stocks(db), (QList<QVariantList>{{1, 2.0}, {2, 5.0}, {3, 4.0}, {4, 7.0}}));
@@ -421,7 +421,7 @@ private slots:
         QVERIFY(sheet.indexOf("ARRUELA") < sheet.indexOf("PARAFUSO"));
         QVERIFY(sheet.indexOf("PARAFUSO") < sheet.indexOf("PORCA"));
         QVERIFY(sheet.indexOf("PORCA") < sheet.indexOf("REBITE"));
-        for (const char *t : {"Diferenças do Inventário 1", "PARAFUSO", "-8", "-R$20,00", "Faltas: 3 produtos, R$25,40",
+        for (const char *t : {"Diferenças do Inventário 1", "PARAFUSO", "-8", "-R$ 20,00", "Faltas: 3 produtos, R$ 25,40",
                               "Não contados: 1 produtos (ficam como estão)"})
             QVERIFY2(differences.contains(QString::fromUtf8(t)), qPrintable(differences));
 
