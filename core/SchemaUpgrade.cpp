@@ -21,13 +21,14 @@ const char *kException = "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTIO
 const char *kIndex = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :nome";
 
 // The movement windows walk a type by code and take the highest code on these; without
-// them every step reads the history.
+// them every step reads the history. A scanned barcode is looked up on the last.
 const struct {
     const char *name, *ddl;
 } kMovementIndexes[] = {
     {"IX_MOV_TIPO_CODIGO", "CREATE INDEX IX_MOV_TIPO_CODIGO ON TMOVIMENTACAO (TIPO, CODIGO)"},
     {"IX_MOV_TIPO_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_TIPO_CODIGO_DESC ON TMOVIMENTACAO (TIPO, CODIGO)"},
     {"IX_MOV_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO)"},
+    {"IX_PRODUTO_CODIGOBARRAS", "CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS)"},
 };
 
 // The stock-take ("Inventário"), header first: the items refer to it.
