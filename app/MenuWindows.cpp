@@ -14,6 +14,7 @@
 #include "UFiltroMovimentacoes.h"
 #include "UFornecedor.h"
 #include "UGrupo.h"
+#include "UInventario.h"
 #include "UMenu.h"
 #include "UProdutos.h"
 #include "USaida.h"
@@ -57,6 +58,7 @@ void registerDefaults()
     add<TFFiltroEstoque>("TFFiltroEstoque");
     add<TFVerificarEstoque>("TFVerificarEstoque");
     add<TFHistoricoMovimentacoes>("TFHistoricoMovimentacoes");
+    add<TFInventario>("TFInventario");
     add<TFFiltroEstoqueSimples>("TFFiltroEstoqueSimples");
     add<TFFiltroCentroCusto>("TFFiltroCentroCusto");
 }

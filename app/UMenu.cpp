@@ -241,6 +241,9 @@ void TFMenu::criarMenu()
     ConsultadeSadas1 = entry(Movimentaes1, "ConsultadeSadas1", QStringLiteral("Consulta de Saídas"),
                              QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("consulta.png"),
                              &TFMenu::ConsultadeSadas1Click, QStringLiteral("TFConsultaMovimentacoes"));
+    Movimentaes1->addSeparator();
+    Inventario1 = entry(Movimentaes1, "Inventario1", QStringLiteral("Inventário"), none, QStringLiteral("consulta.png"),
+                        &TFMenu::Inventario1Click, QStringLiteral("TFInventario"));
 
     const QString rel = QStringLiteral("relatorio.png");
     auto shift = [](Qt::Key k) { return QKeySequence(Qt::SHIFT | k); };
@@ -614,6 +617,15 @@ void TFMenu::HistoricodeMovimentacoes1Click()
 {
     if (hasWindowFactory(QStringLiteral("TFHistoricoMovimentacoes")) && administrador())
         abrir(QStringLiteral("TFHistoricoMovimentacoes"));
+}
+
+void TFMenu::Inventario1Click()
+{
+    if (!hasWindowFactory(QStringLiteral("TFInventario")))
+        return;
+    if (administrador())
+        abrir(QStringLiteral("TFInventario"));
+    txtEstoqueMinimo->atualizar(); // Efetivar may have moved products across their minimum
 }
 
 // Back to the login window without ending the program. Any window still open over this

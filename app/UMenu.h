@@ -37,6 +37,7 @@ public:
     QAction *Sobre1, *Usurios1, *BancodeDados1, *RealizarRestaurarBackup1, *Sair1;
     QAction *VerificarEstoque1; // Sistema: stock self-check, administrators only
     QAction *HistoricodeMovimentacoes1; // Sistema: who changed what, administrators only
+    QAction *Inventario1;       // Movimentações: physical stock-take, administrators only
     QAction *TrocarUsuario1;    // Sistema: back to the login window, the program goes on
 
     QWidget *Panel1;
@@ -86,6 +87,7 @@ public slots:
     void Usurios1Click();
     void VerificarEstoque1Click();
     void HistoricodeMovimentacoes1Click();
+    void Inventario1Click();
     void TrocarUsuario1Click();
     void BancodeDados1Click();
     void RealizarRestaurarBackup1Click();

@@ -251,6 +251,9 @@ QString Connection::describe(const QSqlError &error, const QString &databasePath
         return QStringLiteral("Usuário ou senha do banco de dados recusados pelo servidor (\"%1\").").arg(databasePath);
     if (text.contains(QLatin1String("violation of PRIMARY or UNIQUE KEY")))
         return detail(QStringLiteral("Já existe um registro com esta chave."));
+    if (text.contains(QLatin1String("violation of FOREIGN KEY")))
+        return detail(QStringLiteral("O registro está ligado a outros registros (por exemplo, a um inventário) e não "
+                                     "pode ser excluído nem apontar para um registro que não existe."));
     if (isDiskFull(text))
         return detail(QStringLiteral("Não há espaço em disco para o banco de dados."));
     if (isDamaged(text))

@@ -5,6 +5,7 @@
 #include "StockEvents.h"
 #include "Transaction.h"
 #include <QSqlQuery>
+#include <QSqlError>
 #include <QSqlRecord>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -125,19 +126,26 @@ bool StockPosting::reserve(int code, const QString &type)
 StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)> &movement,
                                          const std::vector<StockChange> &changes, bool productsMustExist)
 {
+    return write(
+        [&](Transaction &, std::vector<StockChange> &out) {
+            out = changes;
+            return true;
+        },
+        productsMustExist, kLockTimeoutSeconds, movement);
+}
+
+StockPosting::Result StockPosting::write(const Work &work, bool productsMustExist, std::optional<int> lockTimeout,
+                                         const std::function<bool(Transaction &)> &movement)
+{
     // A row another workstation holds is waited for and then written on its latest value,
     // so workstations posting at once simply queue. Waiting ends only when the holder
     // keeps the row past the lock timeout (the engine reports it as a lock time-out or as
     // an update conflict): nothing was written, and the user is asked to try again.
-    // Products are changed in code order, so two postings never wait for each other.
-    std::vector<StockChange> ordered = changes;
-    std::sort(ordered.begin(), ordered.end(),
-              [](const StockChange &a, const StockChange &b) { return a.product.toInt() < b.product.toInt(); });
     QElapsedTimer waited;
     waited.start();
     for (int round = 1;; ++round) {
         try {
-            return writeOnce(movement, ordered, productsMustExist);
+            return writeOnce(work, productsMustExist, lockTimeout, movement);
         } catch (const DataError &e) {
             if (e.nativeCode() == Connection::kLockTimeoutCode)
                 return Result::ProductBusy;
@@ -152,30 +160,89 @@ StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)
     }
 }
 
-StockPosting::Result StockPosting::writeOnce(const std::function<bool(Transaction &)> &movement,
-                                             const std::vector<StockChange> &changes, bool productsMustExist)
+StockPosting::Result StockPosting::writeOnce(const Work &work, bool productsMustExist, std::optional<int> lockTimeout,
+                                             const std::function<bool(Transaction &)> &movement)
 {
     try {
         Transaction::run(
             m_connection,
             [&](Transaction &t) {
-            t.onFinish([](bool committed) { if (committed) StockEvents::instance().notifyStockChanged(); });
-            if (!movement(t))
-                throw Refused{Result::MovementChanged};
-            for (const StockChange &c : changes) {
-                const int touched =
-                    t.write(QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta "
-                                           "WHERE CODIGO = :produto"),
-                            {{QStringLiteral("delta"), c.delta}, {QStringLiteral("produto"), c.product}});
-                if (touched != 1 && productsMustExist)
-                    throw Refused{Result::ProductMissing};
-            }
+                t.onFinish([](bool committed) { if (committed) StockEvents::instance().notifyStockChanged(); });
+                std::vector<StockChange> changes;
+                if (!work(t, changes) || (movement && !movement(t)))
+                    throw Refused{Result::MovementChanged};
+                // Products are changed in code order, so two postings never wait for each other.
+                std::sort(changes.begin(), changes.end(), [](const StockChange &a, const StockChange &b) {
+                    return a.product.toInt() < b.product.toInt();
+                });
+                for (const StockChange &c : changes) {
+                    const int touched = t.write(
+                        QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta "
+                                       "WHERE CODIGO = :produto"),
+                        {{QStringLiteral("delta"), c.delta}, {QStringLiteral("produto"), c.product}});
+                    if (touched != 1 && productsMustExist)
+                        throw Refused{Result::ProductMissing};
+                }
             },
-            kLockTimeoutSeconds);
+            lockTimeout);
     } catch (const Refused &r) {
         return r.result;
     }
     return Result::Written;
+}
+
+StockPosting::Result StockPosting::postNew(const std::function<NewMovements(Transaction &)> &build,
+                                           std::vector<int> *codes)
+{
+    std::vector<int> written;
+    const Result result = write(
+        [&](Transaction &t, std::vector<StockChange> &changes) {
+            written.clear();
+            const NewMovements movements = build(t);
+            if (!movements)
+                return false;
+            if (movements->empty())
+                return true;
+            QSqlQuery highest = t.exec(QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) FROM TMOVIMENTACAO"));
+            highest.next();
+            int code = highest.value(0).toInt();
+            // One statement per set of columns, prepared once: a stock-take posts thousands.
+            QStringList names;
+            QSqlQuery insert(m_connection->database());
+            for (const QVariantMap &columns : *movements) {
+                if (columns.keys() != names) {
+                    names = columns.keys();
+                    QStringList marks(names.size() + 1, QStringLiteral("?"));
+                    if (!insert.prepare(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, %1) VALUES (%2)")
+                                            .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")))))
+                        throw m_connection->failure(insert.lastError());
+                }
+                insert.bindValue(0, ++code);
+                int i = 1;
+                for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+                    insert.bindValue(i++, it.value());
+                if (!insert.exec()) {
+                    const QSqlError e = insert.lastError();
+                    // A code taken meanwhile by a workstation's Novo, which this snapshot
+                    // could not see: the whole posting runs again after it.
+                    if (e.text().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY")))
+                        throw DataError(QStringLiteral("Código de movimentação ocupado em outra estação."),
+                                        Connection::kConflictCode);
+                    throw m_connection->failure(e);
+                }
+                written.push_back(code);
+                const MovementEffect effect{columns.value(QStringLiteral("PRODUTO")),
+                                            columns.value(QStringLiteral("QUANTIDADE")),
+                                            columns.value(QStringLiteral("TIPO")).toString()};
+                for (StockChange &c : StockPosting::changes(std::nullopt, effect))
+                    changes.push_back(std::move(c));
+            }
+            return true;
+        },
+        true, std::nullopt);
+    if (codes)
+        *codes = result == Result::Written ? written : std::vector<int>{};
+    return result;
 }
 
 StockPosting::Result StockPosting::save(const QVariantMap &columns, const MovementEffect &before,

@@ -66,11 +66,27 @@ public:
     // Deletes the movement and takes its effect back (a product that is gone is skipped).
     Result remove(const QVariant &code, const MovementEffect &before);
 
+    // New movements written whole (no placeholder) with their stock changes, all in one
+    // transaction. `build` runs inside it, again after a conflict, and may write what
+    // belongs with the movements; it returns their columns without CODIGO (PRODUTO,
+    // QUANTIDADE and TIPO give each one's effect), or nullopt to write nothing
+    // (MovementChanged). They take the codes after the highest one; `codes`, when
+    // given, receives them.
+    using NewMovements = std::optional<std::vector<QVariantMap>>;
+    Result postNew(const std::function<NewMovements(Transaction &)> &build, std::vector<int> *codes = nullptr);
+
 private:
     Result write(const std::function<bool(Transaction &)> &movement, const std::vector<StockChange> &changes,
                  bool productsMustExist);
-    Result writeOnce(const std::function<bool(Transaction &)> &movement, const std::vector<StockChange> &changes,
-                     bool productsMustExist);
+    // Movements and their changes decided inside the transaction.
+    using Work = std::function<bool(Transaction &, std::vector<StockChange> &)>;
+    // `movement`, when given, writes the movement row itself, after `work`. Postings of
+    // one movement wait at most the lock timeout (a native READ COMMITTED transaction);
+    // postNew reads and prepares statements, so it runs in the driver's own transaction.
+    Result write(const Work &work, bool productsMustExist, std::optional<int> lockTimeout,
+                 const std::function<bool(Transaction &)> &movement = {});
+    Result writeOnce(const Work &work, bool productsMustExist, std::optional<int> lockTimeout,
+                     const std::function<bool(Transaction &)> &movement);
 
     Connection *m_connection;
 };
