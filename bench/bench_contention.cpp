@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     const int rounds = argc > 2 ? QByteArray(argv[2]).toInt() : 5;
     const int postings = argc > 3 ? QByteArray(argv[3]).toInt() : 100;
 
-    PrivateFirebirdServer server(TARVELO_CONTENTION_PORT);
+    PrivateFirebirdServer server;
     if (!server.start()) {
         std::fprintf(stderr, "%s\n", qPrintable(server.error()));
         return 1;
