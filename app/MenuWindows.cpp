@@ -1,4 +1,5 @@
 #include "MenuWindows.h"
+#include "NfeImportFlow.h"
 #include "UBackup.h"
 #include "UBancoDeDados.h"
 #include "UCentroCusto.h"
@@ -8,6 +9,7 @@
 #include "UFiltroCentroCusto.h"
 #include "UEmpresa.h"
 #include "UGraficos.h"
+#include "UImportarNFe.h"
 #include "UFiltroEstoque.h"
 #include "UFiltroEstoqueSimples.h"
 #include "UFiltroMovimentacoes.h"
@@ -57,6 +59,8 @@ void registerDefaults()
     add<TFVerificarEstoque>("TFVerificarEstoque");
     add<TFFiltroEstoqueSimples>("TFFiltroEstoqueSimples");
     add<TFFiltroCentroCusto>("TFFiltroCentroCusto");
+    add<TFImportarNFe>("TFImportarNFe");
+    TFEntrada::setInvoiceImport([](QWidget *owner) { return NfeImportFlow::run(owner); });
 }
 
 } // namespace MenuWindows

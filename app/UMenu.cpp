@@ -7,6 +7,7 @@
 #include "LowStockAlert.h"
 #include "Formats.h"
 #include "MenuWindows.h"
+#include "NfeImportFlow.h"
 #include "Pictures.h"
 #include "ProgramVersion.h"
 #include "ScheduledBackup.h"
@@ -241,6 +242,9 @@ void TFMenu::criarMenu()
     ConsultadeSadas1 = entry(Movimentaes1, "ConsultadeSadas1", QStringLiteral("Consulta de Saídas"),
                              QKeySequence(Qt::CTRL | Qt::Key_A), QStringLiteral("consulta.png"),
                              &TFMenu::ConsultadeSadas1Click, QStringLiteral("TFConsultaMovimentacoes"));
+    Movimentaes1->addSeparator();
+    ImportarNFe1 = entry(Movimentaes1, "ImportarNFe1", QStringLiteral("Importar NF-e (XML)"), none,
+                         QStringLiteral("entrada.png"), &TFMenu::ImportarNFe1Click, QStringLiteral("TFImportarNFe"));
 
     const QString rel = QStringLiteral("relatorio.png");
     auto shift = [](Qt::Key k) { return QKeySequence(Qt::SHIFT | k); };
@@ -597,6 +601,13 @@ void TFMenu::VerificarEstoque1Click()
     if (administrador())
         abrir(QStringLiteral("TFVerificarEstoque"));
     txtEstoqueMinimo->atualizar(); // a correction may have moved products across their minimum
+}
+
+void TFMenu::ImportarNFe1Click()
+{
+    if (hasWindowFactory(QStringLiteral("TFImportarNFe")))
+        NfeImportFlow::run(this);
+    txtEstoqueMinimo->atualizar(); // the entries may lift products over their minimum
 }
 
 void TFMenu::BancodeDados1Click() { abrir(QStringLiteral("TFBancoDeDados")); }

@@ -36,6 +36,7 @@ public:
         *RelatriodeCentrodeCustos1;
     QAction *Sobre1, *Usurios1, *BancodeDados1, *RealizarRestaurarBackup1, *Sair1;
     QAction *VerificarEstoque1; // Sistema: stock self-check, administrators only
+    QAction *ImportarNFe1;      // Movimentações: goods received from a supplier's NF-e file
 
     QWidget *Panel1;
     QToolButton *btnProdutos, *btnContato, *btnFornecedores, *btnEntradas, *btnSaidas, *btnRelatorioEstoque,
@@ -82,6 +83,7 @@ public slots:
     void Sobre1Click();
     void Usurios1Click();
     void VerificarEstoque1Click();
+    void ImportarNFe1Click();
     void BancodeDados1Click();
     void RealizarRestaurarBackup1Click();
     void Sair1Click();

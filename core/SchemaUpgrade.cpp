@@ -30,6 +30,27 @@ const struct {
     {"IX_MOV_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO)"},
 };
 
+// Received electronic invoices: supplier-code links, invoices posted, and the keyed
+// lookups that match an invoice's products and supplier.
+const struct {
+    const char *name, *ddl;
+} kInvoiceTables[] = {
+    {"TPRODUTO_FORNECEDOR",
+     "CREATE TABLE TPRODUTO_FORNECEDOR (FORNECEDOR INTEGER NOT NULL, CODIGO_FORNECEDOR VARCHAR(60) NOT NULL, "
+     "PRODUTO INTEGER NOT NULL, FATOR DOUBLE PRECISION DEFAULT 1 NOT NULL, UNIDADE_FORNECEDOR VARCHAR(6), "
+     "PRIMARY KEY (FORNECEDOR, CODIGO_FORNECEDOR))"},
+    {"TNFE_IMPORTADA",
+     "CREATE TABLE TNFE_IMPORTADA (CHAVE VARCHAR(44) NOT NULL PRIMARY KEY, NUMERO VARCHAR(20), SERIE VARCHAR(3), "
+     "FORNECEDOR INTEGER, EMISSAO DATE, LANCADA_EM TIMESTAMP, LOGIN VARCHAR(20))"},
+};
+const struct {
+    const char *name, *ddl;
+} kInvoiceIndexes[] = {
+    {"IX_PRODFORN_PRODUTO", "CREATE INDEX IX_PRODFORN_PRODUTO ON TPRODUTO_FORNECEDOR (PRODUTO)"},
+    {"IX_PRODUTO_CODIGOBARRAS", "CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS)"},
+    {"IX_FORNECEDOR_CNPJ", "CREATE INDEX IX_FORNECEDOR_CNPJ ON TFORNECEDOR (CNPJ)"},
+};
+
 } // namespace
 
 // The same definitions as in schema/tarvelo.sql, which explains them.
@@ -62,6 +83,12 @@ void run(Connection *c)
                                   "  END\n"
                                   "END"));
     for (const auto &index : kMovementIndexes)
+        if (!exists(c, kIndex, QString::fromLatin1(index.name)))
+            execute(c, QString::fromLatin1(index.ddl));
+    for (const auto &table : kInvoiceTables)
+        if (!exists(c, kRelation, QString::fromLatin1(table.name)))
+            execute(c, QString::fromLatin1(table.ddl));
+    for (const auto &index : kInvoiceIndexes)
         if (!exists(c, kIndex, QString::fromLatin1(index.name)))
             execute(c, QString::fromLatin1(index.ddl));
 }

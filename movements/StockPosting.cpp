@@ -8,6 +8,7 @@
 #include <QSqlRecord>
 #include <QRandomGenerator>
 #include <QThread>
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -132,6 +133,17 @@ StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)
     }
 }
 
+void StockPosting::applyChanges(Transaction &t, const std::vector<StockChange> &changes, bool productsMustExist)
+{
+    for (const StockChange &c : changes) {
+        QSqlQuery q = t.exec(QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta "
+                                            "WHERE CODIGO = :produto"),
+                             {{QStringLiteral("delta"), c.delta}, {QStringLiteral("produto"), c.product}});
+        if (q.numRowsAffected() != 1 && productsMustExist)
+            throw Refused{Result::ProductMissing};
+    }
+}
+
 StockPosting::Result StockPosting::writeOnce(const std::function<bool(Transaction &)> &movement,
                                              const std::vector<StockChange> &changes, bool productsMustExist)
 {
@@ -140,13 +152,7 @@ StockPosting::Result StockPosting::writeOnce(const std::function<bool(Transactio
             t.onFinish([](bool committed) { if (committed) StockEvents::instance().notifyStockChanged(); });
             if (!movement(t))
                 throw Refused{Result::MovementChanged};
-            for (const StockChange &c : changes) {
-                QSqlQuery q = t.exec(QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta "
-                                                    "WHERE CODIGO = :produto"),
-                                     {{QStringLiteral("delta"), c.delta}, {QStringLiteral("produto"), c.product}});
-                if (q.numRowsAffected() != 1 && productsMustExist)
-                    throw Refused{Result::ProductMissing};
-            }
+            applyChanges(t, changes, productsMustExist);
         });
     } catch (const Refused &r) {
         return r.result;
@@ -188,4 +194,58 @@ StockPosting::Result StockPosting::remove(const QVariant &code, const MovementEf
             return t.exec(sql.join('\n'), params).numRowsAffected() == 1;
         },
         changes(before, std::nullopt), false);
+}
+
+bool StockPosting::isKeyViolation(const DataError &error)
+{
+    return error.message().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY"));
+}
+
+std::vector<int> StockPosting::insert(const std::function<std::vector<QVariantMap>(Transaction &)> &prepare)
+{
+    std::vector<int> codes;
+    for (int round = 1;; ++round) {
+        try {
+            const Result result = write(
+                [&](Transaction &t) {
+                    codes.clear();
+                    std::vector<QVariantMap> rows = prepare(t);
+                    QSqlQuery top = t.exec(QStringLiteral("SELECT MAX(CODIGO) FROM TMOVIMENTACAO"));
+                    int code = top.next() ? top.value(0).toInt() : 0;
+                    std::vector<StockChange> all;
+                    for (QVariantMap &row : rows) {
+                        row.insert(QStringLiteral("CODIGO"), ++code);
+                        const QStringList columns = row.keys();
+                        t.exec(QStringLiteral("INSERT INTO TMOVIMENTACAO (%1) VALUES (:%2)")
+                                   .arg(columns.join(QStringLiteral(", ")), columns.join(QStringLiteral(", :"))),
+                               row);
+                        codes.push_back(code);
+                        const MovementEffect effect{row.value(QStringLiteral("PRODUTO")),
+                                                    row.value(QStringLiteral("QUANTIDADE")),
+                                                    row.value(QStringLiteral("TIPO")).toString()};
+                        for (const StockChange &c : changes(std::nullopt, effect)) {
+                            auto same = std::find_if(all.begin(), all.end(), [&](const StockChange &o) {
+                                return o.product.toInt() == c.product.toInt();
+                            });
+                            if (same == all.end())
+                                all.push_back(c);
+                            else
+                                same->delta += c.delta;
+                        }
+                    }
+                    applyChanges(t, all, true);
+                    return true;
+                },
+                {}, true);
+            if (result != Result::Written)
+                throw DataError(QStringLiteral("Um produto da nota não foi encontrado no banco de dados: nada foi "
+                                               "gravado."));
+            return codes;
+        } catch (const DataError &e) {
+            // Another workstation took one of the codes after this transaction began.
+            if (!isKeyViolation(e) || round >= kConflictRounds)
+                throw;
+            QThread::msleep(20 * round + QRandomGenerator::global()->bounded(50));
+        }
+    }
 }

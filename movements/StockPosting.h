@@ -61,7 +61,17 @@ public:
     // Deletes the movement and takes its effect back (a product that is gone is skipped).
     Result remove(const QVariant &code, const MovementEffect &before);
 
+    // Writes new movements (an invoice's items, say) with their stock changes in one
+    // transaction. `prepare` runs first inside it, writes what goes with them and returns
+    // the movements' columns without CODIGO; they get the next free codes. A code taken
+    // meanwhile by another workstation runs the whole transaction again, `prepare` too.
+    // Returns the codes written.
+    std::vector<int> insert(const std::function<std::vector<QVariantMap>(Transaction &)> &prepare);
+
+    static bool isKeyViolation(const class DataError &error);
+
 private:
+    static void applyChanges(Transaction &t, const std::vector<StockChange> &changes, bool productsMustExist);
     Result write(const std::function<bool(Transaction &)> &movement, const std::vector<StockChange> &changes,
                  bool productsMustExist);
     Result writeOnce(const std::function<bool(Transaction &)> &movement, const std::vector<StockChange> &changes,

@@ -183,3 +183,31 @@ BEGIN
 END^
 SET TERM ; ^
 COMMIT;
+
+-- Electronic invoices (NF-e) received from suppliers. A supplier's own product code is
+-- remembered with the product it stands for here and the factor that turns the
+-- supplier's unit into ours (a box of 12 received as 12 units: FATOR 12).
+CREATE TABLE TPRODUTO_FORNECEDOR (
+  FORNECEDOR INTEGER NOT NULL,
+  CODIGO_FORNECEDOR VARCHAR(60) NOT NULL,
+  PRODUTO INTEGER NOT NULL,
+  FATOR DOUBLE PRECISION DEFAULT 1 NOT NULL,
+  UNIDADE_FORNECEDOR VARCHAR(6),
+  PRIMARY KEY (FORNECEDOR, CODIGO_FORNECEDOR)
+);
+CREATE INDEX IX_PRODFORN_PRODUTO ON TPRODUTO_FORNECEDOR (PRODUTO);
+
+-- Every NF-e posted, by its access key: the same invoice is never posted twice.
+CREATE TABLE TNFE_IMPORTADA (
+  CHAVE VARCHAR(44) NOT NULL PRIMARY KEY,
+  NUMERO VARCHAR(20),
+  SERIE VARCHAR(3),
+  FORNECEDOR INTEGER,
+  EMISSAO DATE,
+  LANCADA_EM TIMESTAMP,
+  LOGIN VARCHAR(20)
+);
+-- Products are matched by barcode when an invoice is read.
+CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS);
+CREATE INDEX IX_FORNECEDOR_CNPJ ON TFORNECEDOR (CNPJ);
+COMMIT;

@@ -64,6 +64,17 @@ QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const Q
     return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
 }
 
+QStringList Dialogs::openFileNames(QWidget *parent, const QString &caption, const QString &filter)
+{
+    const QString one = openFileName(parent, caption, filter);
+    return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+QStringList QtDialogs::openFileNames(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parent, caption, QString(), filter);
+}
+
 QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &suggested)
 {
     return QFileDialog::getSaveFileName(parent, caption, suggested, filter);

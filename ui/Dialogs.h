@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -17,6 +18,8 @@ public:
     virtual void error(QWidget *parent, const QString &text) = 0;
     // File dialogs; an empty text means the user gave up.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
+    // Several files at once; by default one, through openFileName().
+    virtual QStringList openFileNames(QWidget *parent, const QString &caption, const QString &filter);
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                  const QString &suggested = {}) = 0;
     // Shows a window modally and returns when it is closed or hidden.
@@ -33,6 +36,7 @@ public:
     bool question(QWidget *parent, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QStringList openFileNames(QWidget *parent, const QString &caption, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                          const QString &suggested) override;
     void showModal(QWidget *window) override;
