@@ -1,6 +1,7 @@
 #include "NfeImport.h"
 #include "Command.h"
 #include "Connection.h"
+#include "DataError.h"
 #include "Formats.h"
 #include "StockPosting.h"
 #include "Transaction.h"
@@ -182,6 +183,20 @@ std::vector<int> NfeImport::post(const NfePlan &plan, const QString &login) cons
     return posting.insert([&](Transaction &t) {
         if (auto before = postedBefore(t, doc.key))
             throw NfeAlreadyPosted(*before);
+        // Before any new product takes a code: a code freed by a deletion would otherwise
+        // carry the deleted product's entries.
+        for (size_t i = 0; i < plan.items.size(); ++i) {
+            const NfeItemPlan &p = plan.items[i];
+            if (p.newProduct)
+                continue;
+            if (!t.exec(QStringLiteral("SELECT 1 FROM TPRODUTO WHERE CODIGO = :codigo"),
+                        {{QStringLiteral("codigo"), p.product}})
+                     .next())
+                throw DataError(QStringLiteral("O produto %1 (item %2 da NF-e) não existe mais: foi excluído em outra "
+                                               "estação. Nada foi gravado.")
+                                    .arg(p.product.toString())
+                                    .arg(doc.items[i].number));
+        }
         QVariant supplier = plan.supplier;
         if (supplier.isNull())
             supplier = registerSupplier(t, doc.supplier);

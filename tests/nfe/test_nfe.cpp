@@ -7,6 +7,7 @@
 #include "TestMain.h"
 #include "UDM.h"
 #include "UImportarNFe.h"
+#include "DataError.h"
 #include "Formats.h"
 #include <QBuffer>
 #include <QCheckBox>
@@ -318,6 +319,31 @@ private slots:
         }
         QCOMPARE(count(db, "TMOVIMENTACAO"), 0);
         QCOMPARE(count(db, "TPRODUTO"), 2);
+        QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = 1").toDouble(), 5.0);
+    }
+
+    // A product deleted at another workstation after the review: the whole invoice stays
+    // out, the new product and the supplier-code links included. (The new product would
+    // otherwise take the freed code and the deleted product's entries with it.)
+    void nothingStaysWhenAProductVanished()
+    {
+        TestDatabase db;
+        shop(db);
+        NfeImport import(DM->SQLConnection1);
+        NfePlan plan = import.plan(*readBytes(invoice()).document);
+        plan.items[2].newProduct = true;
+        db.exec("DELETE FROM TPRODUTO WHERE CODIGO = 2");
+        try {
+            import.post(plan, "master");
+            QFAIL("posted without its product");
+        } catch (const DataError &e) {
+            QCOMPARE(e.message(), QString("O produto 2 (item 2 da NF-e) não existe mais: foi excluído em outra estação. "
+                                          "Nada foi gravado."));
+        }
+        QCOMPARE(count(db, "TMOVIMENTACAO"), 0);
+        QCOMPARE(count(db, "TNFE_IMPORTADA"), 0);
+        QCOMPARE(count(db, "TPRODUTO"), 1);
+        QCOMPARE(count(db, "TPRODUTO_FORNECEDOR"), 1);
         QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = 1").toDouble(), 5.0);
     }
 
