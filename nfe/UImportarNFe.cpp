@@ -38,7 +38,7 @@ TFImportarNFe::TFImportarNFe(QWidget *owner) : QDialog(owner), m_import(DM->SQLC
 
 void TFImportarNFe::criarControles()
 {
-    resize(1000, 560);
+    resize(1180, 600);
     auto *layout = new QVBoxLayout(this);
     txtNota = new QLabel(this);
     txtNota->setObjectName(QStringLiteral("txtNota"));
@@ -60,6 +60,7 @@ void TFImportarNFe::criarControles()
     gridItens->setSelectionBehavior(QAbstractItemView::SelectRows);
     gridItens->setSelectionMode(QAbstractItemView::SingleSelection);
     gridItens->verticalHeader()->hide();
+    gridItens->setWordWrap(false);
     gridItens->horizontalHeader()->setSectionResizeMode(ColDescricao, QHeaderView::Stretch);
     gridItens->horizontalHeader()->setSectionResizeMode(ColProduto, QHeaderView::Stretch);
     gridItens->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |

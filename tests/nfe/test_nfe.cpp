@@ -7,6 +7,9 @@
 #include "TestMain.h"
 #include "UDM.h"
 #include "UImportarNFe.h"
+#include "DBEdit.h"
+#include "TableCache.h"
+#include "USaida.h"
 #include "DataError.h"
 #include "Formats.h"
 #include <QBuffer>
@@ -397,6 +400,39 @@ private slots:
         QCOMPARE(plan.items[1].match, NfeItemPlan::Match::Link);
         QCOMPARE(plan.items[1].quantity(plan.document.items[1]), 36.0);
         QCOMPARE(plan.items[2].match, NfeItemPlan::Match::Barcode);
+    }
+
+    // The entry window's button runs the import and then shows the last entry posted; it
+    // is off while a movement is being typed.
+    void entryWindowImportsAndShowsTheLastEntry()
+    {
+        TestDatabase db;
+        shop(db);
+        QTemporaryDir dir;
+        const QString path = writeFile(dir, "nota.xml", invoice());
+        TFEntrada::setInvoiceImport([&](QWidget *owner) { return NfeImportFlow::importFiles(owner, {path}); });
+        scripted().modalScripts["TFImportarNFe"] = [](QWidget *window) {
+            auto *w = static_cast<TFImportarNFe *>(window);
+            w->gridItens->setCurrentCell(2, 0);
+            w->btnNovoProduto->click();
+            w->btnLancar->click();
+        };
+        TFSaida exits;
+        QVERIFY(exits.btnImportarNFe->isHidden());
+        TFEntrada w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.btnImportarNFe->isVisible());
+        w.btnNovo->click();
+        QVERIFY(!w.btnImportarNFe->isEnabled());
+        w.btnCancelar->click();
+        QVERIFY(w.btnImportarNFe->isEnabled());
+        w.btnImportarNFe->click();
+        QCOMPARE(count(db, "TMOVIMENTACAO"), 3);
+        QCOMPARE(w.DBEdit3->text(), QString("1234"));
+        QCOMPARE(w.DBEdit2->text(), QString("3"));
+        QCOMPARE(DM->TBPRODUTOS->recordCount(), 3); // the new product is listed
+        TFEntrada::setInvoiceImport({});
     }
 
     // A shop made before invoices were imported gets the tables at start-up.
