@@ -21,17 +21,18 @@ const char *kException = "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTIO
 const char *kIndex = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :nome";
 
 // The movement windows walk a type by code and take the highest code on these; without
-// them every step reads the history.
+// them every step reads the history. A scanned barcode is looked up on the last.
 const struct {
     const char *name, *ddl;
 } kMovementIndexes[] = {
     {"IX_MOV_TIPO_CODIGO", "CREATE INDEX IX_MOV_TIPO_CODIGO ON TMOVIMENTACAO (TIPO, CODIGO)"},
     {"IX_MOV_TIPO_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_TIPO_CODIGO_DESC ON TMOVIMENTACAO (TIPO, CODIGO)"},
     {"IX_MOV_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO)"},
+    {"IX_PRODUTO_CODIGOBARRAS", "CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS)"},
 };
 
 // Received electronic invoices: supplier-code links, invoices posted, and the keyed
-// lookups that match an invoice's products and supplier.
+// lookup of an invoice's supplier.
 const struct {
     const char *name, *ddl;
 } kInvoiceTables[] = {
@@ -47,7 +48,6 @@ const struct {
     const char *name, *ddl;
 } kInvoiceIndexes[] = {
     {"IX_PRODFORN_PRODUTO", "CREATE INDEX IX_PRODFORN_PRODUTO ON TPRODUTO_FORNECEDOR (PRODUTO)"},
-    {"IX_PRODUTO_CODIGOBARRAS", "CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS)"},
     {"IX_FORNECEDOR_CNPJ", "CREATE INDEX IX_FORNECEDOR_CNPJ ON TFORNECEDOR (CNPJ)"},
 };
 

@@ -86,13 +86,16 @@ NfeItemPlan NfeImport::match(const QVariant &supplier, const NfeItem &item) cons
             link = std::pair(r.value(0), r.value(1).toDouble() > 0 ? r.value(1).toDouble() : 1.0);
     }
     if (!item.barcode.isEmpty()) {
-        Query q(m_connection, {QStringLiteral("SELECT FIRST 1 CODIGO FROM TPRODUTO"),
-                               QStringLiteral("WHERE CODIGOBARRAS = :barras ORDER BY CODIGO")});
+        // A barcode that older data holds twice names no product: the user chooses.
+        Query q(m_connection, {QStringLiteral("SELECT FIRST 2 CODIGO FROM TPRODUTO"),
+                               QStringLiteral("WHERE CODIGOBARRAS = :barras")});
         q.setParam(QStringLiteral("barras"), item.barcode);
         QSqlQuery r = q.exec();
-        if (r.next()) {
+        const QVariant first = r.next() ? r.value(0) : QVariant();
+        if (!first.isNull() && !r.next()) {
+            r.finish();
             plan.match = NfeItemPlan::Match::Barcode;
-            plan.product = r.value(0);
+            plan.product = first;
             // A remembered factor for the same product still holds (a box's barcode).
             if (link && link->first.toInt() == plan.product.toInt())
                 plan.factor = link->second;

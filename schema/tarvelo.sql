@@ -143,6 +143,9 @@ CREATE INDEX IX_MOV_CENTRO ON TMOVIMENTACAO (CENTRO_CUSTO);
 CREATE INDEX IX_MOV_TIPO_CODIGO ON TMOVIMENTACAO (TIPO, CODIGO);
 CREATE DESCENDING INDEX IX_MOV_TIPO_CODIGO_DESC ON TMOVIMENTACAO (TIPO, CODIGO);
 CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO);
+-- A scanned barcode is looked up for its product; not unique, since older shops may hold
+-- a barcode twice (the products window refuses a repeat from now on).
+CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS);
 COMMIT;
 
 -- Codes reserved by a placeholder row that a workstation is filling in (Novo written,
@@ -207,7 +210,6 @@ CREATE TABLE TNFE_IMPORTADA (
   LANCADA_EM TIMESTAMP,
   LOGIN VARCHAR(20)
 );
--- Products are matched by barcode when an invoice is read.
-CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS);
+-- An invoice's supplier is found by its CNPJ.
 CREATE INDEX IX_FORNECEDOR_CNPJ ON TFORNECEDOR (CNPJ);
 COMMIT;

@@ -8,6 +8,7 @@
 #include "UDM.h"
 #include "UImportarNFe.h"
 #include "DBEdit.h"
+#include "ProductCodeEdit.h"
 #include "TableCache.h"
 #include "USaida.h"
 #include "DataError.h"
@@ -325,6 +326,18 @@ private slots:
         QCOMPARE(db.scalar("SELECT ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = 1").toDouble(), 5.0);
     }
 
+    // A barcode that older data holds twice names no product: the user chooses.
+    void aBarcodeHeldTwiceIsNoMatch()
+    {
+        TestDatabase db;
+        shop(db);
+        db.exec("INSERT INTO TPRODUTO (CODIGO, CODIGOBARRAS, DESCRICAO) VALUES (9, '7891000100103', 'MARTELO VELHO')");
+        const NfePlan plan = NfeImport(DM->SQLConnection1).plan(*readBytes(invoice()).document);
+        QCOMPARE(plan.items[0].match, NfeItemPlan::Match::None);
+        QVERIFY(plan.items[0].product.isNull());
+        QCOMPARE(plan.items[1].match, NfeItemPlan::Match::Link);
+    }
+
     // A product deleted at another workstation after the review: the whole invoice stays
     // out, the new product and the supplier-code links included. (The new product would
     // otherwise take the freed code and the deleted product's entries with it.)
@@ -443,13 +456,13 @@ private slots:
                              "('TPRODUTO_FORNECEDOR', 'TNFE_IMPORTADA')";
         db.exec("DROP TABLE TPRODUTO_FORNECEDOR");
         db.exec("DROP TABLE TNFE_IMPORTADA");
-        db.exec("DROP INDEX IX_PRODUTO_CODIGOBARRAS");
+        db.exec("DROP INDEX IX_FORNECEDOR_CNPJ");
         QCOMPARE(db.scalar(tables).toInt(), 0);
         DM->SQLConnection1->close();
         SchemaUpgrade::run(DM->SQLConnection1);
         SchemaUpgrade::run(DM->SQLConnection1); // once only
         QCOMPARE(db.scalar(tables).toInt(), 2);
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_PRODUTO_CODIGOBARRAS'").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_FORNECEDOR_CNPJ'").toInt(), 1);
     }
 };
 
