@@ -1,4 +1,5 @@
 #include "MenuWindows.h"
+#include "NfeImportFlow.h"
 #include "UBackup.h"
 #include "UBancoDeDados.h"
 #include "UCentroCusto.h"
@@ -9,6 +10,7 @@
 #include "UEmpresa.h"
 #include "UGraficos.h"
 #include "UHistoricoMovimentacoes.h"
+#include "UImportarNFe.h"
 #include "UFiltroEstoque.h"
 #include "UFiltroEstoqueSimples.h"
 #include "UFiltroMovimentacoes.h"
@@ -61,6 +63,8 @@ void registerDefaults()
     add<TFInventario>("TFInventario");
     add<TFFiltroEstoqueSimples>("TFFiltroEstoqueSimples");
     add<TFFiltroCentroCusto>("TFFiltroCentroCusto");
+    add<TFImportarNFe>("TFImportarNFe");
+    TFEntrada::setInvoiceImport([](QWidget *owner) { return NfeImportFlow::run(owner); });
 }
 
 } // namespace MenuWindows

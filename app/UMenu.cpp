@@ -7,6 +7,7 @@
 #include "LowStockAlert.h"
 #include "Formats.h"
 #include "MenuWindows.h"
+#include "NfeImportFlow.h"
 #include "Pictures.h"
 #include "ProgramVersion.h"
 #include "ScheduledBackup.h"
@@ -244,6 +245,8 @@ void TFMenu::criarMenu()
     Movimentaes1->addSeparator();
     Inventario1 = entry(Movimentaes1, "Inventario1", QStringLiteral("Inventário"), none, QStringLiteral("consulta.png"),
                         &TFMenu::Inventario1Click, QStringLiteral("TFInventario"));
+    ImportarNFe1 = entry(Movimentaes1, "ImportarNFe1", QStringLiteral("Importar NF-e (XML)"), none,
+                         QStringLiteral("entrada.png"), &TFMenu::ImportarNFe1Click, QStringLiteral("TFImportarNFe"));
 
     const QString rel = QStringLiteral("relatorio.png");
     auto shift = [](Qt::Key k) { return QKeySequence(Qt::SHIFT | k); };
@@ -626,6 +629,13 @@ void TFMenu::Inventario1Click()
     if (administrador())
         abrir(QStringLiteral("TFInventario"));
     txtEstoqueMinimo->atualizar(); // Efetivar may have moved products across their minimum
+}
+
+void TFMenu::ImportarNFe1Click()
+{
+    if (hasWindowFactory(QStringLiteral("TFImportarNFe")))
+        NfeImportFlow::run(this);
+    txtEstoqueMinimo->atualizar(); // the entries may lift products over their minimum
 }
 
 // Back to the login window without ending the program. Any window still open over this

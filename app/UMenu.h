@@ -38,6 +38,7 @@ public:
     QAction *VerificarEstoque1; // Sistema: stock self-check, administrators only
     QAction *HistoricodeMovimentacoes1; // Sistema: who changed what, administrators only
     QAction *Inventario1;       // Movimentações: physical stock-take, administrators only
+    QAction *ImportarNFe1;      // Movimentações: goods received from a supplier's NF-e file
     QAction *TrocarUsuario1;    // Sistema: back to the login window, the program goes on
 
     QWidget *Panel1;
@@ -88,6 +89,7 @@ public slots:
     void VerificarEstoque1Click();
     void HistoricodeMovimentacoes1Click();
     void Inventario1Click();
+    void ImportarNFe1Click();
     void TrocarUsuario1Click();
     void BancodeDados1Click();
     void RealizarRestaurarBackup1Click();

@@ -75,6 +75,8 @@ const struct {
 } kValueChecks[] = {
     {"CK_TPRODUTO_VALORES", "ALTER TABLE TPRODUTO ADD CONSTRAINT CK_TPRODUTO_VALORES CHECK (ESTOQUEINICIAL BETWEEN -1e9 AND 1e9 AND ESTOQUE_MINIMO BETWEEN -1e9 AND 1e9 AND ESTOQUE_MAXIMO BETWEEN -1e9 AND 1e9 AND PRECO_COMPRA BETWEEN -1e9 AND 1e9 AND PRECO_VENDA BETWEEN -1e9 AND 1e9 AND ESTOQUEATUAL BETWEEN -1e15 AND 1e15)"},
     {"CK_TMOVIMENTACAO_VALORES", "ALTER TABLE TMOVIMENTACAO ADD CONSTRAINT CK_TMOVIMENTACAO_VALORES CHECK (QUANTIDADE BETWEEN -1e9 AND 1e9 AND PRECO_UNITARIO BETWEEN -1e9 AND 1e9 AND PRECO_TOTAL BETWEEN -1e18 AND 1e18)"},
+};
+
 // The stock-take ("Inventário"), header first: the items refer to it.
 const struct {
     const char *name, *ddl;
@@ -92,6 +94,26 @@ const struct {
      "CONSTRAINT FK_INVENTARIO_ITEM_INVENTARIO FOREIGN KEY (INVENTARIO) REFERENCES TINVENTARIO (CODIGO) "
      "ON DELETE CASCADE, "
      "CONSTRAINT FK_INVENTARIO_ITEM_PRODUTO FOREIGN KEY (PRODUTO) REFERENCES TPRODUTO (CODIGO))"},
+};
+
+// Received electronic invoices: supplier-code links, invoices posted, and the keyed
+// lookup of an invoice's supplier.
+const struct {
+    const char *name, *ddl;
+} kInvoiceTables[] = {
+    {"TPRODUTO_FORNECEDOR",
+     "CREATE TABLE TPRODUTO_FORNECEDOR (FORNECEDOR INTEGER NOT NULL, CODIGO_FORNECEDOR VARCHAR(60) NOT NULL, "
+     "PRODUTO INTEGER NOT NULL, FATOR DOUBLE PRECISION DEFAULT 1 NOT NULL, UNIDADE_FORNECEDOR VARCHAR(6), "
+     "PRIMARY KEY (FORNECEDOR, CODIGO_FORNECEDOR))"},
+    {"TNFE_IMPORTADA",
+     "CREATE TABLE TNFE_IMPORTADA (CHAVE VARCHAR(44) NOT NULL PRIMARY KEY, NUMERO VARCHAR(20), SERIE VARCHAR(3), "
+     "FORNECEDOR INTEGER, EMISSAO DATE, LANCADA_EM TIMESTAMP, LOGIN VARCHAR(20))"},
+};
+const struct {
+    const char *name, *ddl;
+} kInvoiceIndexes[] = {
+    {"IX_PRODFORN_PRODUTO", "CREATE INDEX IX_PRODFORN_PRODUTO ON TPRODUTO_FORNECEDOR (PRODUTO)"},
+    {"IX_FORNECEDOR_CNPJ", "CREATE INDEX IX_FORNECEDOR_CNPJ ON TFORNECEDOR (CNPJ)"},
 };
 
 } // namespace
@@ -175,6 +197,12 @@ void run(Connection *c)
         if (!exists(c, kIndex, QString::fromLatin1(index.name)))
             execute(c, QString::fromLatin1(index.ddl));
     runScript(c, QString::fromUtf8(kHistorySchema));
+    for (const auto &table : kInvoiceTables)
+        if (!exists(c, kRelation, QString::fromLatin1(table.name)))
+            execute(c, QString::fromLatin1(table.ddl));
+    for (const auto &index : kInvoiceIndexes)
+        if (!exists(c, kIndex, QString::fromLatin1(index.name)))
+            execute(c, QString::fromLatin1(index.ddl));
 }
 
 } // namespace SchemaUpgrade

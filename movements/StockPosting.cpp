@@ -280,3 +280,14 @@ StockPosting::Result StockPosting::remove(const QVariant &code, const MovementEf
         },
         changes(before, std::nullopt), false);
 }
+
+std::vector<int> StockPosting::insert(const std::function<std::vector<QVariantMap>(Transaction &)> &prepare)
+{
+    std::vector<int> codes;
+    const Result result = postNew([&](Transaction &t) -> NewMovements { return prepare(t); }, &codes);
+    if (result == Result::ProductBusy)
+        throw DataError(QStringLiteral("O produto está sendo alterado em outra estação. Tente novamente."));
+    if (result != Result::Written)
+        throw DataError(QStringLiteral("Um produto da nota não foi encontrado no banco de dados: nada foi gravado."));
+    return codes;
+}

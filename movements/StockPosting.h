@@ -75,6 +75,10 @@ public:
     using NewMovements = std::optional<std::vector<QVariantMap>>;
     Result postNew(const std::function<NewMovements(Transaction &)> &build, std::vector<int> *codes = nullptr);
 
+    // postNew for callers that take a refusal as an error (an invoice's items): returns
+    // the codes written, or throws DataError with nothing written.
+    std::vector<int> insert(const std::function<std::vector<QVariantMap>(Transaction &)> &prepare);
+
 private:
     Result write(const std::function<bool(Transaction &)> &movement, const std::vector<StockChange> &changes,
                  bool productsMustExist);

@@ -80,7 +80,15 @@ QGridLayout *captionedFields(std::initializer_list<std::pair<QLabel *, QWidget *
     return grid;
 }
 
+TFEntrada::InvoiceImport &invoiceImport()
+{
+    static TFEntrada::InvoiceImport import;
+    return import;
+}
+
 } // namespace
+
+void TFEntrada::setInvoiceImport(InvoiceImport import) { invoiceImport() = std::move(import); }
 
 TFEntrada::TFEntrada(QWidget *parent) : TFEntrada(parent, Kind::Entry) {}
 
@@ -190,6 +198,13 @@ void TFEntrada::build()
     QGridLayout *when = captionedFields({{Label9, DBEdit4}, {Label10, DBEdit9}});
     when->setColumnStretch(2, 1); // date and time keep their widths
     form->addLayout(when, row++, 0, 1, 4);
+    btnImportarNFe = new QPushButton(QStringLiteral("Importar NF-e (XML)"), fieldsArea());
+    btnImportarNFe->setObjectName(QStringLiteral("btnImportarNFe"));
+    btnImportarNFe->setFocusPolicy(Qt::NoFocus);
+    btnImportarNFe->setAutoDefault(false);
+    btnImportarNFe->setCursor(Qt::PointingHandCursor);
+    btnImportarNFe->setVisible(entry && invoiceImport());
+    form->addWidget(btnImportarNFe, row++, 0, 1, 4, Qt::AlignLeft);
     form->setColumnStretch(1, 1);
     form->setColumnStretch(2, 1);
 
@@ -245,6 +260,7 @@ void TFEntrada::build()
     connect(btnProduto, &QPushButton::clicked, this, [this] { btnProdutoClick(); });
     connect(btnFornecedor, &QPushButton::clicked, this, [this] { btnFornecedorClick(); });
     connect(btnCentroCusto, &QPushButton::clicked, this, [this] { btnCentroCustoClick(); });
+    connect(btnImportarNFe, &QPushButton::clicked, this, [this] { btnImportarNFeClick(); });
     // Whichever way the product was chosen or changed: typed, scanned, listed or picked.
     connect(cache(), &TableCache::fieldChanged, this, [this](int column) {
         if (editing() && column == field("PRODUTO")->index())
@@ -268,6 +284,7 @@ void TFEntrada::navegar()
     // The arrows walk the movements only while browsing; in a field they move the caret.
     N2->setEnabled(true);
     N3->setEnabled(true);
+    btnImportarNFe->setEnabled(true);
     DBNavigator1->updateButtons();
 }
 
@@ -275,6 +292,7 @@ void TFEntrada::editar()
 {
     N2->setEnabled(false);
     N3->setEnabled(false);
+    btnImportarNFe->setEnabled(false); // a movement being typed is saved or cancelled first
     RegisterWindow::editar();
     // A pick button whose register is not part of this program stays off.
     btnProduto->setEnabled(PickWindows::has(QStringLiteral("TFProdutos")));
@@ -720,4 +738,20 @@ void TFEntrada::btnCentroCustoClick()
         Dialogs::instance().showModal(w);
         w->deleteLater();
     }
+}
+
+// The invoice's entries are new movements of this type: the window shows the last one.
+void TFEntrada::btnImportarNFeClick()
+{
+    if (editing() || !invoiceImport())
+        return;
+    if (invoiceImport()(this) <= 0)
+        return;
+    if (DM->TBPRODUTOS->isActive() && DM->TBPRODUTOS->state() == DataSetState::Browse) {
+        DM->TBPRODUTOS->close(); // new products and new stock
+        DM->TBPRODUTOS->open();
+    }
+    m_cursor.last();
+    navegar();
+    posicionarProduto();
 }

@@ -3,6 +3,7 @@
 #include "MovementLookup.h"
 #include "RegisterWindow.h"
 #include "StockPosting.h"
+#include <functional>
 #include <optional>
 
 class DBEdit;
@@ -45,6 +46,7 @@ public:
     DBLookupComboBox *DBLookupComboBox3; // clients (exit)
     DBLookupComboBox *DBLookupComboBox4; // cost centres
     QPushButton *btnProduto, *btnFornecedor, *btnCentroCusto;
+    QPushButton *btnImportarNFe; // entry window: goods received from an NF-e file
     QLabel *txtEstoque;       // exit window: "Estoque: 14 UN" of the product chosen
     QLineEdit *Edit2, *Edit5; // focus targets of Save and Cancel
     QAction *N2, *N3;         // Left and Right: previous and next movement
@@ -63,6 +65,12 @@ public:
     void btnProdutoClick();
     void btnFornecedorClick();
     void btnCentroCustoClick();
+    void btnImportarNFeClick();
+
+    // What "Importar NF-e (XML)" runs: returns how many invoices were posted. Set by the
+    // program; without it the button stays hidden.
+    using InvoiceImport = std::function<int(QWidget *owner)>;
+    static void setInvoiceImport(InvoiceImport import);
     void NovaLinhaNota1Click();
     void DBEdit2Change();
     void recalcularTotal(); // DBEdit5Change, DBEdit6Change

@@ -89,6 +89,17 @@ QString QtDialogs::openFileName(QWidget *parent, const QString &caption, const Q
     return QFileDialog::getOpenFileName(parentFor(parent), caption, QString(), filter);
 }
 
+QStringList Dialogs::openFileNames(QWidget *parent, const QString &caption, const QString &filter)
+{
+    const QString one = openFileName(parent, caption, filter);
+    return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+QStringList QtDialogs::openFileNames(QWidget *parent, const QString &caption, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(parentFor(parent), caption, QString(), filter);
+}
+
 QString QtDialogs::saveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &suggested,
                                 QString *selectedFilter, bool askOverwrite)
 {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -22,6 +23,8 @@ public:
     // chosen in `selectedFilter` when given, and asks before naming an existing file unless
     // the caller asks its own question about it.
     virtual QString openFileName(QWidget *parent, const QString &caption, const QString &filter) = 0;
+    // Several files at once; by default one, through openFileName().
+    virtual QStringList openFileNames(QWidget *parent, const QString &caption, const QString &filter);
     virtual QString saveFileName(QWidget *parent, const QString &caption, const QString &filter,
                                  const QString &suggested = {}, QString *selectedFilter = nullptr,
                                  bool askOverwrite = true) = 0;
@@ -46,6 +49,7 @@ public:
     bool question(QWidget *parent, const QString &text) override;
     void error(QWidget *parent, const QString &text) override;
     QString openFileName(QWidget *parent, const QString &caption, const QString &filter) override;
+    QStringList openFileNames(QWidget *parent, const QString &caption, const QString &filter) override;
     QString saveFileName(QWidget *parent, const QString &caption, const QString &filter, const QString &suggested,
                          QString *selectedFilter, bool askOverwrite) override;
     void showModal(QWidget *window) override;
