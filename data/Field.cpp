@@ -90,7 +90,7 @@ QVariant Field::parse(const QString &text, const QString &shownName) const
                                 + (n.advice.isEmpty() ? QString() : u' ' + n.advice));
             if (const auto range = ValueRanges::of(m_fieldName); range && !range->contains(n.value))
                 throw DataError(QStringLiteral("O campo %1 aceita valores de %2 a %3.")
-                                    .arg(m_fieldName, Formats::number(range->minimum), Formats::number(range->maximum)));
+                                    .arg(name, Formats::number(range->minimum), Formats::number(range->maximum)));
             return n.value;
         }
         bool ok = false;

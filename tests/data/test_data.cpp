@@ -890,12 +890,26 @@ void TestData::failedCommitLeavesConnectionUsable()
 void TestData::damagedDatabaseIsNotUsedAgain()
 {
     TestDatabase db(false);
+    // The pointer pages of the products: a scan of the table must meet them, however the
+    // template's other pages are laid out.
+    QStringList pointerPages;
+    {
+        Connection probe("probe");
+        probe.setParams(db.businessPath(), "SYSDBA", "x");
+        pointerPages = Query(&probe, {"SELECT LIST(P.RDB$PAGE_NUMBER) FROM RDB$PAGES P JOIN RDB$RELATIONS R "
+                                      "ON R.RDB$RELATION_ID = P.RDB$RELATION_ID "
+                                      "WHERE R.RDB$RELATION_NAME = 'TPRODUTO' AND P.RDB$PAGE_TYPE = 4"})
+                           .scalar()
+                           .toString()
+                           .split(',', Qt::SkipEmptyParts);
+        probe.close();
+    }
+    QVERIFY(!pointerPages.isEmpty());
     {
         QFile f(db.businessPath());
         QVERIFY(f.open(QIODevice::ReadWrite));
-        const qint64 pages = f.size() / 8192;
-        for (qint64 p = pages - 20; p < pages; ++p) {
-            f.seek(p * 8192);
+        for (const QString &page : pointerPages) {
+            f.seek(page.trimmed().toLongLong() * 8192);
             f.write(QByteArray(64, '\x07'));
         }
     }

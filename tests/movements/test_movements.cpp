@@ -674,9 +674,9 @@ private slots:
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("field");
         QTest::newRow("huge quantity") << "100000000000" << "2" << "QUANTIDADE";
-        QTest::newRow("huge price") << "2" << "1000000000000" << "PRECO_UNITARIO";
-        QTest::newRow("negative price") << "2" << "-1" << "PRECO_UNITARIO";
-        QTest::newRow("not a number") << "2" << "inf" << "PRECO_UNITARIO";
+        QTest::newRow("huge price") << "2" << "1000000000000" << "PREÇO UNITÁRIO";
+        QTest::newRow("negative price") << "2" << "-1" << "PREÇO UNITÁRIO";
+        QTest::newRow("not a number") << "2" << "inf" << "PREÇO UNITÁRIO";
     }
     void numbersOutOfRange()
     {
@@ -1067,7 +1067,7 @@ private slots:
         QTest::newRow("products, purchase price") << "TFProdutos" << "DBEdit8" << "12a" << "PREÇO DE COMPRA" << "PRECO_COMPRA";
         QTest::newRow("entry, quantity") << "TFEntrada" << "DBEdit5" << "12a" << "QUANTIDADE" << "QUANTIDADE";
         QTest::newRow("entry, date") << "TFEntrada" << "DBEdit4" << "31022026" << "DATA" << "DATA";
-        QTest::newRow("exit, unit price") << "TFSaida" << "DBEdit6" << "9x" << "PREÇO UNITÁRIO" << "PRECO_UNITARIO";
+        QTest::newRow("exit, unit price") << "TFSaida" << "DBEdit6" << "9x" << "PREÇO UNITÁRIO" << "PREÇO UNITÁRIO";
         QTest::newRow("exit, time") << "TFSaida" << "DBEdit9" << "2599" << "HORÁRIO" << "HORARIO";
     }
     void badValueStopsSaveAtOnce()
