@@ -34,15 +34,6 @@ namespace {
 
 using namespace BenchTools;
 
-size_t residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? size_t(parts[1].toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
-}
-
 void report(const QString &name, double ours, double reference, double target, const char *unit = "s")
 {
     const double ratio = reference > 0 ? ours / reference : 0;

@@ -21,13 +21,20 @@ const char *kException = "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTIO
 const char *kIndex = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :nome";
 
 // The movement windows walk a type by code and take the highest code on these; without
-// them every step reads the history.
+// them every step reads the history. The others serve the low-stock count and the paged lists.
 const struct {
     const char *name, *ddl;
-} kMovementIndexes[] = {
+} kIndexes[] = {
     {"IX_MOV_TIPO_CODIGO", "CREATE INDEX IX_MOV_TIPO_CODIGO ON TMOVIMENTACAO (TIPO, CODIGO)"},
     {"IX_MOV_TIPO_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_TIPO_CODIGO_DESC ON TMOVIMENTACAO (TIPO, CODIGO)"},
     {"IX_MOV_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO)"},
+    // The low-stock count after each posting reads only the products below their minimum.
+    {"IX_PRODUTO_ABAIXO_MINIMO",
+     "CREATE INDEX IX_PRODUTO_ABAIXO_MINIMO ON TPRODUTO COMPUTED BY (ESTOQUEATUAL - ESTOQUE_MINIMO)"},
+    // Lists over registers that can grow read pages in the order of their text.
+    {"IX_PRODUTO_DESCRICAO", "CREATE INDEX IX_PRODUTO_DESCRICAO ON TPRODUTO (DESCRICAO, CODIGO)"},
+    {"IX_FORNECEDOR_DESCRICAO", "CREATE INDEX IX_FORNECEDOR_DESCRICAO ON TFORNECEDOR (DESCRICAO, CODIGO)"},
+    {"IX_CLIENTE_NOME", "CREATE INDEX IX_CLIENTE_NOME ON TCLIENTE (NOME, CODIGO)"},
 };
 
 } // namespace
@@ -61,7 +68,7 @@ void run(Connection *c)
                                   "      EXCEPTION E_ULTIMO_ADMINISTRADOR;\n"
                                   "  END\n"
                                   "END"));
-    for (const auto &index : kMovementIndexes)
+    for (const auto &index : kIndexes)
         if (!exists(c, kIndex, QString::fromLatin1(index.name)))
             execute(c, QString::fromLatin1(index.ddl));
 }

@@ -143,6 +143,14 @@ CREATE INDEX IX_MOV_CENTRO ON TMOVIMENTACAO (CENTRO_CUSTO);
 CREATE INDEX IX_MOV_TIPO_CODIGO ON TMOVIMENTACAO (TIPO, CODIGO);
 CREATE DESCENDING INDEX IX_MOV_TIPO_CODIGO_DESC ON TMOVIMENTACAO (TIPO, CODIGO);
 CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO);
+-- The low-stock count runs after every posting: ESTOQUEATUAL < ESTOQUE_MINIMO written as
+-- this difference below zero reads only the products below their minimum, not all.
+CREATE INDEX IX_PRODUTO_ABAIXO_MINIMO ON TPRODUTO COMPUTED BY (ESTOQUEATUAL - ESTOQUE_MINIMO);
+-- Lists over registers that can grow read pages in the order of their text, starting
+-- after the last row read: (text, code) lets each page start on the index.
+CREATE INDEX IX_PRODUTO_DESCRICAO ON TPRODUTO (DESCRICAO, CODIGO);
+CREATE INDEX IX_FORNECEDOR_DESCRICAO ON TFORNECEDOR (DESCRICAO, CODIGO);
+CREATE INDEX IX_CLIENTE_NOME ON TCLIENTE (NOME, CODIGO);
 COMMIT;
 
 -- Codes reserved by a placeholder row that a workstation is filling in (Novo written,

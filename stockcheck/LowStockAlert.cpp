@@ -23,8 +23,11 @@ LowStockAlert::LowStockAlert(QWidget *parent) : QLabel(parent)
 
 QString LowStockAlert::countSql()
 {
-    // The report filter's own condition: an empty minimum never compares true.
-    return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO WHERE ESTOQUEATUAL < ESTOQUE_MINIMO");
+    // The report filter's condition ESTOQUEATUAL < ESTOQUE_MINIMO, written as the
+    // expression of the index IX_PRODUTO_ABAIXO_MINIMO so that the count reads only the
+    // products below their minimum. For doubles a - b < 0 exactly when a < b, and an
+    // empty value on either side never counts, as in the report.
+    return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO WHERE ESTOQUEATUAL - ESTOQUE_MINIMO < 0");
 }
 
 int LowStockAlert::count(Connection *connection)

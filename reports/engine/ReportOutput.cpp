@@ -5,15 +5,13 @@
 #include "PdfDocument.h"
 #include "QPainterCanvas.h"
 #include "ReportPainter.h"
-#include <QAction>
+#include "ReportPreview.h"
 #include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QToolBar>
 
 namespace ReportOutput {
 
@@ -25,26 +23,29 @@ QPageLayout pageLayoutOf(const Report &report)
                        QPageLayout::Millimeter);
 }
 
-// Paints each page as the report hands it over.
-template <class Device> int paintAll(Report &report, Device &device, QPainter &painter, const Progress &progress)
+Pages runOf(Report &report, const Progress &progress)
+{
+    return [&report, progress](const PageSink &sink) { return report.run(sink, progress); };
+}
+
+// Paints each page as it is handed over.
+template <class Device> int paintAll(const Pages &pages, Device &device, QPainter &painter)
 {
     bool first = true;
     ReportPainter painterOfRun;
     QPainterCanvas canvas(painter);
-    return report.run(
-        [&](const ReportPage &page) {
-            if (!first)
-                device.newPage();
-            first = false;
-            painterOfRun.paintPage(page, canvas);
-        },
-        progress);
+    return pages([&](const ReportPage &page) {
+        if (!first)
+            device.newPage();
+        first = false;
+        painterOfRun.paintPage(page, canvas);
+    });
 }
 
 enum class PdfResult { Written, Failed, NeedsQt };
 
 // Our own writer: whole texts in embedded subsets of the report's fonts.
-PdfResult writeOwnPdf(Report &report, const QString &path, const QString &title, const Progress &progress)
+PdfResult writeOwnPdf(const Report &report, const Pages &pages, const QString &path, const QString &title)
 {
     PdfDocument document(path, report.paper);
     if (!document.open())
@@ -53,15 +54,13 @@ PdfResult writeOwnPdf(Report &report, const QString &path, const QString &title,
     ReportPainter painterOfRun;
     struct MissedGlyphs {};
     try {
-        report.run(
-            [&](const ReportPage &page) {
-                canvas.beginPage();
-                painterOfRun.paintPage(page, canvas);
-                if (canvas.missedGlyphs())
-                    throw MissedGlyphs{}; // stop at once: the whole report goes to Qt's writer
-                canvas.endPage();
-            },
-            progress);
+        pages([&](const ReportPage &page) {
+            canvas.beginPage();
+            painterOfRun.paintPage(page, canvas);
+            if (canvas.missedGlyphs())
+                throw MissedGlyphs{}; // stop at once: the whole report goes to Qt's writer
+            canvas.endPage();
+        });
     } catch (const MissedGlyphs &) {
         return PdfResult::NeedsQt;
     }
@@ -71,7 +70,7 @@ PdfResult writeOwnPdf(Report &report, const QString &path, const QString &title,
 
 // Qt's writer, for the rare report with characters our fonts lack: it finds them in
 // other fonts, at the price of placing every glyph by itself.
-bool writeQtPdf(Report &report, const QString &path, const QString &title, const Progress &progress)
+bool writeQtPdf(const Report &report, const Pages &pages, const QString &path, const QString &title)
 {
     QPdfWriter writer(path);
     writer.setPageLayout(pageLayoutOf(report));
@@ -81,7 +80,7 @@ bool writeQtPdf(Report &report, const QString &path, const QString &title, const
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    paintAll(report, writer, painter, progress);
+    paintAll(pages, writer, painter);
     return painter.end();
 }
 
@@ -89,20 +88,30 @@ bool writeQtPdf(Report &report, const QString &path, const QString &title, const
 
 void print(Report &report, QPrinter &printer, const Progress &progress)
 {
+    print(report, runOf(report, progress), printer);
+}
+
+void print(const Report &report, const Pages &pages, QPrinter &printer)
+{
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(report));
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    paintAll(report, printer, painter, progress);
+    paintAll(pages, printer, painter);
     painter.end();
 }
 
 bool writePdf(Report &report, const QString &path, const QString &title, const Progress &progress)
 {
-    PdfResult result = writeOwnPdf(report, path, title, progress);
+    return writePdf(report, runOf(report, progress), path, title);
+}
+
+bool writePdf(const Report &report, const Pages &pages, const QString &path, const QString &title)
+{
+    PdfResult result = writeOwnPdf(report, pages, path, title);
     if (result == PdfResult::NeedsQt)
-        result = writeQtPdf(report, path, title, progress) ? PdfResult::Written : PdfResult::Failed;
+        result = writeQtPdf(report, pages, path, title) ? PdfResult::Written : PdfResult::Failed;
     if (result == PdfResult::Written)
         return true;
     QFile::remove(path);
@@ -111,34 +120,17 @@ bool writePdf(Report &report, const QString &path, const QString &title, const P
 
 void preview(Report &report, QWidget *parent, const QString &title)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setPageLayout(pageLayoutOf(report));
-    auto *dialog = new QPrintPreviewDialog(&printer, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowTitle(title);
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [&report](QPrinter *p) { print(report, *p); });
-    if (auto *bar = dialog->findChild<QToolBar *>()) {
-        bar->addSeparator();
-        QAction *save = bar->addAction(QStringLiteral("Salvar PDF"));
-        save->setObjectName(QStringLiteral("actSalvarPdf"));
-        QObject::connect(save, &QAction::triggered, dialog, [&report, dialog, title] {
-            QString path = Dialogs::instance().saveFileName(dialog, QStringLiteral("Salvar relatório em PDF"),
-                                                            QStringLiteral("PDF (*.pdf)"), title + ".pdf");
-            if (path.isEmpty())
-                return;
-            if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                path += QLatin1String(".pdf");
-            if (!writePdf(report, path, title))
-                Dialogs::instance().error(dialog, QStringLiteral("Não foi possível gravar o arquivo %1.").arg(path));
-        });
-    }
+    auto *dialog = new ReportPreview(report, parent, title);
     Dialogs::instance().showModal(dialog);
     delete dialog;
 }
 
 bool printOnDefaultPrinter(Report &report, QWidget *parent, const QString &title)
+{
+    return printOnDefaultPrinter(report, runOf(report, {}), parent, title);
+}
+
+bool printOnDefaultPrinter(const Report &report, const Pages &pages, QWidget *parent, const QString &title)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
@@ -148,7 +140,7 @@ bool printOnDefaultPrinter(Report &report, QWidget *parent, const QString &title
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(title);
     printer.setCopyCount(1);
-    print(report, printer);
+    print(report, pages, printer);
     return true;
 }
 

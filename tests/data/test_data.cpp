@@ -7,6 +7,7 @@
 #include "ConfigFile.h"
 #include "DataError.h"
 #include "FilterExpression.h"
+#include "KeyedPages.h"
 #include "Startup.h"
 #include "TestDatabase.h"
 #include "TestCoreMain.h"
@@ -53,6 +54,7 @@ private slots:
     void invalidDateIsStoredAsNull();
     void refusalDoesNotCrossSignals();
     void fullDiskGivesHonestMessages();
+    void keyedPagesWalkTheWholeOrder();
 
     void startupConfigFile_data();
     void startupConfigFile();
@@ -69,6 +71,40 @@ private:
     }
     QStringList m_reports;
 };
+
+// Pages of three rows give every row once, in the engine's order of (text, code), across
+// ties, empty texts and accents at page boundaries; a row is also found by its key.
+void TestData::keyedPagesWalkTheWholeOrder()
+{
+    TestDatabase db;
+    const QStringList texts = {"PREGO", "ÁGUA", "PREGO", "", "AGUA", "PREGO", "ZINCO", "PREGO", "BOLA", "PREGO"};
+    int code = 20;
+    for (const QString &t : texts)
+        db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO) VALUES (?, ?)",
+                {code--, t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t)});
+    db.exec("INSERT INTO TPRODUTO (CODIGO) VALUES (1)"); // a second empty text
+    QStringList expected;
+    for (const QVariantList &r : db.rows("SELECT CODIGO, DESCRICAO FROM TPRODUTO ORDER BY DESCRICAO, CODIGO"))
+        expected << r[0].toString() + "=" + r[1].toString();
+
+    KeyedPages pages(DM->SQLConnection1, "TPRODUTO", "CODIGO", "DESCRICAO", 3);
+    int fetches = 0;
+    while (!pages.atEnd()) {
+        pages.fetchMore();
+        ++fetches;
+    }
+    QStringList got;
+    for (int r = 0; r < pages.count(); ++r)
+        got << pages.key(r).toString() + "=" + pages.text(r);
+    QCOMPARE(got, expected);
+    QCOMPARE(fetches, 4); // 11 rows: three full pages and a short one
+    QCOMPARE(pages.find(14), int(expected.indexOf("14=ZINCO")));
+    QCOMPARE(pages.textOf(11).value_or("-"), QString("PREGO"));
+    QVERIFY(!pages.textOf(99));
+    pages.reset();
+    QCOMPARE(pages.count(), 0);
+    QVERIFY(!pages.atEnd());
+}
 
 static QStringList column(TableCache *t, const char *name)
 {

@@ -300,6 +300,30 @@ private slots:
         QCOMPARE(scripted().texts().size(), opens ? 0 : 1);
     }
 
+    // The count reads the index of the difference stock - minimum; it counts exactly the
+    // products the report's filter lists, also where the two are a rounding apart, empty
+    // or negative.
+    void lowStockCountIsTheReportsFilter()
+    {
+        TestDatabase db;
+        const QList<QVariantList> cases = {
+            {0.3, 0.1 + 0.2},  {0.1 + 0.2, 0.3}, {5.0, 5.0},       {4.999999, 5.0}, {-1.0, 0.0},
+            {-3.0, -2.0},      {-2.0, -3.0},     {1e15, 1e15 + 1}, {0.0, QVariant()}, {QVariant(), 1.0},
+            {1e-300, 2e-300},  {2e-300, 1e-300}, {7.0, 6.0},
+        };
+        int code = 1;
+        for (const QVariantList &c : cases) {
+            auto value = [](const QVariant &v) { return v.isValid() ? v : QVariant(QMetaType::fromType<double>()); };
+            db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, ESTOQUE_MINIMO) VALUES (?, 'P', ?, ?)",
+                    {code++, value(c[0]), value(c[1])});
+        }
+        const int listed =
+            db.scalar("SELECT COUNT(*) FROM TPRODUTO WHERE TPRODUTO.ESTOQUEATUAL < TPRODUTO.ESTOQUE_MINIMO").toInt();
+        QCOMPARE(listed, 6);
+        QCOMPARE(LowStockAlert::count(DM->SQLConnection1), listed);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_PRODUTO_ABAIXO_MINIMO'").toInt(), 1);
+    }
+
     // The status bar counts what the report's filter lists: below a set minimum; an
     // empty minimum never counts. It shows after login and follows postings; a click
     // opens the report's filter window on that filter.
