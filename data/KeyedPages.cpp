@@ -23,10 +23,10 @@ void KeyedPages::fetchMore()
     // would read a range as large as the table), skips the rows of that text read already.
     QString where;
     if (!m_rows.empty())
-        where = m_rows.back().textNull ? QStringLiteral("WHERE NOT (%1 IS NULL AND %2 <= :chave)")
-                                       : QStringLiteral("WHERE %1 >= :texto AND NOT (%1 = :texto AND %2 <= :chave)");
-    Query q(m_connection, {QStringLiteral("SELECT %1, %2 FROM %3").arg(m_key, m_text, m_table),
-                           where.arg(m_text, m_key),
+        where = (m_rows.back().textNull ? QStringLiteral("WHERE NOT (%1 IS NULL AND %2 <= :chave)")
+                                        : QStringLiteral("WHERE %1 >= :texto AND NOT (%1 = :texto AND %2 <= :chave)"))
+                    .arg(m_text, m_key);
+    Query q(m_connection, {QStringLiteral("SELECT %1, %2 FROM %3").arg(m_key, m_text, m_table), where,
                            QStringLiteral("ORDER BY %1, %2 ROWS %3").arg(m_text, m_key).arg(m_pageSize)});
     if (!m_rows.empty()) {
         q.setParam(QStringLiteral("chave"), m_rows.back().key);

@@ -23,11 +23,10 @@ LowStockAlert::LowStockAlert(QWidget *parent) : QLabel(parent)
 
 QString LowStockAlert::countSql()
 {
-    // The report filter's condition ESTOQUEATUAL < ESTOQUE_MINIMO, written as the
-    // expression of the index IX_PRODUTO_ABAIXO_MINIMO so that the count reads only the
-    // products below their minimum. For doubles a - b < 0 exactly when a < b, and an
-    // empty value on either side never counts, as in the report.
-    return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO WHERE ESTOQUEATUAL - ESTOQUE_MINIMO < 0");
+    // The products the report's filter ESTOQUEATUAL < ESTOQUE_MINIMO lists, kept by a
+    // trigger of TPRODUTO in the same transaction as each change: a few packed rows read
+    // after every posting instead of the whole products table.
+    return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO_ABAIXO_MINIMO");
 }
 
 int LowStockAlert::count(Connection *connection)

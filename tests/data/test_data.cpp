@@ -203,6 +203,10 @@ void TestData::filterExpressions_data()
     QTest::newRow("accented letter, exact case") << "NOME LIKE '%ç%'" << QStringList{"maçã"};
     QTest::newRow("accented letter, any case") << "UPPER(NOME) LIKE UPPER('%Çã%')" << QStringList{"maçã"};
     QTest::newRow("null test") << "CIDADE IS NULL" << QStringList{"JOÃO", "álvaro", "O'BRIEN LTDA"};
+    // Equality is the whole text, exact in case and accents.
+    QTest::newRow("equal: not a prefix") << "NOME = 'AN'" << QStringList{};
+    QTest::newRow("equal: not another case") << "NOME = 'ÁLVARO'" << QStringList{};
+    QTest::newRow("equal: accented") << "NOME = ('JOÃO')" << QStringList{"JOÃO"};
 }
 
 void TestData::filterExpressions()

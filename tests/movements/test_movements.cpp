@@ -502,14 +502,13 @@ private slots:
         DM->TBPRODUTOS->setFiltered(false);
     }
 
-    // A shop made before the movement, low-stock and list indexes existed gets them at
-    // start-up: without them every step between movements reads the whole history, every
-    // posting's low-stock count every product, every page of a list the whole register.
+    // A shop made before the movement and list indexes existed gets them at start-up:
+    // without them every step between movements reads the whole history, every page of a
+    // list the whole register.
     void olderShopGetsMovementIndexes()
     {
         TestDatabase db;
-        const QStringList names = {"IX_MOV_TIPO_CODIGO",  "IX_MOV_TIPO_CODIGO_DESC", "IX_MOV_CODIGO_DESC",
-                                   "IX_PRODUTO_ABAIXO_MINIMO", "IX_PRODUTO_DESCRICAO", "IX_FORNECEDOR_DESCRICAO",
+        const QStringList names = {"IX_MOV_TIPO_CODIGO",  "IX_MOV_TIPO_CODIGO_DESC", "IX_MOV_CODIGO_DESC", "IX_PRODUTO_DESCRICAO", "IX_FORNECEDOR_DESCRICAO",
                                    "IX_CLIENTE_NOME"};
         const QString indexes = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('" + names.join("', '") + "')";
         for (const QString &name : names)
