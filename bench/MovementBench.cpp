@@ -274,24 +274,34 @@ void benchQuery(Shop &shop, int runs)
 
 } // namespace
 
-void benchMovements(const QString &smallFolder, const QString &largeFolder, int runs)
+void benchMovements(const QString &smallFolder, const QString &largeFolder, int runs, const QString &only)
 {
+    auto part = [&](const char *name) { return only.isEmpty() || only == QLatin1String(name); };
     SilentDialogs dialogs;
     Dialogs::setInstance(&dialogs);
     try {
         auto small = openShop(QStringLiteral("small"), smallFolder);
         auto large = openShop(QStringLiteral("large"), largeFolder);
-        benchOpenWindow<TFProdutos>(*small, *large, QStringLiteral("products window"), runs);
-        benchOpenWindow<TFEntrada>(*small, *large, QStringLiteral("entry window"), runs);
-        benchOpenWindow<TFSaida>(*small, *large, QStringLiteral("exit window"), runs);
-        const BenchTools::Pairs smallPostings = benchPosting(*small, runs);
-        const BenchTools::Pairs largePostings = benchPosting(*large, runs);
-        benchPostingLargeVsSmall(smallPostings, largePostings);
-        benchOpenLast(*small, *large, runs);
-        benchQuery(*large, runs);
-        use(*large);
-        ReportBench::preview(*large->dm, runs, 2024, ShopGenerator::databasePath(large->folder));
-        benchSearchNothing(*large, runs);
+        if (part("windows")) {
+            benchOpenWindow<TFProdutos>(*small, *large, QStringLiteral("products window"), runs);
+            benchOpenWindow<TFEntrada>(*small, *large, QStringLiteral("entry window"), runs);
+            benchOpenWindow<TFSaida>(*small, *large, QStringLiteral("exit window"), runs);
+        }
+        if (part("posting")) {
+            const BenchTools::Pairs smallPostings = benchPosting(*small, runs);
+            const BenchTools::Pairs largePostings = benchPosting(*large, runs);
+            benchPostingLargeVsSmall(smallPostings, largePostings);
+        }
+        if (part("movements")) {
+            benchOpenLast(*small, *large, runs);
+            benchQuery(*large, runs);
+        }
+        if (part("preview")) {
+            use(*large);
+            ReportBench::preview(*large->dm, runs, 2024, ShopGenerator::databasePath(large->folder));
+        }
+        if (part("search"))
+            benchSearchNothing(*large, runs);
         DM = nullptr;
     } catch (const DataError &e) {
         std::printf("movement benchmark stopped: %s\n", qPrintable(e.message()));

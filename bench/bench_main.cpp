@@ -177,7 +177,7 @@ int main(int argc, char **argv)
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
     cli.addHelpOption();
     GeneratedShop::addOptions(cli);
-    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts, report or stockcheck."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts, report or stockcheck; with --small and --large: windows, posting, movements, preview or search."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("report-months"), QStringLiteral("Months of 2024 in the movement report (12)."),
                    QStringLiteral("n"), QStringLiteral("12")});
     cli.addOption({QStringLiteral("keep-pdf"), QStringLiteral("Leave the reports' PDFs in this folder."),
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
     if (cli.isSet(QStringLiteral("small")) && cli.isSet(QStringLiteral("large"))) {
         FirebirdEnvironment::prepareLockFolder();
         benchMovements(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("large")),
-                       GeneratedShop::runs(cli));
+                       GeneratedShop::runs(cli), cli.value(QStringLiteral("only")));
         return 0;
     }
     const QString only = cli.value(QStringLiteral("only"));
