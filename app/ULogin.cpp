@@ -5,6 +5,7 @@
 #include "Dialogs.h"
 #include "LinkLabel.h"
 #include "LoginThrottle.h"
+#include "PasswordHash.h"
 #include "Pictures.h"
 #include "Session.h"
 #include "Startup.h"
@@ -141,16 +142,24 @@ void TFLogin::FormShow()
 {
     if (m_startFailed)
         return;
-    TableCache *usuarios = DM->TBUSUARIO;
-    usuarios->open();
-    const bool master = usuarios->locate(QStringLiteral("LOGIN"), kMaster);
-    Label4->setVisible(master);
-    Label5->setVisible(master);
-    Bevel1->setVisible(master);
-    if (master) {
+    if (mostrarDica()) {
         Edit1->setText(kMaster);
         Edit2->setText(AppSettings::masterInitialPassword());
     }
+}
+
+bool TFLogin::mostrarDica()
+{
+    // Once MASTER's password was changed the hint would only lead to a refused login.
+    TableCache *usuarios = DM->TBUSUARIO;
+    usuarios->open();
+    const bool initial = usuarios->locate(QStringLiteral("LOGIN"), kMaster)
+                         && PasswordHash::matches(AppSettings::masterInitialPassword().toUpper(),
+                                                  usuarios->fieldByName(QStringLiteral("SENHA"))->asString());
+    Label4->setVisible(initial);
+    Label5->setVisible(initial);
+    Bevel1->setVisible(initial);
+    return initial;
 }
 
 void TFLogin::btnEntrarClick()
@@ -192,6 +201,9 @@ void TFLogin::Label6Click()
     // Released as soon as it closes; nothing reads it afterwards.
     std::unique_ptr<TFTrocarSenha> window(new TFTrocarSenha(this));
     Dialogs::instance().showModal(window.get());
+    // A changed MASTER password takes the hint, and the initial password it filled in, away.
+    if (!Bevel1->isHidden() && !mostrarDica() && Edit2->text() == AppSettings::masterInitialPassword())
+        Edit2->clear();
 }
 
 void TFLogin::closeEvent(QCloseEvent *event)

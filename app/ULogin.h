@@ -49,6 +49,8 @@ private:
     bool Edit1KeyDown(QKeyEvent *key);
     bool Edit2KeyDown(QKeyEvent *key);
     void FormClose();
+    // Shows the hint while MASTER still has the initial password; returns whether it does.
+    bool mostrarDica();
 
     TDM *m_dm = nullptr;
     TFMenu *m_menu = nullptr;

@@ -37,12 +37,9 @@ inline Qt::WindowFlags fixedWindowFlags(bool minimise)
     return f;
 }
 
-// A password box: the platform's mask character, and no more characters than a password
-// may have (pasted text is still checked when saved, as upper-casing can lengthen it).
-inline void passwordBox(QLineEdit *e)
-{
-    e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(PasswordHash::kMaxLength);
-}
+// A password box: the platform's mask character. It cuts nothing: a box that stopped at
+// the limit would take a longer password as its first characters without a word, so a
+// password too long is refused with a message where it is saved.
+inline void passwordBox(QLineEdit *e) { e->setEchoMode(QLineEdit::Password); }
 
 } // namespace Windows

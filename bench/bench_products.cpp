@@ -2,6 +2,7 @@
 // shop: opening the window, and one keystroke in its search box, each against the bare
 // reference of the same work measured in the same run (the bare fetch of the products
 // SELECT; plain scans of the texts the search compares). It reports; it does not judge.
+#include "ProcessLocale.h"
 #include "BareFetch.h"
 #include "BenchTools.h"
 #include "DataError.h"
@@ -148,6 +149,7 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Measures the products register on a generated shop."));
     cli.addHelpOption();

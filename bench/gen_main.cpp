@@ -1,4 +1,5 @@
 // tarvelo_gen --size small|large [--out DIR]: makes a shop database for benchmarks.
+#include "ProcessLocale.h"
 #include "DataError.h"
 #include "FirebirdEnvironment.h"
 #include "ShopGenerator.h"
@@ -10,6 +11,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Generates a shop database (TARVELO.GDB) for benchmarks."));
     cli.addHelpOption();

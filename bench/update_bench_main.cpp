@@ -3,6 +3,7 @@
 // program (signed manifest, size, SHA-256) against sha256sum of it. Ours and the
 // reference alternate; each pair gives a ratio, and the median with its spread is
 // printed. It reports; it does not judge.
+#include "ProcessLocale.h"
 #include "BenchTools.h"
 #include "DownloadFile.h"
 #include "LocalHttpServer.h"
@@ -48,6 +49,7 @@ bool runProgram(const QString &program, const QStringList &args)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     QCommandLineParser cli;
     cli.addHelpOption();
     cli.addOption({QStringLiteral("runs"), QStringLiteral("Pairs per measurement."), QStringLiteral("n"),

@@ -6,8 +6,9 @@
 // upper-cased before they get here.
 namespace PasswordHash {
 
-// Longest password accepted, counted on the upper-cased text.
-inline constexpr int kMaxLength = 10;
+// Longest password accepted, counted on the upper-cased text. The column holds the hash,
+// whatever the password's length.
+inline constexpr int kMaxLength = 64;
 
 QString hash(const QString &password);          // throws DataError when libsodium fails
 bool verify(const QString &password, const QString &stored);

@@ -44,7 +44,7 @@ QString Field::format(const QVariant &v, FieldType type, DisplayFormat display)
     case FieldType::Date: return Formats::date(v.toDate());
     case FieldType::Time: return Formats::time(v.toTime());
     case FieldType::DateTime: return Formats::dateTime(v.toDateTime());
-    case FieldType::Float: return Formats::number(v.toDouble());
+    case FieldType::Float: return Formats::quantity(v.toDouble());
     case FieldType::Blob: return QStringLiteral("(BLOB)");
     default: return v.toString();
     }
@@ -69,23 +69,23 @@ QVariant Field::parse(const QString &text) const
     case FieldType::Blob:
         return text.isEmpty() ? nullOf(FieldType::Blob) : QVariant(text.toUtf8());
     case FieldType::Integer:
-    case FieldType::LargeInt: {
-        if (t.isEmpty())
-            return nullOf(m_type);
-        bool ok = false;
-        const qlonglong n = t.toLongLong(&ok);
-        if (!ok || (m_type == FieldType::Integer && (n > INT32_MAX || n < INT32_MIN)))
-            throw invalid("um número inteiro válido");
-        return m_type == FieldType::Integer ? QVariant(int(n)) : QVariant(n);
-    }
+    case FieldType::LargeInt:
     case FieldType::Float: {
         if (t.isEmpty())
-            return nullOf(FieldType::Float);
+            return nullOf(m_type);
+        // One rule for every number typed; integers read its digits, not the double.
+        const Formats::TypedNumber n = Formats::readNumber(t);
+        if (m_type == FieldType::Float) {
+            if (!n.ok)
+                throw DataError(invalid("um número válido").message()
+                                + (n.advice.isEmpty() ? QString() : u' ' + n.advice));
+            return n.value;
+        }
         bool ok = false;
-        const double d = Formats::parseNumber(t, &ok);
-        if (!ok)
-            throw invalid("um número válido");
-        return d;
+        const qlonglong whole = n.plain.toLongLong(&ok);
+        if (!n.ok || !ok || (m_type == FieldType::Integer && (whole > INT32_MAX || whole < INT32_MIN)))
+            throw invalid("um número inteiro válido");
+        return m_type == FieldType::Integer ? QVariant(int(whole)) : QVariant(whole);
     }
     case FieldType::Date: {
         if (Formats::isEmptyDateText(text))

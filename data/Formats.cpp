@@ -7,7 +7,23 @@ namespace Formats {
 // The program's formats are Brazilian whatever the machine's language.
 QLocale locale() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
 
-QString currency(double v) { return locale().toCurrencyString(v, QString(), 2); }
+QString currency(double v)
+{
+    const double c = cents(v);
+    return (c < 0 ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + pattern(std::fabs(c), QStringLiteral("###,###,##0.00"));
+}
+
+double cents(double v)
+{
+    if (!std::isfinite(v))
+        return v;
+    // Scaled by moving the decimal exponent of the value's 15 significant digits: exact,
+    // where v * 100 turns 2,675 into 267,4999...
+    const QByteArray e = QByteArray::number(v, 'e', 14);
+    const qsizetype at = e.indexOf('e');
+    const double scaled = (e.left(at) + 'e' + QByteArray::number(e.mid(at + 1).toInt() + 2)).toDouble();
+    return std::round(scaled) / 100.0;
+}
 
 QString number(double v)
 {
@@ -25,47 +41,44 @@ QString number(double v)
     return s;
 }
 
-QString formatFloat(const QString &picture, double v)
-{
-    const qsizetype firstDigit = picture.indexOf(QRegularExpression(QStringLiteral("[#0,.]")));
-    const QString prefix = firstDigit < 0 ? picture : picture.left(firstDigit);
-    const QString digits = firstDigit < 0 ? QString() : picture.mid(firstDigit);
-    const qsizetype point = digits.indexOf(u'.');
-    const QString integerPart = point < 0 ? digits : digits.left(point);
-    const QString decimalPart = point < 0 ? QString() : digits.mid(point + 1);
-    const int decimals = int(decimalPart.count(u'0') + decimalPart.count(u'#'));
-    const int forcedIntegerDigits = int(integerPart.count(u'0'));
-    const bool grouping = integerPart.contains(u',');
+QString quantity(double v) { return pattern(v, QStringLiteral("###,###,##0.00####")); }
 
-    const QLocale loc = locale();
-    // Rounded once, so the integer and decimal parts agree (0.999 -> 1,00).
-    const QString fixed = QString::number(std::abs(v), 'f', decimals);
-    const qsizetype dot = fixed.indexOf(u'.');
-    QString whole = dot < 0 ? fixed : fixed.left(dot);
-    const QString fraction = dot < 0 ? QString() : fixed.mid(dot + 1);
-    whole.remove(QRegularExpression(QStringLiteral("^0+")));
-    while (whole.size() < forcedIntegerDigits)
-        whole.prepend(u'0');
-    if (grouping)
-        for (qsizetype i = whole.size() - 3; i > 0; i -= 3)
-            whole.insert(i, loc.groupSeparator());
-    const bool negative = v < 0 && (whole + fraction).contains(QRegularExpression(QStringLiteral("[1-9]")));
-    QString out = (negative ? QStringLiteral("-") : QString()) + prefix + whole;
-    if (decimals > 0)
-        out += loc.decimalPoint() + fraction;
-    return out;
-}
-
-double parseNumber(const QString &text, bool *ok)
+TypedNumber readNumber(const QString &text)
 {
+    TypedNumber n;
     QString t = text.trimmed();
-    const QLocale loc = locale();
-    t.remove(loc.currencySymbol());
-    t = t.trimmed();
-    double d = loc.toDouble(t, ok);
-    if (!*ok)
-        d = QLocale::c().toDouble(t, ok);
-    return d;
+    bool negative = false;
+    auto sign = [&] {
+        if (t.startsWith(u'-') || t.startsWith(u'+')) {
+            negative = t.startsWith(u'-');
+            t = t.mid(1).trimmed();
+        }
+    };
+    sign();
+    if (t.startsWith(QLatin1String("R$"))) {
+        t = t.mid(2).trimmed();
+        if (!negative)
+            sign();
+    }
+    static const QRegularExpression plain(QStringLiteral("^(\\d*)(?:,(\\d*))?$"));
+    static const QRegularExpression grouped(QStringLiteral("^([1-9]\\d{0,2}(?:\\.\\d{3})+)(?:,(\\d*))?$"));
+    QRegularExpressionMatch m = plain.match(t);
+    if (!m.hasMatch())
+        m = grouped.match(t);
+    const QString whole = m.captured(1).remove(u'.'), fraction = m.captured(2);
+    if (!m.hasMatch() || (whole.isEmpty() && fraction.isEmpty())) {
+        if (t.contains(u'.'))
+            n.advice = QStringLiteral("Use a vírgula para os decimais (%1); o ponto só separa os milhares, como em 2.500.")
+                           .arg(t.count(u'.') == 1 && !t.contains(u',') ? QString(t).replace(u'.', u',')
+                                                                         : QStringLiteral("0,25"));
+        return n;
+    }
+    n.plain = (negative ? "-" : "") + (whole.isEmpty() ? QByteArray("0") : whole.toLatin1());
+    if (!fraction.isEmpty())
+        n.plain += '.' + fraction.toLatin1();
+    n.value = n.plain.toDouble(&n.ok);
+    n.ok = n.ok && std::isfinite(n.value);
+    return n;
 }
 
 QString date(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }

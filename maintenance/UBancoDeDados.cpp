@@ -1,5 +1,6 @@
 #include "UBancoDeDados.h"
 #include "Dialogs.h"
+#include "Formats.h"
 #include "MaintenanceWidgets.h"
 #include "UDM.h"
 #include <QCheckBox>
@@ -127,8 +128,9 @@ void TFBancoDeDados::btnConfirmarClick()
 {
     // Checked before anything is asked or stored: a bad interval would otherwise stop
     // the scheduled backup without a word.
+    const Formats::TypedNumber typed = Formats::readNumber(txtMinutos->text());
     bool whole = false;
-    const int minutos = txtMinutos->text().trimmed().toInt(&whole);
+    const int minutos = typed.ok ? typed.plain.toInt(&whole) : 0;
     if (!whole || minutos < 0 || minutos > kMaxMinutes) {
         Dialogs::instance().information(
             this, QStringLiteral("Informe o intervalo do backup em minutos: um número inteiro de 0 a %1.").arg(kMaxMinutes));

@@ -7,6 +7,7 @@
 #include "Field.h"
 #include "FieldKeys.h"
 #include "FieldLink.h"
+#include "Formats.h"
 #include "KeyPositions.h"
 #include "PickWindows.h"
 #include "Session.h"
@@ -393,7 +394,7 @@ void TFEntrada::recalcularTotal()
     };
     const auto quantity = typed(DBEdit5), price = typed(DBEdit6);
     if (quantity && price)
-        field("PRECO_TOTAL")->setValue(*price * *quantity);
+        field("PRECO_TOTAL")->setValue(Formats::cents(*price * *quantity));
 }
 
 bool TFEntrada::eventFilter(QObject *watched, QEvent *event)
@@ -451,7 +452,9 @@ void TFEntrada::btnSalvarClick()
         DBEdit5->setFocus();
         return;
     }
-    field("PRECO_TOTAL")->setValue(field("PRECO_UNITARIO")->asFloat() * quantity);
+    // Stored in cents: a fraction of a cent cannot be paid, and the reports' totals are
+    // sums of what is stored.
+    field("PRECO_TOTAL")->setValue(Formats::cents(field("PRECO_UNITARIO")->asFloat() * quantity));
 
     // The rule of the movement's own type, whichever window shows it.
     const QString type = field("TIPO")->asString();

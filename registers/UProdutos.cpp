@@ -29,7 +29,6 @@
 namespace {
 
 const QString kCodigo = QStringLiteral("CODIGO");
-const QString kTotalPicture = QStringLiteral("R$###,###,###.00");
 
 } // namespace
 
@@ -359,8 +358,8 @@ void TFProdutos::atualizar_totais()
     const double stock = any ? p->fieldByName(QStringLiteral("ESTOQUEATUAL"))->asFloat() : 0;
     const double purchase = any ? p->fieldByName(QStringLiteral("PRECO_COMPRA"))->asFloat() : 0;
     const double sale = any ? p->fieldByName(QStringLiteral("PRECO_VENDA"))->asFloat() : 0;
-    txtTotalEstoqueCompra->setText(Formats::formatFloat(kTotalPicture, stock * purchase));
-    txtTotalEstoqueVenda->setText(Formats::formatFloat(kTotalPicture, stock * sale));
+    txtTotalEstoqueCompra->setText(Formats::currency(stock * purchase));
+    txtTotalEstoqueVenda->setText(Formats::currency(stock * sale));
     reloadPhoto();
 }
 

@@ -236,7 +236,7 @@ bool TFFiltroMovimentacoes::montar_relatorio()
         m_relatorio->abrir(progress.callback());
     }
     TFRelatorioMovimentacoes &r = *m_relatorio;
-    r.setTexto(QStringLiteral("SomaTotal"), Formats::pattern(r.somaTotal(), Formats::kMoneyPatternWithZero));
+    r.mostrarSomas(RGRelatorio->itemIndex() == 2);
     r.setTexto(QStringLiteral("QuantidadeMovimentada"), Formats::general(r.quantidade()));
 
     static const char *const sobre = "Este relatório diz respeito as movimentações de estoque do ";

@@ -173,9 +173,9 @@ void TFRelatorioCentro::caberNaColuna(int row)
 
 void TFRelatorioCentro::QRBand1BeforePrint()
 {
-    setTexto(QStringLiteral("txtSomaSaida"), Formats::pattern(m_valorSaida, kValorPattern));
-    setTexto(QStringLiteral("txtSomaCustoSaida"), Formats::pattern(m_custoSaida, kValorPattern));
-    setTexto(QStringLiteral("txtSomaEntrada"), Formats::pattern(m_valorEntrada, kValorPattern));
+    setTexto(QStringLiteral("txtSomaSaida"), Formats::currency(m_valorSaida));
+    setTexto(QStringLiteral("txtSomaCustoSaida"), Formats::currency(m_custoSaida));
+    setTexto(QStringLiteral("txtSomaEntrada"), Formats::currency(m_valorEntrada));
     setTexto(QStringLiteral("txtQtd"), Formats::general(m_quantidade));
     setTexto(QStringLiteral("txtQtdEntrada"), Formats::general(m_qtdEntrada));
     setTexto(QStringLiteral("txtQtdSaida"), Formats::general(m_qtdSaida));

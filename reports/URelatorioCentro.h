@@ -12,7 +12,6 @@ public:
     ~TFRelatorioCentro() override;
 
     static SpreadsheetExport::Variant planilha();
-    static inline const QString kValorPattern = QStringLiteral("R$###,###,###,###.00");
 
 private:
     void criarLayout();

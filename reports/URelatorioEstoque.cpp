@@ -44,7 +44,7 @@ void TFRelatorioEstoque::criarLayout()
         {"Est. Atual", 143.1, 143.1, "QRDBText2", "ESTOQUEATUAL", ValueFormat::plain(), 0},
         {"Est. Mín.", 155.3, 155.3, "QRDBText6", "ESTOQUE_MINIMO", ValueFormat::plain(), 0},
         {"Est. Máx.", 166.7, 166.4, "QRDBText7", "ESTOQUE_MAXIMO", ValueFormat::plain(), 0},
-        {"Total(Compra)", 178.3, 178.3, "QRDBText11", "TOTAL", ValueFormat::plain(), 0},
+        {"Total(Compra)", 178.3, 178.3, "QRDBText11", "TOTAL", ValueFormat::currency(), 0},
     };
     Band &detail = r.addBand(BandKind::Detail, 5.6);
     detail.beforePrint = [this](int row) { QRBand2BeforePrint(row); };
@@ -88,13 +88,14 @@ void TFRelatorioEstoque::QRBand2BeforePrint(int row)
     const QColor cor = estoque > 0 ? QColor(Qt::black) : QColor(255, 0, 0);
     for (ReportItem &i : detail.items())
         i.color = cor;
-    m_totalCompra += estoque * numero(TBRelatorio, row, QStringLiteral("PRECO_COMPRA"));
-    m_totalVenda += estoque * numero(TBRelatorio, row, QStringLiteral("PRECO_VENDA"));
+    // Each line's value in cents as it prints, so the totals are the sums of the lines.
+    m_totalCompra += Formats::cents(numero(TBRelatorio, row, QStringLiteral("TOTAL")));
+    m_totalVenda += Formats::cents(estoque * numero(TBRelatorio, row, QStringLiteral("PRECO_VENDA")));
 }
 
 void TFRelatorioEstoque::QRBand1BeforePrint()
 {
     setTexto(QStringLiteral("QuantidadeEstoque"), Formats::general(m_quantidade));
-    setTexto(QStringLiteral("txtTotalCompra"), Formats::pattern(m_totalCompra, Formats::kMoneyPattern));
-    setTexto(QStringLiteral("txtTotalVenda"), Formats::pattern(m_totalVenda, Formats::kMoneyPattern));
+    setTexto(QStringLiteral("txtTotalCompra"), Formats::currency(m_totalCompra));
+    setTexto(QStringLiteral("txtTotalVenda"), Formats::currency(m_totalVenda));
 }

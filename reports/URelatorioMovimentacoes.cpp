@@ -1,9 +1,16 @@
 #include "URelatorioMovimentacoes.h"
 #include "Command.h"
+#include "Formats.h"
 #include "ReportParts.h"
 #include "UDM.h"
 
 using ReportParts::bold;
+
+namespace {
+
+const double kValorSeparado = 28.0; // left edge of the two sums, past "Soma das Entradas: "
+
+} // namespace
 
 TFRelatorioMovimentacoes::TFRelatorioMovimentacoes(QObject *owner) : ReportHolder(owner)
 {
@@ -42,7 +49,9 @@ void TFRelatorioMovimentacoes::criarLayout()
     ReportParts::colunas(title, detail, cols, 50.0);
 
     Band &summary = r.addBand(BandKind::Summary, 18.5);
-    bold(summary.label(QString(), QStringLiteral("Soma Total: "), 0, 8.5));
+    bold(summary.label(QStringLiteral("RotuloSomaEntradas"), QString(), 0, 4.3));
+    bold(summary.label(QStringLiteral("SomaEntradas"), QString(), kValorSeparado, 4.3));
+    bold(summary.label(QStringLiteral("RotuloSomaTotal"), QStringLiteral("Soma Total: "), 0, 8.5));
     bold(summary.label(QStringLiteral("SomaTotal"), QString(), 15.3, 8.5));
     bold(summary.label(QString(), QStringLiteral("Quantidade de Produtos Movimentada: "), 0, 12.7));
     bold(summary.label(QStringLiteral("QuantidadeMovimentada"), QString(), 47.9, 12.7));
@@ -54,17 +63,41 @@ void TFRelatorioMovimentacoes::abrir(const std::function<void(int)> &progress)
 {
     ReportHolder::abrir(progress);
     // The totals come from the same rows the report prints: one run of the statement.
-    m_somaTotal = m_quantidade = 0;
+    m_somaTotal = m_somaEntradas = m_somaSaidas = m_quantidade = 0;
     const int total = TBRelatorio.columnIndex(QStringLiteral("PRECO_TOTAL"));
     const int quantidade = TBRelatorio.columnIndex(QStringLiteral("QUANTIDADE"));
+    const int tipo = TBRelatorio.columnIndex(QStringLiteral("TIPO"));
     const RowLayout &layout = TBRelatorio.layout();
     for (int r = 0; r < TBRelatorio.rowCount(); ++r) {
         const uint8_t *row = TBRelatorio.row(r);
-        if (!layout.isNull(row, total))
-            m_somaTotal += layout.doubleAt(row, total);
+        if (!layout.isNull(row, total)) {
+            const double valor = layout.doubleAt(row, total);
+            m_somaTotal += valor;
+            // As the lines print them: anything but ENTRADA is an exit.
+            (layout.value(row, tipo).toString() == QLatin1String("ENTRADA") ? m_somaEntradas : m_somaSaidas) += valor;
+        }
         if (!layout.isNull(row, quantidade))
             m_quantidade += layout.doubleAt(row, quantidade);
     }
+}
+
+void TFRelatorioMovimentacoes::mostrarSomas(bool separadas)
+{
+    ReportItem &rotulo = *QuickRep1.item(QStringLiteral("RotuloSomaTotal"));
+    ReportItem &soma = *QuickRep1.item(QStringLiteral("SomaTotal"));
+    if (!separadas) {
+        rotulo.text = QStringLiteral("Soma Total: ");
+        soma.left = 15.3;
+        soma.text = Formats::currency(m_somaTotal);
+        setTexto(QStringLiteral("RotuloSomaEntradas"), QString());
+        setTexto(QStringLiteral("SomaEntradas"), QString());
+        return;
+    }
+    setTexto(QStringLiteral("RotuloSomaEntradas"), QStringLiteral("Soma das Entradas: "));
+    setTexto(QStringLiteral("SomaEntradas"), Formats::currency(m_somaEntradas));
+    rotulo.text = QStringLiteral("Soma das Saídas: ");
+    soma.left = kValorSeparado;
+    soma.text = Formats::currency(m_somaSaidas);
 }
 
 SpreadsheetExport::Variant TFRelatorioMovimentacoes::planilha()

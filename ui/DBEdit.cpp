@@ -122,5 +122,15 @@ void DBEdit::keyPressEvent(QKeyEvent *e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
         updateRecord();
+    // The keypad's decimal key types the decimal comma in a number, whatever the layout
+    // puts on it: a dot there would be a thousands separator.
+    Field *f = field();
+    if ((e->modifiers() & Qt::KeypadModifier) && (e->text() == u"." || e->text() == u",") && f && f->isNumeric()) {
+        QKeyEvent comma(e->type(), Qt::Key_Comma, e->modifiers(), QStringLiteral(","), e->isAutoRepeat(),
+                        ushort(e->count()));
+        MaskEdit::keyPressEvent(&comma);
+        e->setAccepted(comma.isAccepted());
+        return;
+    }
     MaskEdit::keyPressEvent(e);
 }

@@ -1,5 +1,6 @@
 #include "ImageFile.h"
 #include "DataError.h"
+#include "Formats.h"
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -60,7 +61,7 @@ QByteArray readBitmapChecked(const QString &path)
     if (file.size() > kMaxBytes)
         throw DataError(QStringLiteral("O arquivo \"%1\" é grande demais (%2 MB); o limite para imagens é de 8 MB.")
                             .arg(name)
-                            .arg(double(file.size()) / (1024.0 * 1024.0), 0, 'f', 1));
+                            .arg(Formats::locale().toString(double(file.size()) / (1024.0 * 1024.0), 'f', 1)));
     const QByteArray bytes = file.readAll();
     if (bytes.size() != file.size())
         throw DataError(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(name));

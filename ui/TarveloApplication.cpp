@@ -1,6 +1,7 @@
 #include "TarveloApplication.h"
 #include "DataError.h"
 #include "Dialogs.h"
+#include "ProcessLocale.h"
 #include <QFont>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -11,6 +12,7 @@ TarveloApplication::TarveloApplication(int &argc, char **argv) : QApplication(ar
     // No display name: Qt would append it to every window title ("Login — Tarvelo").
     // Message boxes take their caption from the application name.
     setApplicationName(QStringLiteral("Tarvelo"));
+    ProcessLocale::keepCForLibraries();
     // Brazilian Portuguese whatever the machine's language: numbers, dates, and Qt's own
     // dialogs, buttons and context menus.
     const QLocale ptBR(QLocale::Portuguese, QLocale::Brazil);

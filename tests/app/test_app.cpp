@@ -71,6 +71,9 @@ class TestApp : public QObject {
     Q_OBJECT
 
 private:
+    // 64 characters as typed, 65 once upper-cased ("ß" becomes "SS").
+    inline static const QString kLongest = QStringLiteral("straße") + QString(58, u'a');
+
     static QString senhaDe(TestDatabase &db, const QString &login)
     {
         return db.scalar("SELECT SENHA FROM TUSUARIO WHERE LOGIN = ?", {login}).toString();
@@ -158,22 +161,32 @@ private slots:
 
     // ------------------------------------------------------------ login window
 
+    // The hint only while MASTER's password is still the initial one: once changed it
+    // would fill in a password that is refused.
     void loginHintFollowsMaster_data()
     {
         QTest::addColumn<bool>("renameMaster");
         QTest::addColumn<QString>("setting");
-        QTest::newRow("default") << false << QString();
-        QTest::newRow("own setting") << false << QString("Abc123");
-        QTest::newRow("no MASTER") << true << QString();
+        QTest::addColumn<QString>("masterPassword"); // stored hashed; empty: the template's
+        QTest::addColumn<bool>("hint");
+        QTest::newRow("default") << false << QString() << QString() << true;
+        QTest::newRow("own setting") << false << QString("Abc123") << QString("ABC123") << true;
+        QTest::newRow("own setting, MASTER on the default") << false << QString("Abc123") << QString() << false;
+        QTest::newRow("password changed") << false << QString() << QString("FERRAGEM@26") << false;
+        QTest::newRow("no MASTER") << true << QString() << QString() << false;
     }
 
     void loginHintFollowsMaster()
     {
         QFETCH(bool, renameMaster);
         QFETCH(QString, setting);
+        QFETCH(QString, masterPassword);
+        QFETCH(bool, hint);
         TestDatabase db;
         if (renameMaster)
             db.exec("UPDATE TUSUARIO SET LOGIN = 'CHEFE' WHERE LOGIN = 'MASTER'");
+        if (!masterPassword.isEmpty())
+            db.exec("UPDATE TUSUARIO SET SENHA = ? WHERE LOGIN = 'MASTER'", {PasswordHash::hash(masterPassword)});
         if (!setting.isEmpty()) {
             AppSettings::ensureFile();
             AppSettings::setValue(AppSettings::kMasterInitialPassword, setting);
@@ -182,13 +195,13 @@ private slots:
         TFLogin login;
         login.show();
         QCOMPARE(login.windowTitle(), QString("Login"));
-        QCOMPARE(login.Label4->isVisible(), !renameMaster);
-        QCOMPARE(login.Label5->isVisible(), !renameMaster);
-        QCOMPARE(login.Bevel1->isVisible(), !renameMaster);
+        QCOMPARE(login.Label4->isVisible(), hint);
+        QCOMPARE(login.Label5->isVisible(), hint);
+        QCOMPARE(login.Bevel1->isVisible(), hint);
         QCOMPARE(login.Label4->text(), QString("Usuário: master"));
         QCOMPARE(login.Label5->text(), "  Senha: " + initial.toLower());
-        QCOMPARE(login.Edit1->text(), renameMaster ? QString() : QString("MASTER"));
-        QCOMPARE(login.Edit2->text(), renameMaster ? QString() : initial);
+        QCOMPARE(login.Edit1->text(), hint ? QString("MASTER") : QString());
+        QCOMPARE(login.Edit2->text(), hint ? initial : QString());
         QCOMPARE(login.Edit2->echoMode(), QLineEdit::Password);
         login.hide();
     }
@@ -371,9 +384,9 @@ private slots:
                                         << "Usuário e/ou Senhas Digitados Errados !" << false;
         QTest::newRow("differ only in case") << "kovbrn" << "chefe" << "nova" << "NOVA"
                                              << "Nova Senha digitada não confere com o campo de conferimento !" << true;
-        // Ten characters typed, eleven once upper-cased: the check on save still holds.
-        QTest::newRow("too long") << "kovbrn" << "chefe" << "straßeabcd" << "straßeabcd"
-                                  << "A senha pode ter no máximo 10 caracteres." << false;
+        // 64 characters typed, 65 once upper-cased: the check on save still holds.
+        QTest::newRow("too long") << "kovbrn" << "chefe" << kLongest << kLongest
+                                  << "A senha pode ter no máximo 64 caracteres." << false;
         QTest::newRow("login of another account") << "kovbrn" << "ana" << "nova" << "nova"
                                                   << "Já existe um usuário com o login \"ANA\". Escolha outro." << false;
         QTest::newRow("empty new password") << "kovbrn" << "chefe" << "" << ""
@@ -898,8 +911,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<bool>("stillEditing");
         QTest::newRow("differ only in case") << "nova" << "abc" << "ABC" << "Senhas não conferem!" << false;
-        QTest::newRow("too long") << "nova" << "straßeabcd" << "straßeabcd"
-                                  << "A senha pode ter no máximo 10 caracteres." << true;
+        QTest::newRow("too long") << "nova" << kLongest << kLongest
+                                  << "A senha pode ter no máximo 64 caracteres." << true;
         QTest::newRow("existing login") << "Master" << "abc" << "abc"
                                         << "Já existe um usuário com o login \"MASTER\". Escolha outro." << true;
         QTest::newRow("empty password") << "nova" << "" << ""
@@ -1180,7 +1193,8 @@ private slots:
         QCOMPARE(Formats::locale().name(), QString("pt_BR"));
     }
 
-    void passwordBoxesStopAtTen_data()
+    // No box cuts what is typed: a cut password would be taken as its first characters.
+    void passwordBoxesCutNothing_data()
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QString>("box");
@@ -1191,7 +1205,7 @@ private slots:
             QTest::newRow(qPrintable(QString("accounts ") + box)) << "TFUsuarios" << QString(box);
     }
 
-    void passwordBoxesStopAtTen()
+    void passwordBoxesCutNothing()
     {
         QFETCH(QString, window);
         QFETCH(QString, box);
@@ -1210,10 +1224,72 @@ private slots:
         auto *e = w->findChild<QLineEdit *>(box);
         QVERIFY(e);
         e->clear();
-        QTest::keyClicks(e, "abcdefghijkl");
-        QCOMPARE(e->text(), QString("abcdefghij"));
+        const QString typed = QString("Ferragem@26") + QString(60, u'x');
+        QTest::keyClicks(e, typed);
+        QCOMPARE(e->text(), typed);
         QCOMPARE(e->echoMode(), QLineEdit::Password);
         w->hide();
+    }
+
+    // A password of 64 characters is taken whole by the password change and the login;
+    // its first characters followed by anything else are not it.
+    void longPasswordsWhole()
+    {
+        TestDatabase db;
+        addUser(db, "ANA", "FERRAGEM@26", "USUARIO");
+        const QString longest = QString(53, u'k') + QString("Ferragem@26");
+        QCOMPARE(longest.size(), 64);
+        {
+            TFTrocarSenha w;
+            activate(&w);
+            w.Edit1->setText("ana");
+            QTest::keyClicks(w.Edit2, "Ferragem@26");
+            w.Edit3->setText("ana");
+            QTest::keyClicks(w.Edit4, longest);
+            QTest::keyClicks(w.Edit5, longest);
+            QTest::mouseClick(w.btnEntrar, Qt::LeftButton);
+            QCOMPARE(scripted().texts(), QStringList{"Alterações Realizadas com Sucesso !"});
+            QVERIFY(PasswordHash::verify(longest.toUpper(), senhaDe(db, "ANA")));
+        }
+        TFLogin login;
+        activate(&login);
+        for (const QString &wrong : {longest.left(63), longest.left(10), longest + "Z"}) {
+            scripted().clear();
+            login.Edit1->setText("ana");
+            login.Edit2->clear();
+            QTest::keyClicks(login.Edit2, wrong);
+            QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+            QCOMPARE(scripted().texts(), QStringList{"Usuário ou Senha não Conferem !"});
+        }
+        LoginThrottle::instance().succeeded("ANA");
+        scripted().clear();
+        login.Edit1->setText("ana");
+        QTest::keyClicks(login.Edit2, longest);
+        QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+        QCOMPARE(scripted().modalWindows, QStringList{"TFMenu"});
+    }
+
+    // Changing MASTER's password from the login window takes the hint and the initial
+    // password it filled in away at once.
+    void loginHintGoesWithChangedPassword()
+    {
+        TestDatabase db;
+        TFLogin login;
+        activate(&login);
+        QVERIFY(login.Bevel1->isVisible());
+        scripted().modalScripts["TFTrocarSenha"] = [](QWidget *w) {
+            auto *t = static_cast<TFTrocarSenha *>(w);
+            t->Edit1->setText("master");
+            t->Edit2->setText("kovbrn");
+            t->Edit3->setText("master");
+            t->Edit4->setText("Ferragem@26");
+            t->Edit5->setText("Ferragem@26");
+            QTest::mouseClick(t->btnEntrar, Qt::LeftButton);
+        };
+        login.Label6Click();
+        QCOMPARE(scripted().texts(), QStringList{"Alterações Realizadas com Sucesso !"});
+        QVERIFY(!login.Bevel1->isVisible());
+        QVERIFY(login.Edit2->text().isEmpty());
     }
 
     // After a few wrong passwords each attempt waits a growing delay, never more than the

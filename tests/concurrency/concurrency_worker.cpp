@@ -2,6 +2,7 @@
 // through a table cache, printing one line per outcome so the test can add them up.
 //   concurrency_worker stock <database> <password> <count> <seed> <go-file>
 //   concurrency_worker name  <database> <password> <new name> <go-file>
+#include "ProcessLocale.h"
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
@@ -31,6 +32,7 @@ static void waitForGo(const QString &goFile)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     const QStringList a = app.arguments();
     if (a.size() < 6 || (a[1] == QLatin1String("stock") && a.size() < 7)) {
         say("usage: concurrency_worker stock|name <database> <password> <count|name> [seed] <go-file>");

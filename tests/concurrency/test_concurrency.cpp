@@ -1,4 +1,5 @@
 // Several workstations on one database through a Firebird server of the test's own.
+#include "ProcessLocale.h"
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
@@ -210,6 +211,7 @@ void TestConcurrency::lostServerIsReportedAndRecovered()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     TestConcurrency tc;
     return QTest::qExec(&tc, argc, argv);
 }

@@ -1,5 +1,6 @@
 // Opens the database named on the command line with the embedded engine, as the user
 // who runs it; prints OK or the error. Used by the test that runs it as another user.
+#include "ProcessLocale.h"
 #include "Connection.h"
 #include "DataError.h"
 #include "FirebirdEnvironment.h"
@@ -11,6 +12,7 @@ int main(int argc, char **argv)
 {
     FirebirdEnvironment::prepareLockFolder();
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     int rc = 0;
     {
         Connection c(QStringLiteral("check"));

@@ -1,5 +1,6 @@
 // backup_crash_helper DATABASE TARGET: adds rows to DATABASE and backs it up to TARGET,
 // over and over, until it is killed. The crash test kills it at random moments.
+#include "ProcessLocale.h"
 #include "DatabaseBackup.h"
 #include "FirebirdEnvironment.h"
 #include "PrivateConnection.h"
@@ -9,6 +10,7 @@
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     if (argc != 3) {
         std::fprintf(stderr, "usage: backup_crash_helper DATABASE TARGET\n");
         return 2;

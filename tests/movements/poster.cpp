@@ -2,6 +2,7 @@
 // random order, on products 1..PRODUCTS) through the program's posting code, each as
 // the window does it: a placeholder row under a new code, then the movement and its stock
 // change in one transaction. Used by the concurrency and crash tests.
+#include "ProcessLocale.h"
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
@@ -39,6 +40,7 @@ int reservePlaceholder(Connection &c, const QString &type)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     if (argc < 5) {
         std::fprintf(stderr, "usage: movements_poster DATABASE COUNT SEED PRODUCTS\n");
         return 2;

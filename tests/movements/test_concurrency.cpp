@@ -1,6 +1,7 @@
 // Two workstations post 500 entries and 500 exits each on one product at the same time,
 // through a Firebird server and the program's own posting code: the stock must end
 // exact and every movement must be there.
+#include "ProcessLocale.h"
 #include "Connection.h"
 #include "Command.h"
 #include "FirebirdEnvironment.h"
@@ -62,6 +63,7 @@ private slots:
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    ProcessLocale::keepCForLibraries();
     FirebirdEnvironment::prepareLockFolder();
     TestConcurrency tc;
     return QTest::qExec(&tc, argc, argv);

@@ -4,6 +4,7 @@
 #include "DBLookupComboBox.h"
 #include "DBNavigator.h"
 #include "FieldHighlight.h"
+#include "Formats.h"
 #include "MaskEdit.h"
 #include "MovementPeriod.h"
 #include "PickWindows.h"
@@ -14,7 +15,10 @@
 #include "TestMain.h"
 #include "UConsultaMovimentacoes.h"
 #include "UDM.h"
+#include "RadioGroup.h"
 #include "UEntrada.h"
+#include "UFiltroMovimentacoes.h"
+#include "URelatorioMovimentacoes.h"
 #include "USaida.h"
 #include <QComboBox>
 #include <QFile>
@@ -195,6 +199,48 @@ private slots:
         QCOMPARE(stockOf(db, 1), stockAfter);
         QCOMPARE(db.scalar("SELECT NOTA_COMPRA FROM TMOVIMENTACAO WHERE CODIGO = 4").toString(), QStringLiteral("NF 77"));
         QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 4").toDouble(), newQuantity.toDouble());
+    }
+
+    // Totals with fractions of a cent are stored in cents, half away from zero, so the
+    // report's printed lines add up to its printed sum.
+    void totalStoredInCents()
+    {
+        TestDatabase db;
+        addProduct(db, 1, 0, 0, 100000);
+        auto w = openWindow(false);
+        const struct { const char *price, *quantity; double stored; } typed[] = {
+            {"2,745", "25", 68.63}, // 68,625
+            {"0,333", "3", 1.0},    // 0,999
+            {"1,005", "1", 1.01},   // 1,00499... in binary
+            {"10,125", "7", 70.88}, // 70,875
+        };
+        for (const auto &t : typed) {
+            click(w->btnNovo);
+            typeInto(w->DBEdit2, "1");
+            typeInto(w->DBEdit6, QString::fromLatin1(t.price));
+            typeInto(w->DBEdit5, QString::fromLatin1(t.quantity));
+            click(w->btnSalvar);
+            QCOMPARE(scripted().texts(), QStringList{});
+            QCOMPARE(db.scalar("SELECT PRECO_TOTAL FROM TMOVIMENTACAO WHERE CODIGO = ?", {currentCode(w.get())}).toDouble(),
+                     t.stored);
+        }
+        w->close();
+
+        TFFiltroMovimentacoes filtro;
+        filtro.show();
+        filtro.RGRelatorio->setItemIndex(0);
+        QVERIFY(filtro.montar_relatorio());
+        double lines = 0;
+        QString printedSum;
+        for (const ReportPage &page : filtro.relatorio()->QuickRep1.layout())
+            for (const PlacedBand &b : page.bands) {
+                if (b.kind == BandKind::Detail)
+                    lines += Formats::readNumber(b.item("QRDBText4")->text).value;
+                if (b.kind == BandKind::Summary)
+                    printedSum = b.item("SomaTotal")->text;
+            }
+        QCOMPARE(printedSum, QString("R$ 141,52"));
+        QCOMPARE(Formats::currency(lines), printedSum);
     }
 
     // A change of product takes the quantity back from the old product and applies it to

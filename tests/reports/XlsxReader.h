@@ -27,10 +27,10 @@ public:
     // The text a spreadsheet shows for a cell under the pt_BR formats.
     static QString shown(const Cell &cell);
     QStringList shownRow(int r) const;
-
-private:
+    // One file of the workbook as stored ("xl/worksheets/sheet1.xml").
     QByteArray entry(const QString &name) const;
 
+private:
     QMap<QString, QByteArray> m_files;
     QString m_title, m_sheetName;
     std::vector<std::vector<Cell>> m_rows;

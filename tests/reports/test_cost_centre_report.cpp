@@ -182,10 +182,10 @@ void TestCostCentreReport::totals_data()
     QTest::addColumn<QStringList>("values"); // exit value, exit cost, entry value, quantity, in, out
     // Exits 10 + 3 + 200 + 1; cost 4 x 2 + 3 x 0.5 + nothing for the gone product + 1 x 2.
     QTest::newRow("entries and exits") << "OFICINA"
-                                       << QStringList{"R$214,00", "R$11,50", "R$15,00", "20", "10", "10"};
+                                       << QStringList{"R$ 214,00", "R$ 11,50", "R$ 15,00", "20", "10", "10"};
     QTest::newRow("entries only") << "DEPÓSITO"
-                                  << QStringList{"R$,00", "R$,00", "R$1.234.567,50", "5", "5", "0"};
-    QTest::newRow("no movements") << "ADMINISTRAÇÃO" << QStringList{"R$,00", "R$,00", "R$,00", "0", "0", "0"};
+                                  << QStringList{"R$ 0,00", "R$ 0,00", "R$ 1.234.567,50", "5", "5", "0"};
+    QTest::newRow("no movements") << "ADMINISTRAÇÃO" << QStringList{"R$ 0,00", "R$ 0,00", "R$ 0,00", "0", "0", "0"};
 }
 
 void TestCostCentreReport::totals()
@@ -218,7 +218,7 @@ void TestCostCentreReport::exitCostAtTodaysPrice()
     auto w = ::window("OFICINA");
     QVERIFY(w->montar_relatorio());
     const auto summary = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Summary);
-    QCOMPARE(textOf(*summary[0], "txtSomaCustoSaida"), QString("R$16,50")); // 4 x 3 + 3 x 0.5 + 1 x 3
+    QCOMPARE(textOf(*summary[0], "txtSomaCustoSaida"), QString("R$ 16,50")); // 4 x 3 + 3 x 0.5 + 1 x 3
     DM->TBPRODUTOS->setFiltered(false);
 }
 
@@ -314,7 +314,7 @@ void TestCostCentreReport::headingsOnFirstPageOnly()
     // The stripes run on over the page break.
     for (size_t i = 0; i < details.size(); ++i)
         QCOMPARE(details[i]->background, i % 2 ? kCream : kWhite);
-    QCOMPARE(textOf(*bandsOf(pages, BandKind::Summary)[0], "txtSomaSaida"), QString("R$80,00"));
+    QCOMPARE(textOf(*bandsOf(pages, BandKind::Summary)[0], "txtSomaSaida"), QString("R$ 80,00"));
 }
 
 void TestCostCentreReport::exportReadBack()

@@ -32,6 +32,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <clocale>
 #include <memory>
 
 namespace {
@@ -149,6 +150,8 @@ private slots:
 
     void numberPatterns_data();
     void numberPatterns();
+    void money_data();
+    void money();
     void textForms();
 
     void pagination_data();
@@ -181,6 +184,7 @@ private slots:
     void exportAfterFailedLookupWritesNothing();
     void exportToUnwritableFolderFails();
     void exportOpensInCalc();
+    void exportUnderBrazilianLocale();
 
     void stockStatement_data();
     void stockStatement();
@@ -203,16 +207,7 @@ void TestReports::numberPatterns_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
-    const QString money = Formats::kMoneyPattern, zero = Formats::kMoneyPatternWithZero, qty = Formats::kQuantityPattern;
-    QTest::newRow("money zero") << money << 0.0 << "R$,00";
-    QTest::newRow("money cents") << money << 0.5 << "R$,50";
-    QTest::newRow("money thousands") << money << 1234.5 << "R$1.234,50";
-    QTest::newRow("money millions") << money << 1234567.891 << "R$1.234.567,89";
-    QTest::newRow("money rounding up") << money << 999.999 << "R$1.000,00";
-    QTest::newRow("money negative") << money << -5.0 << "-R$5,00";
-    QTest::newRow("money tiny negative") << money << -0.001 << "R$,00";
-    QTest::newRow("with zero, zero") << zero << 0.0 << "R$0,00";
-    QTest::newRow("with zero, billions") << zero << 1234567890.1 << "R$1.234.567.890,10";
+    const QString qty = Formats::kQuantityPattern;
     QTest::newRow("quantity zero") << qty << 0.0 << "0,00";
     QTest::newRow("quantity") << qty << 12345.678 << "12.345,68";
 }
@@ -223,6 +218,35 @@ void TestReports::numberPatterns()
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(Formats::pattern(value, pattern), text);
+}
+
+// Money has one form everywhere, rounded to cents half away from zero as the value reads.
+void TestReports::money_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("cents");
+    QTest::newRow("zero") << 0.0 << "R$ 0,00" << 0.0;
+    QTest::newRow("cents") << 0.5 << "R$ 0,50" << 0.5;
+    QTest::newRow("hundreds") << 314.5 << "R$ 314,50" << 314.5;
+    QTest::newRow("millions") << 1234567.891 << "R$ 1.234.567,89" << 1234567.89;
+    QTest::newRow("rounding up") << 999.999 << "R$ 1.000,00" << 1000.0;
+    QTest::newRow("half a cent, exact in binary") << 68.625 << "R$ 68,63" << 68.63;
+    QTest::newRow("half a cent, not exact") << 2.675 << "R$ 2,68" << 2.68;
+    QTest::newRow("price times quantity") << 2.745 * 25 << "R$ 68,63" << 68.63;
+    QTest::newRow("below half a cent") << 1.00499 << "R$ 1,00" << 1.0;
+    QTest::newRow("negative half") << -2.675 << "-R$ 2,68" << -2.68;
+    QTest::newRow("tiny negative") << -0.001 << "R$ 0,00" << 0.0;
+    QTest::newRow("billions") << 1234567890.1 << "R$ 1.234.567.890,10" << 1234567890.1;
+}
+
+void TestReports::money()
+{
+    QFETCH(double, value);
+    QFETCH(QString, text);
+    QFETCH(double, cents);
+    QCOMPARE(Formats::currency(value), text);
+    QCOMPARE(Formats::cents(value), cents);
 }
 
 void TestReports::textForms()
@@ -622,25 +646,37 @@ void TestReports::explanations()
     QCOMPARE(r->texto("Explicacao2"), QString("no período de 01/03/2024 à 31/03/2024"));
 }
 
+// One kind of movement: "Soma Total". Both kinds: the entries' and the exits' sums apart
+// (anything but ENTRADA counts as an exit, as its line prints).
 void TestReports::totals_data()
 {
     QTest::addColumn<Choices>("choices");
+    QTest::addColumn<QString>("entradas"); // empty: no line of its own
+    QTest::addColumn<QString>("rotulo");
     QTest::addColumn<QString>("soma");
     QTest::addColumn<QString>("quantidade");
+    const QString saidas = QStringLiteral("Soma das Saídas: "), total = QStringLiteral("Soma Total: ");
     Choices c;
-    QTest::newRow("March") << c << "R$1.501,50" << "141";
+    QTest::newRow("March, both kinds") << c << "R$ 1.390,50" << saidas << "R$ 111,00" << "141";
+    c.kind = 0;
+    QTest::newRow("March, entries") << c << "" << total << "R$ 1.390,50" << "116";
+    c.kind = 1;
+    QTest::newRow("March, exits") << c << "" << total << "R$ 110,00" << "24"; // DEVOLUCAO is no SAIDA
+    c = Choices();
     c.filter = 0;
     c.produto = "LÂMPADA LED";
-    QTest::newRow("one product") << c << "R$50,00" << "5";
+    QTest::newRow("one product") << c << "R$ 50,00" << saidas << "R$ 0,00" << "5";
     c = Choices();
     c.from = "01/01/2030";
     c.to = "31/01/2030";
-    QTest::newRow("no rows") << c << "R$0,00" << "0";
+    QTest::newRow("no rows") << c << "R$ 0,00" << saidas << "R$ 0,00" << "0";
 }
 
 void TestReports::totals()
 {
     QFETCH(Choices, choices);
+    QFETCH(QString, entradas);
+    QFETCH(QString, rotulo);
     QFETCH(QString, soma);
     QFETCH(QString, quantidade);
     auto w = window(choices);
@@ -648,6 +684,9 @@ void TestReports::totals()
     const auto pages = w->relatorio()->QuickRep1.layout();
     const auto summary = bandsOf(pages, BandKind::Summary);
     QCOMPARE(summary.size(), size_t(1));
+    QCOMPARE(textOf(*summary[0], "RotuloSomaEntradas"), entradas.isEmpty() ? QString() : QString("Soma das Entradas: "));
+    QCOMPARE(textOf(*summary[0], "SomaEntradas"), entradas);
+    QCOMPARE(textOf(*summary[0], "RotuloSomaTotal"), rotulo);
     QCOMPARE(textOf(*summary[0], "SomaTotal"), soma);
     QCOMPARE(textOf(*summary[0], "QuantidadeMovimentada"), quantidade);
     // The title, the headings, the summary and the footer print also without rows.
@@ -942,6 +981,62 @@ void TestReports::exportOpensInCalc()
     QCOMPARE(lines[2].split(';')[9], QString("JOÃO DA SILVA"));
 }
 
+// On the users' desktop (LANG=pt_BR.UTF-8) the C library writes "29,8"; the workbook's XML
+// must still hold "29.8", or Calc reads 29,80 as 29, 1.249,90 as 1249 and every time as 00:00.
+void TestReports::exportUnderBrazilianLocale()
+{
+    QVERIFY2(QByteArray(std::setlocale(LC_MONETARY, nullptr)).startsWith("pt_BR"),
+             "the suite runs under LANG=pt_BR.UTF-8; scripts/setup makes the locale");
+    const QString calc = soffice();
+    QVERIFY2(!calc.isEmpty(), "LibreOffice Calc (soffice) is not installed: scripts/setup installs it");
+    const double values[] = {2.5, 9.75, 1249.9, -3.5, 29.8};
+    const QTime times[] = {QTime(19, 55), QTime(8, 0, 30), QTime(0, 0, 1), QTime(12, 0), QTime(23, 59, 59)};
+    ReportRows rows({"VALOR", "HORARIO"}, {FieldType::Float, FieldType::Time});
+    for (int i = 0; i < 5; ++i)
+        rows.append({values[i], times[i]});
+    const QString path = m_out->filePath("valores.xlsx");
+    SpreadsheetExport::write(rows, {QStringLiteral("Valores"), {"VALOR", "HORARIO"}}, path);
+
+    XlsxReader book(path);
+    QVERIFY(book.ok());
+    const QString sheet = QString::fromUtf8(book.entry("xl/worksheets/sheet1.xml"));
+    const QRegularExpression xmlNumber(QStringLiteral("^-?\\d+(\\.\\d+)?([Ee][-+]?\\d+)?$"));
+    const QRegularExpression stored(QStringLiteral("<v>([^<]*)</v>|width=\"([^\"]*)\""));
+    int checked = 0;
+    for (auto it = stored.globalMatch(sheet); it.hasNext(); ++checked) {
+        const QRegularExpressionMatch m = it.next();
+        const QString v = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1);
+        QVERIFY2(xmlNumber.match(v).hasMatch(), qPrintable(m.captured(0)));
+    }
+    QVERIFY(checked >= 12); // ten cells and two widths
+    for (int i = 0; i < 5; ++i) {
+        QCOMPARE(book.row(i + 1)[0].value, values[i]);
+        QCOMPARE(std::llround(book.row(i + 1)[1].value * 86400), qint64(times[i].msecsSinceStartOfDay() / 1000));
+    }
+
+    // Calc on the same desktop reads back what was written.
+    QTemporaryDir profile, out;
+    QProcess p;
+    p.start(calc, {"-env:UserInstallation=file://" + profile.path(), "--headless", "--convert-to",
+                   "csv:Text - txt - csv (StarCalc):59,34,76,1", "--outdir", out.path(), path});
+    QVERIFY(p.waitForFinished(180000));
+    QFile csv(out.filePath("valores.csv"));
+    QVERIFY2(csv.open(QIODevice::ReadOnly), qPrintable(p.readAllStandardOutput() + p.readAllStandardError()));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).remove('"').split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 6);
+    double sum = 0;
+    for (int i = 0; i < 5; ++i) {
+        const QStringList cells = lines[i + 1].trimmed().split(';');
+        bool ok = false;
+        const double v = Formats::locale().toDouble(cells[0], &ok);
+        QVERIFY2(ok, qPrintable(cells[0]));
+        QCOMPARE(v, values[i]);
+        QCOMPARE(cells[1], Formats::time(times[i]));
+        sum += v;
+    }
+    QCOMPARE(Formats::cents(sum), 1288.45);
+}
+
 // The pt_BR separators whatever the machine's language.
 // ---------------------------------------------------------------- detailed stock report
 
@@ -1120,28 +1215,33 @@ void TestReports::stockLayout()
         }
         QCOMPARE(textOf(*details[3], "QRDBText2"), QString("0,001"));
         QCOMPARE(textOf(*details[5], "QRDBText3"), Formats::currency(2));
-        QCOMPARE(textOf(*details[5], "QRDBText11"), QString("20")); // plain number
+        QCOMPARE(textOf(*details[5], "QRDBText11"), QString("R$ 20,00"));
+        QCOMPARE(textOf(*details[3], "QRDBText11"), QString("R$ 0,01"));
+        double lines = 0;
+        for (const PlacedBand *d : details)
+            lines += Formats::readNumber(textOf(*d, "QRDBText11")).value;
         const auto summary = bandsOf(pages, BandKind::Summary);
+        QCOMPARE(textOf(*summary[0], "txtTotalCompra"), Formats::currency(lines));
         // 10 + 0 + 0.001 - 2 + 4 + 1; purchase 20 + 0 + 0.01 - 2 + 0.4 + 0.25; sale 30 + 0.02 - 2 + 0.8 + 0.5
         QCOMPARE(textOf(*summary[0], "QuantidadeEstoque"), QString("13,001"));
-        QCOMPARE(textOf(*summary[0], "txtTotalCompra"), QString("R$18,66"));
-        QCOMPARE(textOf(*summary[0], "txtTotalVenda"), QString("R$29,32"));
+        QCOMPARE(textOf(*summary[0], "txtTotalCompra"), QString("R$ 18,66"));
+        QCOMPARE(textOf(*summary[0], "txtTotalVenda"), QString("R$ 29,32"));
         QCOMPARE(textOf(pages[0].bands.back(), "Versao"), QString("Tarvelo"));
     }
-    // Totals below 1 have no integer digit; an empty report prints R$,00.
+    // Totals below 1 and an empty report print a 0 before the comma.
     StockChoices c;
     c.filter = 0;
     c.produto = "ARRUELA";
     w = stockWindow(c);
     QVERIFY(w->montar_relatorio());
     auto summary = bandsOf(w->relatorio()->QuickRep1.layout(), BandKind::Summary);
-    QCOMPARE(textOf(*summary[0], "txtTotalCompra"), QString("R$,25"));
+    QCOMPARE(textOf(*summary[0], "txtTotalCompra"), QString("R$ 0,25"));
     c.produto = "NADA";
     w = stockWindow(c);
     QVERIFY(w->montar_relatorio());
     const auto pages = w->relatorio()->QuickRep1.layout();
     summary = bandsOf(pages, BandKind::Summary);
-    QCOMPARE(textOf(*summary[0], "txtTotalVenda"), QString("R$,00"));
+    QCOMPARE(textOf(*summary[0], "txtTotalVenda"), QString("R$ 0,00"));
     QCOMPARE(textOf(*summary[0], "QuantidadeEstoque"), QString("0"));
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "ProcessLocale.h"
 #include "FirebirdEnvironment.h"
 #include <QCoreApplication>
 #include <QTest>
@@ -10,6 +11,7 @@
     {                                                                 \
         FirebirdEnvironment::prepareLockFolder();                     \
         QCoreApplication app(argc, argv);                             \
+        ProcessLocale::keepCForLibraries();                           \
         TestClass tc;                                                 \
         QTEST_SET_MAIN_SOURCE_PATH                                    \
         return QTest::qExec(&tc, argc, argv);                         \

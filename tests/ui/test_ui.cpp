@@ -59,6 +59,27 @@ public:
     QVBoxLayout *layout;
 };
 
+// A movement in a fresh database and an edit bound to one of its columns, with another
+// control to leave the edit for and a Save button.
+struct MovementField {
+    TestDatabase db;
+    Host host;
+    DBEdit *edit = nullptr;
+    QLineEdit *other = nullptr;
+    QPushButton *save = nullptr;
+    explicit MovementField(const QString &column)
+    {
+        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE, DATA, HORARIO, TIPO) "
+                "VALUES (1, 5, '2024-03-10', '10:30:00', 'ENTRADA')");
+        DM->TBMOVIMENTACAO->open();
+        edit = host.add(new DBEdit);
+        edit->setDataSource(DM->DSMOVIMENTACAO, column);
+        other = host.add(new QLineEdit);
+        save = host.saveButton(DM->TBMOVIMENTACAO);
+        host.start();
+    }
+};
+
 // Types text as key presses; accented letters too (QTest's own helper takes ASCII only).
 static void typeText(QWidget *w, const QString &text)
 {
@@ -92,6 +113,9 @@ private slots:
     void invalidValueRefused_data();
     void invalidValueRefused();
     void editShowsEditTextWhileFocused();
+    void numbersReadOneWay_data();
+    void numbersReadOneWay();
+    void keypadDecimalKeyTypesComma();
     void maskEmptyText();
     void maskedDateStoredAndCleared();
     void memoKeepsEnterAndLimits();
@@ -267,6 +291,11 @@ void TestUi::invalidValueRefused_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message");
     QTest::newRow("number") << "QUANTIDADE" << "12a" << QString::fromUtf8("'12A' não é um número válido para o campo QUANTIDADE.");
+    // A dot that groups no thousands is refused, never read as 250.
+    QTest::newRow("dot as decimal point") << "QUANTIDADE" << "0.250"
+                                          << QString::fromUtf8("'0.250' não é um número válido para o campo QUANTIDADE. Use a "
+                                                               "vírgula para os decimais (0,250); o ponto só separa os "
+                                                               "milhares, como em 2.500.");
     QTest::newRow("date") << "DATA" << "31022024" << QString::fromUtf8("'31/02/2024' não é uma data válida para o campo DATA.");
     QTest::newRow("time") << "HORARIO" << "2599" << QString::fromUtf8("'25:99' não é um horário válido para o campo HORARIO.");
 }
@@ -276,16 +305,8 @@ void TestUi::invalidValueRefused()
     QFETCH(QString, column);
     QFETCH(QString, typed);
     QFETCH(QString, message);
-    TestDatabase db;
-    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE, DATA, HORARIO, TIPO) "
-            "VALUES (1, 5, '2024-03-10', '10:30:00', 'ENTRADA')");
-    DM->TBMOVIMENTACAO->open();
-    Host host;
-    auto *edit = host.add(new DBEdit);
-    edit->setDataSource(DM->DSMOVIMENTACAO, column);
-    auto *other = host.add(new QLineEdit);
-    QPushButton *save = host.saveButton(DM->TBMOVIMENTACAO);
-    host.start();
+    MovementField f(column);
+    DBEdit *edit = f.edit;
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -294,7 +315,7 @@ void TestUi::invalidValueRefused()
     const QString shown = edit->text();
 
     // Leaving the field reports the value and keeps the text for correction.
-    other->setFocus();
+    f.other->setFocus();
     QCOMPARE(scripted().errors(), QStringList{message});
     QCOMPARE(edit->text(), shown);
     QVERIFY(edit->isDirty());
@@ -310,12 +331,12 @@ void TestUi::invalidValueRefused()
 
     // Saving refuses as well; nothing reaches the row or the database.
     scripted().clear();
-    QTest::mouseClick(save, Qt::LeftButton);
+    QTest::mouseClick(f.save, Qt::LeftButton);
     QCOMPARE(scripted().errors(), QStringList{message});
     QCOMPARE(DM->TBMOVIMENTACAO->state(), DataSetState::Edit);
     QCOMPARE(edit->text(), shown);
     DM->TBMOVIMENTACAO->cancel();
-    const auto row = db.rows("SELECT QUANTIDADE, DATA, HORARIO FROM TMOVIMENTACAO").value(0);
+    const auto row = f.db.rows("SELECT QUANTIDADE, DATA, HORARIO FROM TMOVIMENTACAO").value(0);
     QCOMPARE(row.value(0).toDouble(), 5.0);
     QCOMPARE(row.value(1).toDate(), QDate(2024, 3, 10));
     QCOMPARE(row.value(2).toTime(), QTime(10, 30));
@@ -343,6 +364,79 @@ void TestUi::editShowsEditTextWhileFocused()
     QCOMPARE(price->text(), Formats::currency(99.25));
     QTest::mouseClick(save, Qt::LeftButton);
     QCOMPARE(db.scalar("SELECT PRECO_VENDA FROM TPRODUTO").toDouble(), 99.25);
+}
+
+// Every number field reads a typed text the one way, and shows on leaving what it read.
+void TestUi::numbersReadOneWay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("thousands") << "2.500" << 2500.0 << "2.500,00";
+    QTest::newRow("millions") << "1.234.567" << 1234567.0 << "1.234.567,00";
+    QTest::newRow("thousands and decimals") << "1.249,9" << 1249.9 << "1.249,90";
+    QTest::newRow("comma") << "0,250" << 0.25 << "0,25";
+    QTest::newRow("three decimals") << "1,125" << 1.125 << "1,125";
+    QTest::newRow("negative") << "-3,5" << -3.5 << "-3,50";
+    QTest::newRow("no grouping") << "2500" << 2500.0 << "2.500,00";
+    QTest::newRow("as money shows it") << "R$ 1.249,90" << 1249.9 << "1.249,90";
+    QTest::newRow("dot and two digits") << "10.50" << 5.0 << "";
+    QTest::newRow("dot and one digit") << "1.5" << 5.0 << "";
+    QTest::newRow("leading zero group") << "0.250" << 5.0 << "";
+    QTest::newRow("four digits after a dot") << "2.5000" << 5.0 << "";
+}
+
+void TestUi::numbersReadOneWay()
+{
+    QFETCH(QString, typed);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    MovementField f("QUANTIDADE");
+    DBEdit *edit = f.edit;
+    edit->setFocus();
+    edit->selectAll();
+    typeText(edit, typed);
+    f.other->setFocus();
+    if (shown.isEmpty()) {
+        // Refused with the advice, the text kept; the stored 5 stays.
+        QCOMPARE(scripted().errors().size(), 1);
+        QVERIFY2(scripted().errors()[0].contains("use a vírgula para os decimais", Qt::CaseInsensitive),
+                 qPrintable(scripted().errors()[0]));
+        QCOMPARE(edit->text(), typed);
+        DM->TBMOVIMENTACAO->cancel();
+    } else {
+        QVERIFY2(scripted().errors().isEmpty(), qPrintable(scripted().errors().join('|')));
+        QCOMPARE(edit->text(), shown);
+        QTest::mouseClick(f.save, Qt::LeftButton);
+    }
+    QCOMPARE(f.db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").toDouble(), stored);
+}
+
+void TestUi::keypadDecimalKeyTypesComma()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, QUANTIDADE, NOTA_COMPRA, TIPO) VALUES (1, 5, 'A', 'ENTRADA')");
+    DM->TBMOVIMENTACAO->open();
+    Host host;
+    auto *quantity = host.add(new DBEdit);
+    quantity->setDataSource(DM->DSMOVIMENTACAO, "QUANTIDADE");
+    auto *invoice = host.add(new DBEdit);
+    invoice->setDataSource(DM->DSMOVIMENTACAO, "NOTA_COMPRA");
+    host.start();
+    // A keypad whose layout puts a dot on the key, and one that puts a comma.
+    for (const char *key : {".", ","}) {
+        quantity->setFocus();
+        quantity->selectAll();
+        typeText(quantity, "0");
+        QTest::keyClick(quantity, key[0] == '.' ? Qt::Key_Period : Qt::Key_Comma, Qt::KeypadModifier);
+        typeText(quantity, "25");
+        QCOMPARE(quantity->text(), QString("0,25"));
+    }
+    // A text field keeps the dot.
+    invoice->setFocus();
+    invoice->selectAll();
+    QTest::keyClick(invoice, Qt::Key_Period, Qt::KeypadModifier);
+    QCOMPARE(invoice->text(), QString("."));
 }
 
 void TestUi::maskEmptyText()
@@ -800,7 +894,7 @@ void TestUi::imageFileChecks_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("message");
     QTest::newRow("small bitmap") << "ok" << QString();
-    QTest::newRow("9 MiB") << "big" << QString::fromUtf8("grande demais");
+    QTest::newRow("9 MiB") << "big" << QString::fromUtf8("grande demais (9,0 MB)");
     QTest::newRow("text renamed") << "text" << QString::fromUtf8("não é uma imagem bitmap (BMP) válida");
     QTest::newRow("png renamed") << "png" << QString::fromUtf8("não é uma imagem bitmap (BMP) válida");
     QTest::newRow("broken bitmap") << "truncated" << QString::fromUtf8("não é uma imagem bitmap (BMP) válida");
