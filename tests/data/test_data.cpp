@@ -815,7 +815,7 @@ void TestData::fullDiskGivesHonestMessages()
     if (::getuid() != 0)
         QSKIP("needs root to mount a small file system");
     QTemporaryDir mountPoint;
-    // 2 MB of database in a 3 MB file system, a filler taking most of what is left.
+    // The database in a 3 MB file system, a filler taking most of what is left.
     if (QProcess::execute("mount", {"-t", "tmpfs", "-o", "size=3m", "tmpfs", mountPoint.path()}) != 0)
         QSKIP("cannot mount a small file system here");
     auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", mountPoint.path()}); });
@@ -824,7 +824,7 @@ void TestData::fullDiskGivesHonestMessages()
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
     QFile filler(mountPoint.path() + "/filler");
     QVERIFY(filler.open(QIODevice::WriteOnly));
-    filler.write(QByteArray(3 * 1024 * 1024 - 2097152 - 160 * 1024, 'x'));
+    filler.write(QByteArray(3 * 1024 * 1024 - QFileInfo(file).size() - 160 * 1024, 'x'));
     filler.close();
 
     Connection conn("full");
