@@ -190,8 +190,16 @@ void TFLogin::btnEntrarClick()
     throttle.succeeded(login);
     hide();
     Session::instance().currentLogin = Edit1->text();
-    m_menu = new TFMenu(this);
+    if (!m_menu) // "Trocar Usuário" brings the same main window back for the next login
+        m_menu = new TFMenu(this);
     Dialogs::instance().showModal(m_menu);
+    if (m_menu && m_menu->trocaDeUsuario()) {
+        Session::instance().currentLogin.clear();
+        Edit1->clear();
+        Edit2->clear();
+        show();
+        Edit1->setFocus();
+    }
 }
 
 void TFLogin::btnCancelarClick() { close(); }

@@ -290,6 +290,9 @@ void TFMenu::criarMenu()
     VerificarEstoque1 = entry(Sistema1, "VerificarEstoque1", QStringLiteral("Verificar Estoque"), none,
                               QStringLiteral("consulta.png"), &TFMenu::VerificarEstoque1Click,
                               QStringLiteral("TFVerificarEstoque"));
+    Sistema1->addSeparator();
+    TrocarUsuario1 = entry(Sistema1, "TrocarUsuario1", QStringLiteral("Trocar Usuário"), none,
+                           QStringLiteral("usuarios.png"), &TFMenu::TrocarUsuario1Click, QString());
 
     Configuraes1 = menu("Configuraes1", QStringLiteral("Configurações"));
     BancodeDados1 = entry(Configuraes1, "BancodeDados1", QStringLiteral("Banco de Dados"), none,
@@ -361,6 +364,8 @@ void TFMenu::criarRodape()
         row->addWidget(f);
         return f;
     };
+    Panel5 = panel("Panel5");
+    txtUsuario = statusText(QStringLiteral("txtUsuario"), QString(), Panel5);
     Panel4 = panel("Panel4");
     txtData = statusText(QStringLiteral("txtData"), QStringLiteral("Data"), Panel4);
     Panel3 = panel("Panel3");
@@ -389,6 +394,9 @@ void TFMenu::showEvent(QShowEvent *event)
 
 void TFMenu::FormShow()
 {
+    m_trocaDeUsuario = false;
+    txtUsuario->setText(QStringLiteral("Usuário: ") + Session::instance().currentLogin.toUpper());
+
     DM->TBEMPRESA->open(); // the reports read the company from it
 
     TableCache *config = DM->TBCONFIG;
@@ -597,6 +605,18 @@ void TFMenu::VerificarEstoque1Click()
     if (administrador())
         abrir(QStringLiteral("TFVerificarEstoque"));
     txtEstoqueMinimo->atualizar(); // a correction may have moved products across their minimum
+}
+
+// Back to the login window without ending the program. Any window still open over this
+// one is closed first; closing a register cancels its edit, as Cancelar does.
+void TFMenu::TrocarUsuario1Click()
+{
+    const QList<QWidget *> owned = findChildren<QWidget *>();
+    for (auto it = owned.crbegin(); it != owned.crend(); ++it) // the innermost first
+        if ((*it)->isWindow() && (*it)->isVisible())
+            (*it)->close();
+    m_trocaDeUsuario = true;
+    hide(); // the login window, which showed this one, goes on from there
 }
 
 void TFMenu::BancodeDados1Click() { abrir(QStringLiteral("TFBancoDeDados")); }

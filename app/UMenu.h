@@ -36,13 +36,15 @@ public:
         *RelatriodeCentrodeCustos1;
     QAction *Sobre1, *Usurios1, *BancodeDados1, *RealizarRestaurarBackup1, *Sair1;
     QAction *VerificarEstoque1; // Sistema: stock self-check, administrators only
+    QAction *TrocarUsuario1;    // Sistema: back to the login window, the program goes on
 
     QWidget *Panel1;
     QToolButton *btnProdutos, *btnContato, *btnFornecedores, *btnEntradas, *btnSaidas, *btnRelatorioEstoque,
         *btnAtualizar;
     QWidget *Image1;
-    QWidget *Panel2, *Panel3, *Panel4;
+    QWidget *Panel2, *Panel3, *Panel4, *Panel5;
     QLabel *txtData, *txtHorario;
+    QLabel *txtUsuario; // status bar: who is logged in
     QTimer *Timer1, *TimerBackup;
     TDownloadFile *DownloadFile1;
     ScheduledBackup *backupAgendado; // runs the copies TimerBackup asks for
@@ -82,9 +84,14 @@ public slots:
     void Sobre1Click();
     void Usurios1Click();
     void VerificarEstoque1Click();
+    void TrocarUsuario1Click();
     void BancodeDados1Click();
     void RealizarRestaurarBackup1Click();
     void Sair1Click();
+
+public:
+    // The window was hidden by "Trocar Usuário": the login window takes over again.
+    bool trocaDeUsuario() const { return m_trocaDeUsuario; }
 
 signals:
     // Closing this window asks the application to end; tests watch this.
@@ -116,4 +123,5 @@ private:
         QString janela;
     };
     std::vector<Target> m_targets;
+    bool m_trocaDeUsuario = false;
 };

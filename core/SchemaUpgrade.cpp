@@ -21,7 +21,8 @@ const char *kException = "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTIO
 const char *kIndex = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :nome";
 
 // The movement windows walk a type by code and take the highest code on these; without
-// them every step reads the history. The others serve the paged lists.
+// them every step reads the history. A scanned barcode is looked up on
+// IX_PRODUTO_CODIGOBARRAS; the others serve the paged lists.
 const struct {
     const char *name, *ddl;
 } kIndexes[] = {
@@ -32,6 +33,7 @@ const struct {
     {"IX_PRODUTO_DESCRICAO", "CREATE INDEX IX_PRODUTO_DESCRICAO ON TPRODUTO (DESCRICAO, CODIGO)"},
     {"IX_FORNECEDOR_DESCRICAO", "CREATE INDEX IX_FORNECEDOR_DESCRICAO ON TFORNECEDOR (DESCRICAO, CODIGO)"},
     {"IX_CLIENTE_NOME", "CREATE INDEX IX_CLIENTE_NOME ON TCLIENTE (NOME, CODIGO)"},
+    {"IX_PRODUTO_CODIGOBARRAS", "CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS)"},
 };
 
 } // namespace

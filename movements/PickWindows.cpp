@@ -3,6 +3,7 @@
 #include "UCliente.h"
 #include "UFornecedor.h"
 #include "UProdutos.h"
+#include "RegisterWindow.h"
 #include <QMap>
 #include <QTabWidget>
 
@@ -38,6 +39,12 @@ QWidget *create(const QString &className, QWidget *owner)
     if (auto *tabs = w->findChild<QTabWidget *>(QStringLiteral("PageControl1")))
         tabs->setCurrentIndex(1); // the list, to pick from
     return w;
+}
+
+bool picked(const QWidget *window)
+{
+    const auto *w = qobject_cast<const RegisterWindow *>(window);
+    return w && w->picked();
 }
 
 } // namespace PickWindows

@@ -12,4 +12,6 @@ void setFactory(const QString &className, Factory factory);
 bool has(const QString &className);
 // A new window on its list tab, owned by `owner`; nullptr when the class is not listed.
 QWidget *create(const QString &className, QWidget *owner);
+// The window was closed by choosing a row, not by Sair or its close box.
+bool picked(const QWidget *window);
 } // namespace PickWindows

@@ -79,7 +79,7 @@ std::optional<ProductFacts> StockPosting::product(const QVariant &code) const
     if (code.isNull() || !code.isValid())
         return std::nullopt;
     Query q(m_connection, {QStringLiteral("SELECT CODIGO, ESTOQUEATUAL, ESTOQUE_MINIMO, ESTOQUE_MAXIMO,"),
-                           QStringLiteral("  PRECO_COMPRA, PRECO_VENDA, FORNECEDOR"),
+                           QStringLiteral("  PRECO_COMPRA, PRECO_VENDA, FORNECEDOR, DESCRICAO, UNIDADE"),
                            QStringLiteral("FROM TPRODUTO WHERE CODIGO = :codigo")});
     q.setParam(QStringLiteral("codigo"), code);
     QSqlQuery r = q.exec();
@@ -88,11 +88,15 @@ std::optional<ProductFacts> StockPosting::product(const QVariant &code) const
     ProductFacts f;
     f.code = r.value(0);
     f.stock = r.value(1).toDouble();
-    f.minimum = r.value(2).toDouble();
-    f.maximum = r.value(3).toDouble();
+    if (!r.value(2).isNull())
+        f.minimum = r.value(2).toDouble();
+    if (!r.value(3).isNull())
+        f.maximum = r.value(3).toDouble();
     f.purchasePrice = r.value(4).toDouble();
     f.salePrice = r.value(5).toDouble();
     f.supplier = r.value(6);
+    f.description = r.value(7).toString();
+    f.unit = r.value(8).toString().trimmed();
     return f;
 }
 

@@ -24,7 +24,9 @@ struct StockChange {
 // The facts of a product that posting needs, read fresh from the database.
 struct ProductFacts {
     QVariant code;
-    double stock = 0, minimum = 0, maximum = 0; // an empty value reads as 0
+    QString description, unit;
+    double stock = 0; // an empty stock reads as 0
+    std::optional<double> minimum, maximum; // an empty limit is no limit
     double purchasePrice = 0, salePrice = 0;
     QVariant supplier;
 };

@@ -20,6 +20,7 @@
 #include "UDM.h"
 #include "UpperCase.h"
 #include <QAction>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QCompleter>
 #include <QGridLayout>
@@ -29,6 +30,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QRegularExpression>
 #include <QStyle>
 
 namespace {
@@ -62,7 +65,7 @@ const QColor kDefaultColour(212, 208, 200); // the inactive caption text colour
 void TFConsultaMovimentacoes::setToday(const QDate &day) { g_today = day; }
 
 TFConsultaMovimentacoes::TFConsultaMovimentacoes(QWidget *parent)
-    : QDialog(parent), m_query(std::make_unique<Query>(DM->SQLConnection1)),
+    : QDialog(parent), m_lookup(DM->SQLConnection1), m_query(std::make_unique<Query>(DM->SQLConnection1)),
       m_result(std::make_unique<TableCache>(QStringLiteral("TBMovimentacao")))
 {
     m_result->setCommand(m_query.get());
@@ -80,7 +83,7 @@ void TFConsultaMovimentacoes::build()
     QFont f(QStringLiteral("Arial"));
     f.setPixelSize(12);
     setFont(f);
-    resize(1000, 520);
+    resize(1000, 520); // widened to the grid's columns by ajustarColunas()
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(8, 8, 8, 8);
@@ -93,6 +96,8 @@ void TFConsultaMovimentacoes::build()
         c->completer()->setCompletionMode(QCompleter::PopupCompletion);
         UpperCase::apply(c->lineEdit(), true);
         c->setMinimumWidth(220);
+        // Enter in the completion list also moves on and searches (see eventFilter).
+        c->completer()->popup()->installEventFilter(this);
         return c;
     };
     auto dateEdit = [&](const char *name) {
@@ -163,6 +168,7 @@ void TFConsultaMovimentacoes::build()
         return code.isNull() ? QString() : m_costCentres.value(code.toInt());
     });
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    ajustarColunas();
     grid->addWidget(DBGrid1, 3, 0, 1, 3);
     grid->setRowStretch(3, 1);
 
@@ -197,6 +203,58 @@ void TFConsultaMovimentacoes::build()
     connect(btnImprimir, &QPushButton::clicked, this, [this] { btnImprimirClick(); });
     connect(btnSair, &QPushButton::clicked, this, [this] { close(); });
     connect(DBGrid1, &DBGrid::dblClick, this, [this] { DBGrid1DblClick(); });
+}
+
+// Every column as wide as its title and the widest value it usually shows, at the
+// window's font, and the window as wide as all of them, so that the last column is on
+// screen too. On a narrow screen the product, supplier and client columns give up width
+// (down to a floor) before anything leaves the screen; the user can widen them again.
+void TFConsultaMovimentacoes::ajustarColunas()
+{
+    const QFontMetrics values(DBGrid1->font());
+    const QFontMetrics titles(DBGrid1->horizontalHeader()->font());
+    const int padding = 16, textFloor = 60;
+    const QHash<QString, QString> samples = {
+        {QStringLiteral("CÓD"), QStringLiteral("99999")},
+        {QStringLiteral("QTD."), QStringLiteral("1.234,50")},
+        {QStringLiteral("VALOR TOTAL"), Formats::currency(99999.99)},
+        {QStringLiteral("DATA"), QStringLiteral("16/12/2026")},
+        {QStringLiteral("HORÁRIO"), Formats::time(QTime(23, 59, 59))},
+    };
+    const QStringList texts = {QStringLiteral("PRODUTO"), QStringLiteral("FORNECEDOR"), QStringLiteral("CLIENTE")};
+    QAbstractItemModel *model = DBGrid1->model();
+    const int count = model->columnCount();
+    QList<int> widths;
+    int total = 0, shrinkable = 0;
+    for (int c = 0; c < count; ++c) {
+        const QString title = model->headerData(c, Qt::Horizontal).toString();
+        const int needed =
+            std::max(titles.horizontalAdvance(title), values.horizontalAdvance(samples.value(title))) + padding;
+        // The last column stretches over what is left; only its need counts here.
+        widths << (c == count - 1 ? needed : std::max(needed, DBGrid1->columnWidth(c)));
+        total += widths.last();
+        if (texts.contains(title))
+            shrinkable += std::max(0, widths.last() - textFloor);
+    }
+    const int frame = 2 * DBGrid1->frameWidth() + DBGrid1->verticalScrollBar()->sizeHint().width() +
+                      (DBGrid1->verticalHeader()->isHidden() ? 0 : DBGrid1->verticalHeader()->sizeHint().width());
+    const int outside = frame + 2 * 8; // the grid's frame and scroll bar, the layout's margins
+    int widest = QWIDGETSIZE_MAX;          // the window, inside the window manager's frame
+    if (QScreen *screen = this->screen())
+        widest = screen->availableGeometry().width() - 16;
+    const int room = widest - outside;
+    if (total > room && shrinkable > 0) {
+        const double keep = 1.0 - std::min(1.0, double(total - room) / shrinkable);
+        for (int c = 0; c < count; ++c)
+            if (texts.contains(model->headerData(c, Qt::Horizontal).toString()) && widths[c] > textFloor) {
+                const int w = textFloor + int((widths[c] - textFloor) * keep);
+                total -= widths[c] - w;
+                widths[c] = w;
+            }
+    }
+    for (int c = 0; c < count - 1; ++c)
+        DBGrid1->setColumnWidth(c, widths[c]);
+    resize(std::min(std::max(width(), total + outside), widest), height());
 }
 
 // ---------------------------------------------------------------- window events
@@ -244,6 +302,23 @@ bool TFConsultaMovimentacoes::eventFilter(QObject *watched, QEvent *event)
         }
         if (key == Qt::Key_Up) {
             FieldKeys::focusPrevious(txtDataFinal);
+            return true;
+        }
+    } else if (enter && !qobject_cast<QComboBox *>(watched)) { // a list's completion list
+        auto *popup = static_cast<QAbstractItemView *>(watched);
+        for (QComboBox *box : {CBProduto, CBFornecedor, CBCliente}) {
+            if (box->completer()->popup() != popup)
+                continue;
+            // The entry highlighted there, or the only one listed, else the text as typed;
+            // then on, as Enter in the box.
+            QModelIndex chosen = popup->currentIndex();
+            if (!chosen.isValid() && popup->model()->rowCount() == 1)
+                chosen = popup->model()->index(0, 0);
+            if (chosen.isValid())
+                box->setEditText(chosen.data(box->completer()->completionRole()).toString());
+            popup->hide();
+            FieldKeys::focusNext(box);
+            btnBuscarClick();
             return true;
         }
     } else if (enter) { // the three lists
@@ -311,6 +386,32 @@ QVariant TFConsultaMovimentacoes::codeFor(const QString &table, const QString &c
     return q.scalar();
 }
 
+bool TFConsultaMovimentacoes::produtoDaCaixa(QVariant *code)
+{
+    const QString text = CBProduto->currentText().trimmed();
+    *code = QVariant();
+    if (text.isEmpty())
+        return true;
+    *code = codeFor(QStringLiteral("TPRODUTO"), QStringLiteral("DESCRICAO"), text);
+    if (!code->isNull())
+        return true;
+    const MovementLookup::ProductMatch match = m_lookup.product(text);
+    if (match.kind == MovementLookup::ProductMatch::Found) {
+        *code = match.code;
+        CBProduto->setEditText(match.description);
+        return true;
+    }
+    // A text that is no description drops the condition, as it always did; but digits are
+    // a code or a scanned barcode, and listing every product instead would mislead.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(text).hasMatch())
+        return true;
+    Dialogs::instance().information(this, match.message());
+    CBProduto->setFocus();
+    CBProduto->lineEdit()->selectAll();
+    return false;
+}
+
 void TFConsultaMovimentacoes::btnBuscarClick()
 {
     // Both dates are checked before anything is closed, so a typing error loses nothing.
@@ -329,6 +430,10 @@ void TFConsultaMovimentacoes::btnBuscarClick()
         }
     }
 
+    QVariant product;
+    if (!produtoDaCaixa(&product))
+        return;
+
     m_result->close();
     m_query->clearParams();
     QStringList lines = kSelectLines;
@@ -336,12 +441,9 @@ void TFConsultaMovimentacoes::btnBuscarClick()
     m_query->setParam(QStringLiteral("tipo"), Session::instance().queryType == Session::QueryType::Entries
                                                   ? QStringLiteral("ENTRADA")
                                                   : QStringLiteral("SAIDA"));
-    if (!CBProduto->currentText().isEmpty()) {
-        const QVariant code = codeFor(QStringLiteral("TPRODUTO"), QStringLiteral("DESCRICAO"), CBProduto->currentText());
-        if (!code.isNull()) {
-            lines << QStringLiteral(" and TMOVIMENTACAO.PRODUTO = :produto ");
-            m_query->setParam(QStringLiteral("produto"), code);
-        }
+    if (!product.isNull()) {
+        lines << QStringLiteral(" and TMOVIMENTACAO.PRODUTO = :produto ");
+        m_query->setParam(QStringLiteral("produto"), product);
     }
     if (!CBFornecedor->currentText().isEmpty()) {
         const QVariant code =

@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QHash>
 #include <QVariant>
+#include "MovementLookup.h"
 #include <functional>
 #include <memory>
 
@@ -57,8 +58,14 @@ protected:
 private:
     void build();
     QVariant codeFor(const QString &table, const QString &column, const QString &text);
+    // The product the box names: a description, else a product's code or barcode (then
+    // the box shows its description). A code or barcode that names none is said, the
+    // focus stays in the box and false is returned.
+    bool produtoDaCaixa(QVariant *code);
+    void ajustarColunas();
     void positionOpener();
 
+    MovementLookup m_lookup;
     std::unique_ptr<Query> m_query;
     std::unique_ptr<TableCache> m_result;
     DataSource *m_source;

@@ -5,11 +5,13 @@
 #include "DataError.h"
 #include "Dialogs.h"
 #include "Field.h"
+#include "Formats.h"
 #include "FieldKeys.h"
 #include "FieldLink.h"
 #include "Formats.h"
 #include "KeyPositions.h"
 #include "PickWindows.h"
+#include "ProductCodeEdit.h"
 #include "Session.h"
 #include "TableCache.h"
 #include "UConsultaMovimentacoes.h"
@@ -18,7 +20,9 @@
 #include <QAction>
 #include <QDate>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,6 +50,12 @@ QPushButton *pickButton(QWidget *parent, const char *name, const QString &captio
     return b;
 }
 
+// "14 UN", or "14" for a product without a unit.
+QString quantityOf(double value, const QString &unit)
+{
+    return unit.isEmpty() ? Formats::number(value) : Formats::number(value) + QLatin1Char(' ') + unit;
+}
+
 QLineEdit *focusTarget(QWidget *parent, const char *name, int x)
 {
     auto *e = new QLineEdit(parent);
@@ -55,7 +65,7 @@ QLineEdit *focusTarget(QWidget *parent, const char *name, int x)
     return e;
 }
 
-// Captions over their fields, side by side in a tight grid.
+// Captions over their fields, side by side in a tight grid (a field may have none).
 QGridLayout *captionedFields(std::initializer_list<std::pair<QLabel *, QWidget *>> columns)
 {
     auto *grid = new QGridLayout;
@@ -63,7 +73,8 @@ QGridLayout *captionedFields(std::initializer_list<std::pair<QLabel *, QWidget *
     grid->setVerticalSpacing(2);
     int column = 0;
     for (auto [caption, field] : columns) {
-        grid->addWidget(caption, 0, column);
+        if (caption)
+            grid->addWidget(caption, 0, column);
         grid->addWidget(field, 1, column++);
     }
     return grid;
@@ -77,7 +88,9 @@ TFEntrada::TFEntrada(QWidget *parent, Kind kind)
     : RegisterWindow(parent, DM->TBMOVIMENTACAO, DM->DSMOVIMENTACAO), m_kind(kind),
       m_tipo(kind == Kind::Entry ? QStringLiteral("ENTRADA") : QStringLiteral("SAIDA")),
       m_cursor(DM->TBMOVIMENTACAO, DM->SQLConnection1, m_tipo), m_posting(DM->SQLConnection1),
-      m_priceColumn(kind == Kind::Entry ? QStringLiteral("PRECO_COMPRA") : QStringLiteral("PRECO_VENDA"))
+      m_priceColumn(kind == Kind::Entry ? QStringLiteral("PRECO_COMPRA") : QStringLiteral("PRECO_VENDA")),
+      m_partnerColumn(kind == Kind::Entry ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTE")),
+      m_lookup(DM->SQLConnection1)
 {
     setWindowTitle(kind == Kind::Entry ? QStringLiteral("Entrada de Produtos") : QStringLiteral("Saída de Produtos"));
     build();
@@ -117,12 +130,18 @@ void TFEntrada::build()
     Label2 = label(QStringLiteral("NÚMERO DA NOTA"));
     DBEdit3 = newEdit("DBEdit3", QStringLiteral("NOTA_COMPRA"));
     Label3 = label(QStringLiteral("PRODUTO"));
-    DBEdit2 = newEdit("DBEdit2", QStringLiteral("PRODUTO"), 60);
+    DBEdit2 = new ProductCodeEdit(m_lookup, fieldsArea());
+    DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
+    DBEdit2->setDataSource(dataSource(), QStringLiteral("PRODUTO"));
+    DBEdit2->setFixedWidth(110); // an EAN-13 barcode fits
     DBLookupComboBox1 =
         pagedLookup("DBLookupComboBox1", QStringLiteral("TPRODUTO"), QStringLiteral("PRODUTO"), QStringLiteral("DESCRICAO"));
     btnProduto = pickButton(fieldsArea(), "btnProduto", QStringLiteral("F3"), QStringLiteral("Consulta de Produtos"));
     Label4 = label(QStringLiteral("QUANTIDADE"));
     DBEdit5 = newEdit("DBEdit5", QStringLiteral("QUANTIDADE"));
+    txtEstoque = new QLabel(fieldsArea());
+    txtEstoque->setObjectName(QStringLiteral("txtEstoque"));
+    txtEstoque->setMinimumWidth(110);
     Label5 = label(QStringLiteral("PREÇO UNITÁRIO"));
     DBEdit6 = newEdit("DBEdit6", QStringLiteral("PRECO_UNITARIO"));
     Label6 = label(QStringLiteral("PREÇO TOTAL"));
@@ -157,8 +176,15 @@ void TFEntrada::build()
     form->addWidget(DBEdit2, row, 0);
     form->addWidget(DBLookupComboBox1, row, 1, 1, 2);
     form->addWidget(btnProduto, row++, 3, Qt::AlignLeft);
-    form->addLayout(captionedFields({{Label4, DBEdit5}, {Label5, DBEdit6}, {Label6, DBEdit7}}), row++, 0, 1, 4);
     const bool entry = m_kind == Kind::Entry;
+    if (entry) {
+        txtEstoque->hide();
+        form->addLayout(captionedFields({{Label4, DBEdit5}, {Label5, DBEdit6}, {Label6, DBEdit7}}), row++, 0, 1, 4);
+    } else {
+        QGridLayout *amounts =
+            captionedFields({{Label4, DBEdit5}, {nullptr, txtEstoque}, {Label5, DBEdit6}, {Label6, DBEdit7}});
+        form->addLayout(amounts, row++, 0, 1, 4);
+    }
     form->addWidget(entry ? Label7 : Label11, row++, 0, 1, 4);
     form->addWidget(entry ? DBEdit8 : DBEdit10, row, 0);
     form->addWidget(entry ? DBLookupComboBox2 : DBLookupComboBox3, row, 1, 1, 2);
@@ -180,7 +206,7 @@ void TFEntrada::build()
     Edit5 = focusTarget(TabSheet1, "Edit5", 2);
 
     addCodeField(DBEdit1);
-    for (DBEdit *e : {DBEdit3, DBEdit2, DBEdit5, DBEdit6, DBEdit7, DBEdit20, DBEdit4, DBEdit9})
+    for (DBEdit *e : {DBEdit3, static_cast<DBEdit *>(DBEdit2), DBEdit5, DBEdit6, DBEdit7, DBEdit20, DBEdit4, DBEdit9})
         addField(e);
     addField(entry ? DBEdit8 : DBEdit10);
     addField(DBLookupComboBox1);
@@ -214,12 +240,28 @@ void TFEntrada::build()
         [this](DBNavigator::Button b) { navigate(b); });
     N2 = addShortcutItem("N2", QStringLiteral("Anterior"), QKeySequence(Qt::Key_Left), [this] { N2Click(); });
     N3 = addShortcutItem("N3", QStringLiteral("Próximo"), QKeySequence(Qt::Key_Right), [this] { N3Click(); });
+    // The pick buttons are captioned with their keys; the keys do what the captions say.
+    Produto1 = addButtonShortcut("Produto1", QStringLiteral("Produto"), QKeySequence(Qt::Key_F3), btnProduto);
+    Fornecedor1 = addButtonShortcut("Fornecedor1", entry ? QStringLiteral("Fornecedor") : QStringLiteral("Cliente"),
+                                    QKeySequence(Qt::Key_F6), btnFornecedor);
+    CentroCusto1 =
+        addButtonShortcut("CentroCusto1", QStringLiteral("Centro de Custo"), QKeySequence(Qt::Key_F9), btnCentroCusto);
+    NovaLinhaNota1 = addShortcutItem("NovaLinhaNota1", QStringLiteral("Novo na mesma nota"),
+                                     QKeySequence(Qt::CTRL | Qt::Key_F1), [this] { NovaLinhaNota1Click(); });
+    if (GroupBox1)
+        GroupBox1->layout()->addWidget(new QLabel(QStringLiteral("Ctrl+F1 para Novo na mesma nota"), GroupBox1));
 
     connect(btnProduto, &QPushButton::clicked, this, [this] { btnProdutoClick(); });
     connect(btnFornecedor, &QPushButton::clicked, this, [this] { btnFornecedorClick(); });
     connect(btnCentroCusto, &QPushButton::clicked, this, [this] { btnCentroCustoClick(); });
-    connect(DBLookupComboBox1, &QComboBox::activated, this, [this] { DBLookupComboBox1Click(); });
-    DBLookupComboBox1->installEventFilter(this);
+    // Whichever way the product was chosen or changed: typed, scanned, listed or picked.
+    connect(cache(), &TableCache::fieldChanged, this, [this](int column) {
+        if (editing() && column == field("PRODUTO")->index())
+            produtoEscolhido();
+    });
+    // A supplier the user gives stays when a product is chosen afterwards.
+    connect(DBEdit8, &QLineEdit::textEdited, this, [this] { m_supplierKept = true; });
+    connect(DBLookupComboBox2, &QComboBox::activated, this, [this] { m_supplierKept = true; });
     connect(DBEdit2, &QLineEdit::textChanged, this, [this] { DBEdit2Change(); });
     for (DBEdit *e : {DBEdit5, DBEdit6})
         connect(e, &QLineEdit::textEdited, this, [this] { recalcularTotal(); });
@@ -290,14 +332,31 @@ void TFEntrada::N3Click()
     DBNavigator1->updateButtons();
 }
 
-// The products cache follows the movement shown.
+// The products cache and the stock shown follow the movement shown.
 void TFEntrada::posicionarProduto()
 {
+    atualizarEstoque();
     if (!cache()->isActive() || cache()->recordCount() <= 0 || !DM->TBPRODUTOS->isActive())
         return;
     const QVariant product = field("PRODUTO")->value();
     if (!product.isNull())
         KeyPositions::locate(DM->TBPRODUTOS, kCodigo, product);
+}
+
+void TFEntrada::atualizarEstoque()
+{
+    if (m_kind != Kind::Exit)
+        return;
+    const bool row = cache()->isActive() && cache()->recordCount() > 0;
+    mostrarEstoque(row ? m_posting.product(field("PRODUTO")->value()) : std::nullopt);
+}
+
+void TFEntrada::mostrarEstoque(const std::optional<ProductFacts> &product)
+{
+    if (m_kind != Kind::Exit)
+        return;
+    txtEstoque->setText(product ? QStringLiteral("Estoque: %1").arg(quantityOf(product->stock, product->unit))
+                                : QString());
 }
 
 void TFEntrada::DBEdit2Change()
@@ -315,7 +374,25 @@ bool TFEntrada::locateCode(const QVariant &code) { return m_cursor.locate(code);
 void TFEntrada::btnNovoClick()
 {
     m_codeBeforeNew = m_cursor.currentCode();
+    m_supplierKept = false;
     RegisterWindow::btnNovoClick();
+    atualizarEstoque(); // no product yet: no stock shown
+}
+
+// The next line of the invoice just saved: its number, supplier or client, cost centre
+// and date come along; the product field waits for the next scan.
+void TFEntrada::NovaLinhaNota1Click()
+{
+    if (!btnNovo->isEnabled())
+        return;
+    const QVariantMap invoice = m_lastInvoice;
+    btnNovoClick();
+    if (!editing() || !newRecord())
+        return;
+    for (auto it = invoice.cbegin(); it != invoice.cend(); ++it)
+        cache()->fieldByName(it.key())->setValue(it.value());
+    m_supplierKept = !invoice.isEmpty();
+    DBEdit2->setFocus(Qt::TabFocusReason);
 }
 
 // Written straight to the database, reservation included, in one transaction.
@@ -334,6 +411,7 @@ void TFEntrada::btnAlterarClick()
         return;
     if (const auto effect = currentEffect())
         m_before = *effect;
+    m_supplierKept = false; // a product changed brings its own supplier
     RegisterWindow::btnAlterarClick();
 }
 
@@ -354,24 +432,17 @@ std::optional<MovementEffect> TFEntrada::currentEffect() const
 
 // ---------------------------------------------------------------- prices and total
 
-void TFEntrada::DBLookupComboBox1Click()
+// A product chosen or changed brings its price and, to an entry without a supplier of
+// the user's, its supplier. Only a change of the product's value calls this: passing
+// through the product fields, as Alterar does, keeps the stored price and supplier.
+void TFEntrada::produtoEscolhido()
 {
-    if (!editing())
-        return;
-    if (const auto product = m_posting.product(field("PRODUTO")->value())) {
-        field("PRECO_UNITARIO")->setValue(m_kind == Kind::Entry ? product->purchasePrice : product->salePrice);
-        recalcularTotal();
-    }
-}
-
-void TFEntrada::DBLookupComboBox1Exit()
-{
-    if (!editing())
-        return;
     const auto product = m_posting.product(field("PRODUTO")->value());
+    mostrarEstoque(product);
     if (!product)
         return;
-    if (m_kind == Kind::Entry && field("TIPO")->asString() == QLatin1String("ENTRADA"))
+    if (m_kind == Kind::Entry && field("TIPO")->asString() == QLatin1String("ENTRADA") && !m_supplierKept &&
+        !product->supplier.isNull())
         field("FORNECEDOR")->setValue(product->supplier);
     field("PRECO_UNITARIO")->setValue(m_kind == Kind::Entry ? product->purchasePrice : product->salePrice);
     recalcularTotal();
@@ -397,12 +468,37 @@ void TFEntrada::recalcularTotal()
         field("PRECO_TOTAL")->setValue(Formats::cents(*price * *quantity));
 }
 
+// Enter in the product field (a scanner ends a barcode with it): the product is taken
+// and the quantity is next; an unknown code or barcode is said and the field keeps it.
 bool TFEntrada::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == DBLookupComboBox1 && event->type() == QEvent::FocusOut &&
-        !isFocusKeptInWindow(static_cast<QFocusEvent *>(event)))
-        DBLookupComboBox1Exit();
+    if (watched == DBEdit2 && event->type() == QEvent::KeyPress && editing()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            if (!confirmarProduto())
+                return true;
+            if (field("PRODUTO")->value().isNull())
+                FieldKeys::focusNext(DBEdit2); // none yet: the product list
+            else
+                DBEdit5->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     return RegisterWindow::eventFilter(watched, event);
+}
+
+bool TFEntrada::confirmarProduto()
+{
+    try {
+        DBEdit2->updateRecord();
+    } catch (const DataError &e) {
+        Dialogs::instance().information(this, e.message());
+        DBEdit2->setFocus();
+        DBEdit2->selectAll(); // the next scan replaces it
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- Save
@@ -414,43 +510,75 @@ void TFEntrada::writeTypedText()
             bound->updateRecord(); // an invalid date or number stops Save here, nothing written
 }
 
-bool TFEntrada::limitQuestion(const ProductFacts &product, const QString &type, double newStock)
+// Only a change that moves the stock towards a limit asks: an entry that lowers the stock
+// (a smaller quantity on Alterar) asks nothing, nor an exit that raises it. An empty limit
+// is no limit. Going below zero is asked on its own, before the minimum.
+bool TFEntrada::confirmarEstoque(const ProductFacts &product, const QString &type, double delta, double quantity)
 {
-    if (type == QLatin1String("ENTRADA") && product.maximum < newStock)
-        return Dialogs::instance().question(
-            this, QStringLiteral("Caso Confirme esta Entrada você estará ultrapassando o estoque máximo para este produto\r"
-                                 "Você confirma esta entrada de produto mesmo assim?"));
-    if (type == QLatin1String("SAIDA") && product.minimum > newStock)
-        return Dialogs::instance().question(
-            this, QStringLiteral("Caso Confirme esta Saída você estará indo abaixo do estoque mínimo para este produto\r"
-                                 "Você confirma esta saída de produto mesmo assim?"));
+    const double newStock = product.stock + delta;
+    Dialogs &dialogs = Dialogs::instance();
+    // The warning, then the numbers, then the question on a line of its own.
+    auto passingLimit = [&](const QString &warning, const QString &limitName, double limit, const QString &question) {
+        return dialogs.question(this, QStringLiteral("%1: o estoque de %2 ficará em %3 e o %4 é %5.\r%6")
+                                          .arg(warning, product.description, quantityOf(newStock, product.unit),
+                                               limitName, quantityOf(limit, product.unit), question));
+    };
+    if (type == QLatin1String("SAIDA") && delta < 0) {
+        if (newStock < 0) // what there is for this exit: the stock without it
+            return dialogs.question(this, QStringLiteral("Estoque insuficiente: há %1 de %2 e a saída é de %3. "
+                                                         "Confirma a saída mesmo assim?")
+                                              .arg(quantityOf(newStock + quantity, product.unit), product.description,
+                                                   Formats::number(quantity)));
+        if (product.minimum && *product.minimum > newStock)
+            return passingLimit(QStringLiteral("Caso Confirme esta Saída você estará indo abaixo do estoque mínimo para "
+                                               "este produto"),
+                                QStringLiteral("mínimo"), *product.minimum,
+                                QStringLiteral("Você confirma esta saída de produto mesmo assim?"));
+    }
+    if (type == QLatin1String("ENTRADA") && delta > 0 && product.maximum && *product.maximum < newStock)
+        return passingLimit(QStringLiteral("Caso Confirme esta Entrada você estará ultrapassando o estoque máximo "
+                                           "para este produto"),
+                            QStringLiteral("máximo"), *product.maximum,
+                            QStringLiteral("Você confirma esta entrada de produto mesmo assim?"));
     return true;
 }
 
-// No to the limit question: a new movement goes away, a change is dropped.
-void TFEntrada::discardAfterRefusal()
+void TFEntrada::recusar(const QString &message, QWidget *fieldWidget)
 {
-    btnCancelarClick();
+    Dialogs::instance().information(this, message);
+    fieldWidget->setFocus();
 }
 
 void TFEntrada::btnSalvarClick()
 {
+    if (!confirmarProduto())
+        return;
     if (m_saveTarget)
         m_saveTarget->setFocus();
     writeTypedText();
 
     const QVariant productCode = field("PRODUTO")->value();
     const auto product = m_posting.product(productCode);
-    if (!product) {
-        Dialogs::instance().information(this, QStringLiteral("Produto não localizado! Por Favor informe um produto!"));
-        DBEdit2->setFocus();
-        return;
-    }
+    if (!product)
+        return recusar(QStringLiteral("Produto não localizado! Por Favor informe um produto!"), DBEdit2);
+    mostrarEstoque(product); // the stock as it is now, also for the question below
     const double quantity = field("QUANTIDADE")->asFloat();
-    if (quantity == 0) {
-        Dialogs::instance().information(this, QStringLiteral("Informe uma quantidade diferente de zero!"));
-        DBEdit5->setFocus();
-        return;
+    if (quantity == 0)
+        return recusar(QStringLiteral("Informe uma quantidade diferente de zero!"), DBEdit5);
+    if (field("DATA")->value().isNull())
+        return recusar(QStringLiteral("Informe a data da movimentação!"), DBEdit4);
+    using Register = MovementLookup::Register;
+    const struct {
+        Register kind;
+        QString column;
+        QWidget *edit;
+    } references[] = {{m_kind == Kind::Entry ? Register::Supplier : Register::Client, m_partnerColumn,
+                       m_kind == Kind::Entry ? DBEdit8 : DBEdit10},
+                      {Register::CostCentre, QStringLiteral("CENTRO_CUSTO"), DBEdit20}};
+    for (const auto &r : references) {
+        const QVariant code = cache()->fieldByName(r.column)->value();
+        if (!code.isNull() && !m_lookup.exists(r.kind, code))
+            return recusar(MovementLookup::notFoundMessage(r.kind, code), r.edit);
     }
     // Stored in cents: a fraction of a cent cannot be paid, and the reports' totals are
     // sums of what is stored.
@@ -463,8 +591,10 @@ void TFEntrada::btnSalvarClick()
     const std::vector<StockChange> changes =
         StockPosting::changes(newRecord() ? std::nullopt : std::optional(before), after);
     for (const StockChange &c : changes)
-        if (c.product.toInt() == product->code.toInt() && !limitQuestion(*product, type, product->stock + c.delta)) {
-            discardAfterRefusal();
+        if (c.product.toInt() == product->code.toInt() && !confirmarEstoque(*product, type, c.delta, quantity)) {
+            // "Não": back to the quantity, everything typed still there.
+            DBEdit5->setFocus(Qt::TabFocusReason);
+            DBEdit5->selectAll();
             return;
         }
 
@@ -489,6 +619,10 @@ void TFEntrada::btnSalvarClick()
                                  "nada foi gravado. A movimentação foi lida de novo do banco de dados."));
         return;
     }
+    m_lastInvoice.clear();
+    for (const QString &column : {QStringLiteral("NOTA_COMPRA"), m_partnerColumn, QStringLiteral("CENTRO_CUSTO"),
+                                  QStringLiteral("DATA")})
+        m_lastInvoice.insert(column, cache()->fieldByName(column)->value());
     // Only what changed is read again: the movement (still the cursor's) and its products.
     cache()->cancel();
     m_cursor.reload();
@@ -551,12 +685,16 @@ void TFEntrada::btnProdutoClick()
     Session &s = Session::instance();
     s.pickMode = true;
     s.productPick = true;
+    bool picked = false;
     if (QWidget *products = PickWindows::create(QStringLiteral("TFProdutos"), this)) {
         Dialogs::instance().showModal(products);
+        picked = PickWindows::picked(products);
         products->deleteLater();
     }
     s.productPick = false;
-    field("PRODUTO")->setValue(s.pickedProduct);
+    // Closed without a choice: the field keeps what it had.
+    if (picked)
+        field("PRODUTO")->setValue(s.pickedProduct);
 }
 
 void TFEntrada::btnFornecedorClick()
@@ -569,10 +707,14 @@ void TFEntrada::btnFornecedorClick()
     if (!w)
         return;
     Dialogs::instance().showModal(w);
+    const bool picked = PickWindows::picked(w);
     w->deleteLater();
-    TableCache *picked = entry ? DM->TBFORNECEDOR : DM->TBCLIENTE;
-    if (picked->isActive() && picked->recordCount() > 0)
-        field(entry ? "FORNECEDOR" : "CLIENTE")->setValue(picked->fieldByName(kCodigo)->value());
+    TableCache *partners = entry ? DM->TBFORNECEDOR : DM->TBCLIENTE;
+    // Closed without a choice: the field keeps what it had, not the row left current.
+    if (!picked || !partners->isActive() || partners->recNo() < 0)
+        return;
+    cache()->fieldByName(m_partnerColumn)->setValue(partners->fieldByName(kCodigo)->value());
+    m_supplierKept = true;
 }
 
 void TFEntrada::btnCentroCustoClick()

@@ -1,5 +1,6 @@
 #pragma once
 #include "MovementCursor.h"
+#include "MovementLookup.h"
 #include "RegisterWindow.h"
 #include "StockPosting.h"
 #include <optional>
@@ -10,12 +11,18 @@ class DBLookupComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class ProductCodeEdit;
 
 // "Entrada de Produtos": records goods received and raises the product's stock by the
 // quantity. Built on the register window pattern over the shared movement cache, which
 // here holds only the movement shown: the window walks the movements of its own type by
 // code in the database. Saving or deleting writes the movement and the stock change
 // together through StockPosting. TFSaida derives from it.
+//
+// Made for the counter: the product field takes a code or a scanned barcode and Enter
+// goes on to the quantity; price and supplier come from the product only when the
+// product is chosen or changed; "Não" to a stock question goes back to the quantity with
+// everything kept; Ctrl+F1 starts the next line of the same invoice.
 class TFEntrada : public RegisterWindow {
     Q_OBJECT
 public:
@@ -24,7 +31,7 @@ public:
     QLabel *Label1, *Label2, *Label3, *Label4, *Label5, *Label6, *Label7, *Label8, *Label9, *Label10, *Label11;
     DBEdit *DBEdit1;  // CODIGO
     DBEdit *DBEdit3;  // NOTA_COMPRA
-    DBEdit *DBEdit2;  // PRODUTO
+    ProductCodeEdit *DBEdit2; // PRODUTO: a product's code or barcode
     DBEdit *DBEdit5;  // QUANTIDADE
     DBEdit *DBEdit6;  // PRECO_UNITARIO
     DBEdit *DBEdit7;  // PRECO_TOTAL
@@ -38,8 +45,11 @@ public:
     DBLookupComboBox *DBLookupComboBox3; // clients (exit)
     DBLookupComboBox *DBLookupComboBox4; // cost centres
     QPushButton *btnProduto, *btnFornecedor, *btnCentroCusto;
+    QLabel *txtEstoque;       // exit window: "Estoque: 14 UN" of the product chosen
     QLineEdit *Edit2, *Edit5; // focus targets of Save and Cancel
     QAction *N2, *N3;         // Left and Right: previous and next movement
+    QAction *Produto1, *Fornecedor1, *CentroCusto1; // F3, F6, F9: the buttons with those captions
+    QAction *NovaLinhaNota1;  // Ctrl+F1: a new movement on the invoice just saved
 
     MovementCursor &cursor() { return m_cursor; }
     QString tipo() const { return m_tipo; }
@@ -53,8 +63,7 @@ public:
     void btnProdutoClick();
     void btnFornecedorClick();
     void btnCentroCustoClick();
-    void DBLookupComboBox1Click();
-    void DBLookupComboBox1Exit();
+    void NovaLinhaNota1Click();
     void DBEdit2Change();
     void recalcularTotal(); // DBEdit5Change, DBEdit6Change
     void N2Click();
@@ -78,8 +87,16 @@ private:
     void posicionarProduto();
     void writeTypedText();
     void refreshProduct(const QVariant &code);
-    void discardAfterRefusal();
-    bool limitQuestion(const ProductFacts &product, const QString &type, double newStock);
+    // The product field's typed text written (a barcode as its product's code); false
+    // with the reason shown and the focus kept in the field.
+    bool confirmarProduto();
+    void produtoEscolhido();   // price and supplier of a product chosen or changed
+    void atualizarEstoque();   // the stock beside the quantity, read again
+    void mostrarEstoque(const std::optional<ProductFacts> &product);
+    // The stock questions, with their numbers; false on "Não".
+    bool confirmarEstoque(const ProductFacts &product, const QString &type, double delta, double quantity);
+    // A refusal at Save: the reason, the focus on the field, the editing goes on.
+    void recusar(const QString &message, QWidget *field);
     std::optional<MovementEffect> currentEffect() const;
     Field *field(const char *name) const;
 
@@ -90,4 +107,8 @@ private:
     MovementEffect m_before;      // what the movement did when Alterar was pressed
     QVariant m_codeBeforeNew;     // shown again when a new movement is cancelled
     QString m_priceColumn;        // PRECO_COMPRA or PRECO_VENDA
+    QString m_partnerColumn;      // FORNECEDOR or CLIENTE
+    MovementLookup m_lookup;
+    bool m_supplierKept = false;  // a supplier given by the user or the invoice stays
+    QVariantMap m_lastInvoice;    // invoice, partner, cost centre and date last saved
 };

@@ -485,6 +485,7 @@ void RegisterWindow::editar()
 
 void RegisterWindow::FormShow()
 {
+    m_picked = false;
     if (m_reopenOnShow)
         m_cache->close();
     m_cache->open();
@@ -498,6 +499,12 @@ void RegisterWindow::FormShow()
         else
             showListTab();
     }
+}
+
+void RegisterWindow::closePicked()
+{
+    m_picked = true;
+    close();
 }
 
 void RegisterWindow::FormClose()

@@ -60,6 +60,9 @@ public:
     Connection *connection() const;
     DataSource *dataSource() const { return m_source; }
     bool editing() const; // the window is in the editing state
+    // Opened to pick a row, the window was closed by choosing one (not by Sair or the
+    // close box).
+    bool picked() const { return m_picked; }
     QList<QWidget *> dataFields() const { return m_fields; }
 
     // Handlers (the names the windows of this system use).
@@ -172,6 +175,7 @@ protected:
     virtual bool deleteAllowed() { return true; } // the delete guard; shows its own message
     bool refuseDelete(const QString &reason);     // for the guard: shows why, returns false
     virtual void chooseFromList();                // a row chosen in the list: record tab
+    void closePicked();                           // pick mode: the row chosen, the window closes
     virtual void afterSave() {}
     virtual void afterCancel() {}
     virtual void afterDelete() {}
@@ -223,6 +227,7 @@ private:
     std::unique_ptr<PlaceholderReservations> m_reservations;
     bool m_newRecord = false;
     bool m_editing = false;
+    bool m_picked = false;
     bool m_shown = false;
     QList<QWidget *> m_fields;
     QWidget *m_fieldsArea;

@@ -167,7 +167,7 @@ void TFCliente::btnAlterarClick()
 void TFCliente::chooseFromList()
 {
     if (Session::instance().pickMode) {
-        close(); // the chosen client stays current for the opener
+        closePicked(); // the chosen client stays current for the opener
         return;
     }
     RegisterWindow::chooseFromList();

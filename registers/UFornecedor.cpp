@@ -115,8 +115,7 @@ void TFFornecedor::btnConsultarClick()
 void TFFornecedor::chooseFromList()
 {
     if (Session::instance().pickMode) {
-        m_picked = true;
-        close(); // the chosen supplier stays current for the opener
+        closePicked(); // the chosen supplier stays current for the opener
         return;
     }
     RegisterWindow::chooseFromList();

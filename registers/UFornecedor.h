@@ -35,9 +35,6 @@ public:
     DBEdit *DBEdit14;    // SITE
     DBMemo *DBMemo1;     // OBSERVACAO
 
-    // True when the window was closed by picking a supplier in the list.
-    bool picked() const { return m_picked; }
-
     void FormClose() override;
     void btnConsultarClick() override;
 
@@ -47,5 +44,4 @@ protected:
 
 private:
     GuardQuery QVerificadorRepeticao;
-    bool m_picked = false;
 };

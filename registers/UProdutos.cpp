@@ -1,5 +1,6 @@
 #include "UProdutos.h"
 #include "CacheView.h"
+#include "Command.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBImage.h"
@@ -24,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTabWidget>
 
 namespace {
@@ -286,6 +288,8 @@ void TFProdutos::btnAlterarClick()
 
 bool TFProdutos::beforeSave()
 {
+    if (!codigoDeBarrasLivre())
+        return false;
     m_savedCode = currentCode();
     filterOffKeepingRow();
     // The opening stock is the stock typed for the new product, kept for checking the
@@ -294,6 +298,28 @@ bool TFProdutos::beforeSave()
         cache()->fieldByName(QStringLiteral("ESTOQUEINICIAL"))
             ->setValue(cache()->fieldByName(QStringLiteral("ESTOQUEATUAL"))->value());
     return true;
+}
+
+// A barcode names one product: the movement windows take a scanned barcode for its
+// product. One already given to another product is refused, naming that product.
+bool TFProdutos::codigoDeBarrasLivre()
+{
+    const QString barcode = cache()->fieldByName(QStringLiteral("CODIGOBARRAS"))->asString().trimmed();
+    if (barcode.isEmpty())
+        return true;
+    Query other(connection(), {QStringLiteral("SELECT FIRST 1 CODIGO, DESCRICAO FROM TPRODUTO"),
+                               QStringLiteral("WHERE CODIGOBARRAS = :barras AND CODIGO <> :codigo ORDER BY CODIGO")});
+    other.setParam(QStringLiteral("barras"), barcode);
+    other.setParam(QStringLiteral("codigo"), currentCode());
+    QSqlQuery r = other.exec();
+    if (!r.next())
+        return true;
+    Dialogs::instance().information(
+        this, QStringLiteral("O código de barras %1 já está cadastrado no produto %2 (%3)!")
+                  .arg(barcode, r.value(0).toString(), r.value(1).toString()));
+    DBEdit2->setFocus();
+    DBEdit2->selectAll(); // a scan of the right barcode replaces it
+    return false;
 }
 
 // A new product and the photo chosen for it are stored together or not at all.
@@ -445,7 +471,7 @@ void TFProdutos::chooseFromList()
     const QVariant code = currentCode();
     if (Session::instance().productPick) {
         Session::instance().pickedProduct = code.toInt();
-        close();
+        closePicked();
         return;
     }
     showRecordTab();

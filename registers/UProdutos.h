@@ -89,6 +89,7 @@ private:
     void reloadPhoto();
     QVariant currentCode() const;
     bool filterFinds(const QString &expression);
+    bool codigoDeBarrasLivre();
 
     GuardQuery QMovimentacao;
     ProductPhoto m_photo;

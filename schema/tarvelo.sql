@@ -148,6 +148,9 @@ CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO);
 CREATE INDEX IX_PRODUTO_DESCRICAO ON TPRODUTO (DESCRICAO, CODIGO);
 CREATE INDEX IX_FORNECEDOR_DESCRICAO ON TFORNECEDOR (DESCRICAO, CODIGO);
 CREATE INDEX IX_CLIENTE_NOME ON TCLIENTE (NOME, CODIGO);
+-- A scanned barcode is looked up for its product; not unique, since older shops may hold
+-- a barcode twice (the products window refuses a repeat from now on).
+CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS);
 COMMIT;
 
 -- Codes reserved by a placeholder row that a workstation is filling in (Novo written,

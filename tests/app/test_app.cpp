@@ -15,6 +15,7 @@
 #include "TestDatabase.h"
 #include "TestMain.h"
 #include "UDM.h"
+#include "UGrupo.h"
 #include "ULogin.h"
 #include "UMenu.h"
 #include "USobre.h"
@@ -576,6 +577,7 @@ private slots:
         row("RelatriodeCentrodeCustos1", "Relatórios", "Relatório de Centro de Custos", "Shift+N");
         row("Sobre1", "Sistema", "Sobre", "");
         row("Usurios1", "Sistema", "Usuários", "");
+        row("TrocarUsuario1", "Sistema", "Trocar Usuário", "");
         row("BancodeDados1", "Configurações", "Banco de Dados", "");
         row("RealizarRestaurarBackup1", "Configurações", "Realizar/Restaurar Backup", "");
     }
@@ -600,6 +602,50 @@ private slots:
                 owner = top->menu();
         QVERIFY(owner);
         QCOMPARE(owner->title(), menu);
+    }
+
+    // The status bar shows who is logged in. "Trocar Usuário" goes back to the login window
+    // without ending the program, cancelling an edit left open first; the next login
+    // gets the main window again with its own name.
+    void switchUser()
+    {
+        TestDatabase db;
+        addUser(db, "ANA", "SEGREDO", "USUARIO");
+        TFLogin login;
+        login.show();
+        QSignalSpy end(&login, &TFLogin::programEndRequested);
+        QStringList users;
+        int groupsWhileEditing = -1;
+        scripted().modalScripts["TFMenu"] = [&](QWidget *w) {
+            auto *menu = static_cast<TFMenu *>(w);
+            users << menu->txtUsuario->text();
+            if (users.size() > 1)
+                return;
+            auto *groups = new TFGrupo(menu); // a register left in the middle of a new row
+            groups->show();
+            groups->btnNovo->click();
+            groupsWhileEditing = db.scalar("SELECT COUNT(*) FROM TGRUPO").toInt();
+            menu->TrocarUsuario1->trigger();
+            QVERIFY(!menu->isVisible());
+            QVERIFY(!groups->isVisible());
+        };
+        login.Edit1->setText("master");
+        login.Edit2->setText("kovbrn");
+        QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+        QCOMPARE(users, QStringList{"Usuário: MASTER"});
+        QCOMPARE(groupsWhileEditing, 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TGRUPO").toInt(), 0); // the placeholder went away
+        QVERIFY(login.isVisible());
+        QCOMPARE(end.count(), 0);
+        QVERIFY(Session::instance().currentLogin.isEmpty());
+
+        login.Edit1->setText("ana");
+        login.Edit2->setText("segredo");
+        QTest::mouseClick(login.btnEntrar, Qt::LeftButton);
+        QCOMPARE(users, (QStringList{"Usuário: MASTER", "Usuário: ANA"}));
+        QCOMPARE(Session::instance().currentLogin, QString("ana"));
+        QCOMPARE(scripted().modalWindows, (QStringList{"TFMenu", "TFMenu"}));
+        QVERIFY(!login.isVisible()); // closed this time: no way back to the login
     }
 
     void menuBarOrderAndExit()

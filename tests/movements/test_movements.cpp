@@ -8,6 +8,7 @@
 #include "MaskEdit.h"
 #include "MovementPeriod.h"
 #include "PickWindows.h"
+#include "ProductCodeEdit.h"
 #include "SchemaUpgrade.h"
 #include "Session.h"
 #include "TableCache.h"
@@ -21,6 +22,8 @@
 #include "URelatorioMovimentacoes.h"
 #include "USaida.h"
 #include <QComboBox>
+#include <QScreen>
+#include <QLabel>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -30,10 +33,23 @@
 
 namespace {
 
-const QString kMax = QStringLiteral("Caso Confirme esta Entrada você estará ultrapassando o estoque máximo para este "
-                                    "produto\rVocê confirma esta entrada de produto mesmo assim?");
-const QString kMin = QStringLiteral("Caso Confirme esta Saída você estará indo abaixo do estoque mínimo para este "
-                                    "produto\rVocê confirma esta saída de produto mesmo assim?");
+const QString kBarcode = QStringLiteral("7891234560012");
+
+QString maximumQuestion(const QString &stock, const QString &maximum)
+{
+    return QStringLiteral("Caso Confirme esta Entrada você estará ultrapassando o estoque máximo para este produto: "
+                          "o estoque de PARAFUSO 6MM ficará em %1 e o máximo é %2.\r"
+                          "Você confirma esta entrada de produto mesmo assim?")
+        .arg(stock, maximum);
+}
+
+QString minimumQuestion(const QString &stock, const QString &minimum)
+{
+    return QStringLiteral("Caso Confirme esta Saída você estará indo abaixo do estoque mínimo para este produto: "
+                          "o estoque de PARAFUSO 6MM ficará em %1 e o mínimo é %2.\r"
+                          "Você confirma esta saída de produto mesmo assim?")
+        .arg(stock, minimum);
+}
 
 void activate(QWidget *w)
 {
@@ -111,6 +127,27 @@ int currentCode(TFEntrada *w)
     return w->cache()->fieldByName("CODIGO")->asInteger();
 }
 
+QVariant valueOf(TFEntrada *w, const char *column)
+{
+    return w->cache()->fieldByName(column)->value();
+}
+
+// What a barcode scanner does: the digits, then Enter.
+void scan(QLineEdit *edit, const QString &digits)
+{
+    typeInto(edit, digits);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+// PARAFUSO 6MM, sold by the unit, with its barcode.
+void addScrew(TestDatabase &db, int code, double stock, const QVariant &minimum, const QVariant &maximum)
+{
+    const QVariant none(QMetaType::fromType<double>());
+    db.exec("INSERT INTO TPRODUTO (CODIGO, CODIGOBARRAS, DESCRICAO, UNIDADE, ESTOQUEATUAL, ESTOQUE_MINIMO, "
+            "ESTOQUE_MAXIMO, PRECO_COMPRA, PRECO_VENDA) VALUES (?, ?, 'PARAFUSO 6MM', 'UN', ?, ?, ?, 0.25, 0.4)",
+            {code, kBarcode, stock, minimum.isValid() ? minimum : none, maximum.isValid() ? maximum : none});
+}
+
 } // namespace
 
 class TestMovements : public QObject {
@@ -121,54 +158,91 @@ private slots:
         scripted().clear();
         scripted().answers = {};
         scripted().modalScripts.clear();
+        scripted().modalWindows.clear();
         Session::instance().reset();
     }
 
     // ---------------------------------------------------------------- stock rule
-    void newMovementAndLimits_data()
+    // A new movement by scanner and keyboard. A question states its numbers; "Não" goes back
+    // to the quantity with everything typed kept, and a second Save with "Sim" stores it.
+    // An empty limit is no limit; going below zero has its own question.
+    void stockQuestions_data()
     {
         QTest::addColumn<bool>("exit");
         QTest::addColumn<double>("stock");
-        QTest::addColumn<double>("limit"); // maximum for entries, minimum for exits
-        QTest::addColumn<double>("quantity");
-        QTest::addColumn<int>("answer"); // -1 no question expected, 0 No, 1 Yes
+        QTest::addColumn<QVariant>("minimum"); // invalid: empty
+        QTest::addColumn<QVariant>("maximum");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("question"); // empty: none asked
         QTest::addColumn<double>("stockAfter");
-        QTest::addColumn<int>("rows");
-        QTest::newRow("entry below maximum") << false << 5.0 << 20.0 << 10.0 << -1 << 15.0 << 1;
-        QTest::newRow("entry over maximum, Yes") << false << 5.0 << 12.0 << 10.0 << 1 << 15.0 << 1;
-        QTest::newRow("entry over maximum, No") << false << 5.0 << 12.0 << 10.0 << 0 << 5.0 << 0;
-        QTest::newRow("entry reaches maximum") << false << 5.0 << 15.0 << 10.0 << -1 << 15.0 << 1;
-        QTest::newRow("exit above minimum") << true << 20.0 << 5.0 << 10.0 << -1 << 10.0 << 1;
-        QTest::newRow("exit reaches minimum") << true << 20.0 << 10.0 << 10.0 << -1 << 10.0 << 1;
-        QTest::newRow("exit under minimum, No") << true << 20.0 << 12.0 << 10.0 << 0 << 20.0 << 0;
-        QTest::newRow("exit under minimum, Yes") << true << 20.0 << 12.0 << 10.0 << 1 << 10.0 << 1;
+        const QVariant none;
+        QTest::newRow("entry below maximum") << false << 5.0 << none << QVariant(20.0) << "10" << "" << 15.0;
+        QTest::newRow("entry over maximum")
+            << false << 5.0 << none << QVariant(12.0) << "10" << maximumQuestion("15 UN", "12 UN") << 15.0;
+        QTest::newRow("entry reaches maximum") << false << 5.0 << none << QVariant(15.0) << "10" << "" << 15.0;
+        QTest::newRow("entry, no maximum") << false << 5.0 << none << none << "10" << "" << 15.0;
+        QTest::newRow("exit above minimum") << true << 20.0 << QVariant(5.0) << none << "10" << "" << 10.0;
+        QTest::newRow("exit reaches minimum") << true << 20.0 << QVariant(10.0) << none << "10" << "" << 10.0;
+        QTest::newRow("exit under minimum")
+            << true << 20.0 << QVariant(12.0) << none << "10" << minimumQuestion("10 UN", "12 UN") << 10.0;
+        QTest::newRow("exit, no minimum, to zero") << true << 14.0 << none << none << "14" << "" << 0.0;
+        const QString insufficient = QStringLiteral("Estoque insuficiente: há 14 UN de PARAFUSO 6MM e a saída é de 20. "
+                                                    "Confirma a saída mesmo assim?");
+        QTest::newRow("exit below zero") << true << 14.0 << none << none << "20" << insufficient << -6.0;
+        QTest::newRow("exit below zero and the minimum")
+            << true << 14.0 << QVariant(5.0) << none << "20" << insufficient << -6.0;
     }
-    void newMovementAndLimits()
+    void stockQuestions()
     {
         QFETCH(bool, exit);
         QFETCH(double, stock);
-        QFETCH(double, limit);
-        QFETCH(double, quantity);
-        QFETCH(int, answer);
+        QFETCH(QVariant, minimum);
+        QFETCH(QVariant, maximum);
+        QFETCH(QString, quantity);
+        QFETCH(QString, question);
         QFETCH(double, stockAfter);
-        QFETCH(int, rows);
         TestDatabase db;
-        addProduct(db, 1, stock, exit ? limit : 0, exit ? 1000 : limit);
+        addScrew(db, 1, stock, minimum, maximum);
         auto w = openWindow(exit);
-        if (answer >= 0)
-            scripted().answers.push(answer == 1);
-        postNew(w.get(), 1, quantity);
-        QCOMPARE(scripted().texts(), answer >= 0 ? QStringList{exit ? kMin : kMax} : QStringList{});
-        QCOMPARE(stockOf(db, 1), stockAfter);
-        QCOMPARE(movementCount(db), rows);
-        QVERIFY(!w->editing());
-        if (rows) {
-            const auto r = db.rows("SELECT CODIGO, TIPO, PRODUTO, QUANTIDADE, GRUPO, SUBGRUPO FROM TMOVIMENTACAO");
-            QCOMPARE(r[0][0].toInt(), 1); // the first movement ever gets code 1
-            QCOMPARE(r[0][1].toString(), exit ? QStringLiteral("SAIDA") : QStringLiteral("ENTRADA"));
-            QCOMPARE(r[0][3].toDouble(), quantity);
-            QVERIFY(r[0][4].isNull() && r[0][5].isNull());
+        press(w.get(), Qt::Key_F1);
+        QTest::keyClicks(w->DBEdit3, "NF 123");
+        QTest::keyClick(w->DBEdit3, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->DBEdit2));
+        scan(w->DBEdit2, kBarcode);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->DBEdit5));
+        QTest::keyClicks(w->DBEdit5, quantity);
+        press(w.get(), Qt::Key_F5);
+        if (!question.isEmpty()) {
+            QCOMPARE(scripted().texts(), QStringList{question});
+            // "Não": nothing written, still editing, back in the quantity with the typing kept.
+            QVERIFY(w->editing());
+            QCOMPARE(stockOf(db, 1), stock);
+            QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").isNull());
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->DBEdit5));
+            QCOMPARE(w->DBEdit5->text(), quantity);
+            QCOMPARE(w->DBEdit3->text(), QString("NF 123"));
+            QCOMPARE(w->DBEdit2->text(), QString("1"));
+            scripted().clear();
+            scripted().answers.push(true);
+            press(w.get(), Qt::Key_F5);
+            QCOMPARE(scripted().texts(), QStringList{question});
+        } else {
+            QCOMPARE(scripted().texts(), QStringList{});
         }
+        QVERIFY(!w->editing());
+        QCOMPARE(stockOf(db, 1), stockAfter);
+        const auto r = db.rows("SELECT CODIGO, TIPO, PRODUTO, QUANTIDADE, NOTA_COMPRA, PRECO_UNITARIO, GRUPO, SUBGRUPO "
+                               "FROM TMOVIMENTACAO");
+        QCOMPARE(r.size(), 1);
+        QCOMPARE(r[0][0].toInt(), 1); // the first movement ever gets code 1
+        QCOMPARE(r[0][1].toString(), exit ? QStringLiteral("SAIDA") : QStringLiteral("ENTRADA"));
+        QCOMPARE(r[0][2].toInt(), 1);
+        QCOMPARE(r[0][3].toDouble(), quantity.toDouble());
+        QCOMPARE(r[0][4].toString(), QString("NF 123"));
+        QCOMPARE(r[0][5].toDouble(), exit ? 0.4 : 0.25); // the scanned product's price
+        QVERIFY(r[0][6].isNull() && r[0][7].isNull());
+        if (exit)
+            QCOMPARE(w->txtEstoque->text(), QStringLiteral("Estoque: %1 UN").arg(QLocale().toString(stockAfter)));
     }
 
     void changeQuantity_data()
@@ -199,6 +273,23 @@ private slots:
         QCOMPARE(stockOf(db, 1), stockAfter);
         QCOMPARE(db.scalar("SELECT NOTA_COMPRA FROM TMOVIMENTACAO WHERE CODIGO = 4").toString(), QStringLiteral("NF 77"));
         QCOMPARE(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO WHERE CODIGO = 4").toDouble(), newQuantity.toDouble());
+    }
+
+    // A change that moves the stock away from a limit asks nothing: an entry lowered below
+    // a maximum already passed, an exit lowered while the stock stays under its minimum.
+    void changeAwayFromLimitAsksNothing()
+    {
+        for (const bool exit : {false, true}) {
+            TestDatabase db;
+            addProduct(db, 1, 50, exit ? 60 : 0, exit ? 1000 : 40);
+            addMovement(db, 4, exit ? "SAIDA" : "ENTRADA", 1, 10);
+            auto w = openWindow(exit);
+            click(w->btnAlterar);
+            typeInto(w->DBEdit5, "7");
+            click(w->btnSalvar);
+            QCOMPARE(scripted().texts(), QStringList{});
+            QCOMPARE(stockOf(db, 1), exit ? 53.0 : 47.0);
+        }
     }
 
     // Totals with fractions of a cent are stored in cents, half away from zero, so the
@@ -258,6 +349,167 @@ private slots:
         click(w->btnSalvar);
         QCOMPARE(stockOf(db, 1), 40.0);
         QCOMPARE(stockOf(db, 2), 9.0);
+    }
+
+    // The product field takes a code or a barcode; scan + Enter leads to the quantity with
+    // the product's price in. Unknown or shared barcodes are said, the focus stays.
+    void barcodeInProductField_data()
+    {
+        QTest::addColumn<bool>("exit");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("product"); // 0: refused
+        QTest::addColumn<QString>("message");
+        for (const bool exit : {false, true}) {
+            const char *window = exit ? "exit" : "entry";
+            QTest::addRow("%s: barcode", window) << exit << kBarcode << 1 << "";
+            QTest::addRow("%s: code", window) << exit << "2" << 2 << "";
+            QTest::addRow("%s: unknown barcode", window) << exit << "7890000099999" << 0 << "Produto não encontrado";
+            QTest::addRow("%s: unknown code", window) << exit << "99" << 0 << "Produto não encontrado";
+            QTest::addRow("%s: shared barcode", window)
+                << exit << "7899999999990" << 0
+                << "Este código de barras pertence a mais de um produto (códigos 3, 4). Informe o código do produto.";
+        }
+    }
+    void barcodeInProductField()
+    {
+        QFETCH(bool, exit);
+        QFETCH(QString, typed);
+        QFETCH(int, product);
+        QFETCH(QString, message);
+        TestDatabase db;
+        addScrew(db, 1, 14, {}, {});
+        addProduct(db, 2, 30, 0, 100, "PORCA", 1.5, 2.5);
+        // An older shop may hold a barcode twice.
+        for (int code : {3, 4})
+            db.exec("INSERT INTO TPRODUTO (CODIGO, CODIGOBARRAS, DESCRICAO) VALUES (?, '7899999999990', ?)",
+                    {code, QStringLiteral("DUPLICADO %1").arg(code)});
+        addMovement(db, 1, exit ? "SAIDA" : "ENTRADA", 2, 1);
+        auto w = openWindow(exit);
+        click(w->btnNovo);
+        if (exit) // the stock of the movement shown before does not stay
+            QCOMPARE(w->txtEstoque->text(), QString());
+        w->DBEdit2->setFocus();
+        scan(w->DBEdit2, typed);
+        if (product == 0) {
+            QCOMPARE(scripted().texts(), QStringList{message});
+            QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->DBEdit2));
+            QCOMPARE(w->DBEdit2->text(), typed);
+            QVERIFY(valueOf(w.get(), "PRODUTO").isNull());
+            QVERIFY(w->editing());
+            click(w->btnCancelar);
+            return;
+        }
+        QCOMPARE(scripted().texts(), QStringList{});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->DBEdit5));
+        QCOMPARE(valueOf(w.get(), "PRODUTO").toInt(), product);
+        QCOMPARE(w->DBEdit2->text(), QString::number(product));
+        QCOMPARE(valueOf(w.get(), "PRECO_UNITARIO").toDouble(),
+                 product == 1 ? (exit ? 0.4 : 0.25) : (exit ? 2.5 : 1.5));
+        if (exit)
+            QCOMPARE(w->txtEstoque->text(), product == 1 ? QString("Estoque: 14 UN") : QString("Estoque: 30"));
+        QTest::keyClicks(w->DBEdit5, "2");
+        press(w.get(), Qt::Key_F5);
+        QVERIFY(!w->editing());
+        QCOMPARE(db.scalar("SELECT PRODUTO FROM TMOVIMENTACAO WHERE CODIGO = 2").toInt(), product);
+        QCOMPARE(stockOf(db, product), (product == 1 ? 14.0 : 30.0) + (exit ? -2 : 2));
+    }
+
+    // Alterar keeps the stored unit price and supplier when the product fields are only
+    // passed through; a product changed brings the new product's price (and supplier).
+    void alterarKeepsStoredPrice_data()
+    {
+        QTest::addColumn<bool>("exit");
+        QTest::addColumn<bool>("changeProduct");
+        QTest::newRow("entry, passing through") << false << false;
+        QTest::newRow("exit, passing through") << true << false;
+        QTest::newRow("entry, product changed") << false << true;
+        QTest::newRow("exit, product changed") << true << true;
+    }
+    void alterarKeepsStoredPrice()
+    {
+        QFETCH(bool, exit);
+        QFETCH(bool, changeProduct);
+        TestDatabase db;
+        db.exec("INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (3, 'ACME')");
+        db.exec("INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (5, 'OUTRO')");
+        db.exec("INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (4, 'MARIA')");
+        addProduct(db, 1, 50, 0, 1000, "PARAFUSO", 12, 15, 5); // prices and supplier changed since
+        addProduct(db, 2, 50, 0, 1000, "PORCA", 2, 3, 5);
+        db.exec("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO, PRODUTO, QUANTIDADE, PRECO_UNITARIO, PRECO_TOTAL, DATA, "
+                "FORNECEDOR, CLIENTE) VALUES (1, ?, 1, 7, 10.5, 73.5, '2026-03-10', ?, ?)",
+                {exit ? "SAIDA" : "ENTRADA", exit ? QVariant(QMetaType::fromType<int>()) : QVariant(3),
+                 exit ? QVariant(4) : QVariant(QMetaType::fromType<int>())});
+        auto w = openWindow(exit);
+        press(w.get(), Qt::Key_F2);
+        if (changeProduct) {
+            scan(w->DBEdit2, "2");
+        } else {
+            QTest::keyClick(w->DBEdit3, Qt::Key_Return); // on to the product code
+            QTest::keyClick(w->DBEdit2, Qt::Key_Return); // and on to the quantity
+            w->DBLookupComboBox1->setFocus();              // through the product list too
+            QTest::keyClick(w->DBLookupComboBox1, Qt::Key_Return);
+        }
+        press(w.get(), Qt::Key_F5);
+        QCOMPARE(scripted().texts(), QStringList{});
+        const auto r = db.rows("SELECT PRODUTO, PRECO_UNITARIO, PRECO_TOTAL, FORNECEDOR, CLIENTE FROM TMOVIMENTACAO")[0];
+        QCOMPARE(r[0].toInt(), changeProduct ? 2 : 1);
+        const double price = changeProduct ? (exit ? 3 : 2) : 10.5;
+        QCOMPARE(r[1].toDouble(), price);
+        QCOMPARE(r[2].toDouble(), 7 * price);
+        if (exit)
+            QCOMPARE(r[4].toInt(), 4);
+        else
+            QCOMPARE(r[3].toInt(), changeProduct ? 5 : 3);
+    }
+
+    // Ctrl+F1: the next line of the invoice just saved, by scanner and keyboard alone. The
+    // invoice's supplier stays, whatever the product's own supplier.
+    void nextLineOfTheInvoice()
+    {
+        for (const bool exit : {false, true}) {
+            TestDatabase db;
+            db.exec("INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (3, 'ACME')");
+            db.exec("INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (5, 'OUTRO')");
+            db.exec("INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (4, 'MARIA')");
+            db.exec("INSERT INTO CENTRO_CUSTO (CODIGO, DESCRICAO) VALUES (2, 'LOJA')");
+            addScrew(db, 1, 100, {}, {});
+            addProduct(db, 2, 100, 0, 1000, "PORCA", 2, 3, 5);
+            auto w = openWindow(exit);
+            press(w.get(), Qt::Key_F1);
+            QTest::keyClicks(w->DBEdit3, "NF 55");
+            typeInto(exit ? w->DBEdit10 : w->DBEdit8, exit ? "4" : "3");
+            typeInto(w->DBEdit20, "2");
+            typeInto(w->DBEdit4, "05032026");
+            w->DBEdit2->setFocus();
+            scan(w->DBEdit2, kBarcode);
+            QTest::keyClicks(w->DBEdit5, "3");
+            press(w.get(), Qt::Key_F5);
+            QVERIFY(!w->editing());
+            for (const QString &line : {QString("2"), QString(kBarcode)}) {
+                press(w.get(), Qt::Key_F1, Qt::ControlModifier);
+                QVERIFY(w->editing());
+                QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->DBEdit2));
+                scan(w->DBEdit2, line);
+                QTest::keyClicks(w->DBEdit5, "1");
+                press(w.get(), Qt::Key_F5);
+                QCOMPARE(scripted().texts(), QStringList{});
+                QVERIFY(!w->editing());
+            }
+            const auto rows = db.rows("SELECT NOTA_COMPRA, FORNECEDOR, CLIENTE, CENTRO_CUSTO, DATA, PRODUTO FROM "
+                                      "TMOVIMENTACAO ORDER BY CODIGO");
+            QCOMPARE(rows.size(), 3);
+            for (const QVariantList &r : rows) {
+                QCOMPARE(r[0].toString(), QString("NF 55"));
+                QCOMPARE(exit ? r[2].toInt() : r[1].toInt(), exit ? 4 : 3);
+                QCOMPARE(r[3].toInt(), 2);
+                QCOMPARE(r[4].toDate(), QDate(2026, 3, 5));
+            }
+            QCOMPARE(rows[1][5].toInt(), 2);
+            // F1 alone starts an empty movement.
+            press(w.get(), Qt::Key_F1);
+            QVERIFY(w->DBEdit3->text().isEmpty());
+            click(w->btnCancelar);
+        }
     }
 
     void deleteTakesEffectBack_data()
@@ -373,63 +625,114 @@ private slots:
                  (QVariantList{1, 3, 10.0}));
     }
 
+    // Save refuses with one clear message and the focus on the field to correct; the
+    // editing goes on and nothing is written.
     void saveRefusals_data()
     {
+        QTest::addColumn<bool>("exit");
         QTest::addColumn<QString>("product");
         QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("field"); // one more field typed into, by object name
+        QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no product") << "" << "3" << "Produto não localizado! Por Favor informe um produto!";
-        QTest::newRow("unknown product") << "99" << "3" << "Produto não localizado! Por Favor informe um produto!";
-        QTest::newRow("zero quantity") << "1" << "0" << "Informe uma quantidade diferente de zero!";
-        QTest::newRow("no quantity") << "1" << "" << "Informe uma quantidade diferente de zero!";
+        QTest::addColumn<QString>("focus");
+        const QString noProduct = "Produto não localizado! Por Favor informe um produto!";
+        QTest::newRow("no product") << false << "" << "3" << "" << "" << noProduct << "DBEdit2";
+        QTest::newRow("unknown product") << false << "99" << "3" << "" << "" << "Produto não encontrado" << "DBEdit2";
+        QTest::newRow("zero quantity") << false << "1" << "0" << "" << ""
+                                       << "Informe uma quantidade diferente de zero!" << "DBEdit5";
+        QTest::newRow("no quantity") << false << "1" << "" << "" << ""
+                                     << "Informe uma quantidade diferente de zero!" << "DBEdit5";
+        QTest::newRow("no date") << false << "1" << "3" << "DBEdit4" << "" << "Informe a data da movimentação!"
+                                 << "DBEdit4";
+        QTest::newRow("unknown supplier") << false << "1" << "3" << "DBEdit8" << "99"
+                                          << "Fornecedor não encontrado: não há fornecedor com o código 99."
+                                          << "DBEdit8";
+        QTest::newRow("unknown client") << true << "1" << "3" << "DBEdit10" << "98"
+                                        << "Cliente não encontrado: não há cliente com o código 98." << "DBEdit10";
+        QTest::newRow("unknown cost centre")
+            << true << "1" << "3" << "DBEdit20" << "97"
+            << "Centro de custo não encontrado: não há centro de custo com o código 97." << "DBEdit20";
     }
     void saveRefusals()
     {
+        QFETCH(bool, exit);
         QFETCH(QString, product);
         QFETCH(QString, quantity);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
         QFETCH(QString, message);
+        QFETCH(QString, focus);
         TestDatabase db;
         addProduct(db, 1, 5, 0, 100);
-        auto w = openWindow(false);
+        auto w = openWindow(exit);
         click(w->btnNovo);
-        if (!product.isEmpty())
-            typeInto(w->DBEdit2, product);
         if (!quantity.isEmpty())
             typeInto(w->DBEdit5, quantity);
+        if (!field.isEmpty())
+            typeInto(w->findChild<QLineEdit *>(field), text);
+        if (!product.isEmpty())
+            typeInto(w->DBEdit2, product);
         click(w->btnSalvar);
         QCOMPARE(scripted().texts(), QStringList{message});
         QVERIFY(w->editing());
-        QCOMPARE(QApplication::focusWidget(), message.startsWith("Produto") ? static_cast<QWidget *>(w->DBEdit2)
-                                                                            : static_cast<QWidget *>(w->DBEdit5));
+        QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         QCOMPARE(stockOf(db, 1), 5.0);
+        QVERIFY(db.scalar("SELECT QUANTIDADE FROM TMOVIMENTACAO").isNull());
         click(w->btnCancelar);
         QCOMPARE(movementCount(db), 0);
     }
 
-    // Closing the products register without a pick leaves the code picked before, 0 at
-    // first: Save then asks for a product.
-    void productPickWithoutChoice()
+    // Closing a pick window without choosing leaves the field as it was; choosing sets it.
+    // F3 and F6 open them, as their buttons' captions say; F9 opens the cost centres.
+    void pickWindows_data()
     {
+        QTest::addColumn<bool>("exit");
+        QTest::addColumn<bool>("chosen");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("column");
+        for (const bool chosen : {false, true}) {
+            const char *how = chosen ? ", chosen" : ", closed";
+            QTest::addRow("product%s", how) << false << chosen << int(Qt::Key_F3) << "TFProdutos" << "PRODUTO";
+            QTest::addRow("supplier%s", how) << false << chosen << int(Qt::Key_F6) << "TFFornecedor" << "FORNECEDOR";
+            QTest::addRow("client%s", how) << true << chosen << int(Qt::Key_F6) << "TFCliente" << "CLIENTE";
+        }
+    }
+    void pickWindows()
+    {
+        QFETCH(bool, exit);
+        QFETCH(bool, chosen);
+        QFETCH(int, key);
+        QFETCH(QString, window);
+        QFETCH(QString, column);
         TestDatabase db;
-        addProduct(db, 1, 5, 0, 100);
-        PickWindows::setFactory("TFProdutos", [](QWidget *owner) {
-            auto *w = new QDialog(owner);
-            w->setObjectName("TFProdutos");
-            return w;
-        });
-        auto w = openWindow(false);
+        addProduct(db, 1, 5, 0, 100, "ARRUELA");
+        addProduct(db, 2, 5, 0, 100, "BUCHA");
+        db.exec("INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (1, 'ACME')");
+        db.exec("INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (2, 'BETA')");
+        db.exec("INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (1, 'ANA')");
+        db.exec("INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (2, 'BRUNO')");
+        auto w = openWindow(exit);
         click(w->btnNovo);
-        QVERIFY(w->btnProduto->isEnabled());
-        click(w->btnProduto);
-        QVERIFY(Session::instance().pickMode);
-        QCOMPARE(w->cache()->fieldByName("PRODUTO")->asInteger(), 0);
-        typeInto(w->DBEdit5, "3");
-        click(w->btnSalvar);
-        QCOMPARE(scripted().texts(), QStringList{"Produto não localizado! Por Favor informe um produto!"});
-        Session::instance().pickedProduct = 1;
-        click(w->btnProduto);
-        click(w->btnSalvar);
-        QCOMPARE(stockOf(db, 1), 8.0);
+        w->cache()->fieldByName(column)->setValue(1);
+        scripted().modalScripts[window] = [chosen](QWidget *opened) {
+            auto *pick = static_cast<RegisterWindow *>(opened);
+            // The list is on the last row (code 2) either way: only a choice may take it.
+            pick->cache()->last();
+            if (chosen)
+                pick->DBGrid1DblClick();
+        };
+        press(w.get(), Qt::Key(key));
+        QCOMPARE(scripted().modalWindows, QStringList{window});
+        QCOMPARE(valueOf(w.get(), column.toLatin1().constData()).toInt(), chosen ? 2 : 1);
+        scripted().modalScripts.erase(window);
+        scripted().modalScripts["TFCentroCusto"] = [](QWidget *) {};
+        activate(w.get());
+        press(w.get(), Qt::Key_F9);
+        QCOMPARE(scripted().modalWindows.last(), QString("TFCentroCusto"));
+        scripted().modalScripts.erase("TFCentroCusto");
+        click(w->btnCancelar);
     }
 
     void invalidDateOrTimeSavesNothing_data()
@@ -729,12 +1032,68 @@ private slots:
             titles << m->headerData(c, Qt::Horizontal).toString();
         QCOMPARE(titles, (QStringList{"CÓD", "N° NOTA", "PRODUTO", "QTD.", "VALOR TOTAL", "DATA", "HORÁRIO",
                                       "FORNECEDOR", "CLIENTE", "CENTRO DE CUSTO"}));
-        QCOMPARE(q.DBGrid1->columnWidth(2), 218);
         QCOMPARE(m->index(0, 2).data().toString(), QStringLiteral("PÃO"));
         QCOMPARE(m->index(0, 9).data().toString(), QStringLiteral("LOJA"));
+        // Wide enough for their values at the window's font, and the last one on screen.
+        const QFontMetrics fm(q.DBGrid1->font());
+        QVERIFY(q.DBGrid1->columnWidth(5) > fm.horizontalAdvance("16/12/2026"));
+        QVERIFY(q.DBGrid1->columnWidth(3) > fm.horizontalAdvance("1.234,50"));
+        QVERIFY(q.DBGrid1->columnWidth(4) > fm.horizontalAdvance("R$ 99.999,99"));
+        const QFontMetrics header(q.DBGrid1->horizontalHeader()->font());
+        QVERIFY(q.DBGrid1->columnViewportPosition(9) + header.horizontalAdvance("CENTRO DE CUSTO") <=
+                q.DBGrid1->viewport()->width());
+        QVERIFY(q.frameGeometry().right() <= q.screen()->availableGeometry().right() + 1);
         TFConsultaMovimentacoes::setToday({});
     }
 
+    // The product box takes a barcode (or a code) as well as a description; one Enter
+    // after typing, also from the completion list, moves on and searches.
+    void queryProductBox()
+    {
+        TestDatabase db;
+        addScrew(db, 1, 0, {}, {});
+        addProduct(db, 2, 0, 0, 100, "PAO FRANCES");
+        addMovement(db, 1, "ENTRADA", 1, 1, QDate(2026, 3, 20));
+        addMovement(db, 2, "ENTRADA", 2, 1, QDate(2026, 3, 5));
+        Session::instance().queryType = Session::QueryType::Entries;
+        TFConsultaMovimentacoes::setToday(QDate(2026, 3, 15));
+        TFConsultaMovimentacoes q;
+        activate(&q);
+        QCOMPARE(q.TBMovimentacao()->recordCount(), 2);
+        auto codes = [&] {
+            QList<int> got;
+            TableCache *r = q.TBMovimentacao();
+            for (int i = 0; i < r->recordCount(); ++i)
+                got << r->valueAt(i, r->fieldByName("CODIGO")->index()).toInt();
+            return got;
+        };
+        q.CBProduto->setFocus();
+        QTest::keyClicks(q.CBProduto, kBarcode);
+        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : q.CBProduto,
+                        Qt::Key_Return);
+        QCOMPARE(codes(), QList<int>{1});
+        QCOMPARE(q.CBProduto->currentText(), QString("PARAFUSO 6MM"));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q.CBFornecedor));
+
+        q.CBProduto->setFocus();
+        q.CBProduto->lineEdit()->selectAll();
+        QTest::keyClicks(q.CBProduto, "7890000099999");
+        QTest::keyClick(q.CBProduto, Qt::Key_Return);
+        QCOMPARE(scripted().texts(), QStringList{"Produto não encontrado"});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q.CBProduto));
+        QCOMPARE(codes(), QList<int>{1}); // the last result stays
+
+        q.CBProduto->lineEdit()->selectAll();
+        QTest::keyClicks(q.CBProduto, "pao fr");
+        QWidget *completion = QApplication::activePopupWidget();
+        QVERIFY(completion && completion->isVisible());
+        QTest::keyClick(completion, Qt::Key_Return); // one Enter
+        QVERIFY(!completion->isVisible());
+        QCOMPARE(q.CBProduto->currentText(), QString("PAO FRANCES"));
+        QCOMPARE(codes(), QList<int>{2});
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(q.CBFornecedor));
+        TFConsultaMovimentacoes::setToday({});
+    }
 
     // Print opens the movement report's filter window with its own caption, by button and by Ctrl+P.
     void queryPrintOpensTheMovementReport()

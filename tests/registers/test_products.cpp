@@ -97,6 +97,7 @@ private slots:
     void emptiedSearchKeepsPreviousFilter();
     void searchKeysAndChoice();
     void stockTypedOnlyForNewProduct();
+    void barcodeNamesOneProduct();
     void totals_data();
     void totals();
     void groupRestrictsSubgroupsWithoutBlankingOthers();
@@ -246,6 +247,39 @@ void TestProducts::stockTypedOnlyForNewProduct()
     press(&w, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DBEdit6));
     press(&w, Qt::Key_Escape);
+}
+
+// The movement windows take a scanned barcode for its product, so a barcode already given
+// to another product is refused at Save, naming that product; the product keeps its own.
+void TestProducts::barcodeNamesOneProduct()
+{
+    TestDatabase db;
+    addProduct(db, 1, "MARTELO", "7891234560012");
+    TFProdutos w;
+    activate(&w);
+    press(&w, Qt::Key_F1);
+    typeText("7891234560012");
+    w.DBEdit3->setFocus();
+    typeText("prego");
+    press(&w, Qt::Key_F5);
+    QCOMPARE(scripted().texts(), QStringList{"O código de barras 7891234560012 já está cadastrado no produto 1 (MARTELO)!"});
+    QVERIFY(editingState(&w));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.DBEdit2));
+    QCOMPARE(w.DBEdit3->text(), QString("PREGO"));
+    typeText("7891234560029"); // the text was selected: the new barcode replaces it
+    press(&w, Qt::Key_F5);
+    QVERIFY(browsing(&w));
+    QCOMPARE(db.scalar("SELECT CODIGOBARRAS FROM TPRODUTO WHERE CODIGO = 2").toString(), QString("7891234560029"));
+    // Changing the first product keeps its own barcode.
+    w.cache()->locate("CODIGO", 1);
+    scripted().clear();
+    press(&w, Qt::Key_F2);
+    w.DBEdit3->setFocus();
+    w.DBEdit3->selectAll();
+    typeText("martelo de unha");
+    press(&w, Qt::Key_F5);
+    QCOMPARE(scripted().texts(), QStringList{});
+    QCOMPARE(db.scalar("SELECT DESCRICAO FROM TPRODUTO WHERE CODIGO = 1").toString(), QString("MARTELO DE UNHA"));
 }
 
 void TestProducts::totals_data()

@@ -1,0 +1,94 @@
+#include "MovementLookup.h"
+#include "Command.h"
+#include <QSqlQuery>
+#include <climits>
+
+namespace {
+
+// An INTEGER column holds no more than this; longer digit strings are barcodes.
+bool asProductCode(const QString &text, int *code)
+{
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v < INT_MIN || v > INT_MAX)
+        return false;
+    *code = int(v);
+    return true;
+}
+
+} // namespace
+
+QString MovementLookup::ProductMatch::message() const
+{
+    if (kind == Ambiguous) {
+        QStringList list;
+        for (int c : codes)
+            list << QString::number(c);
+        return QStringLiteral("Este código de barras pertence a mais de um produto (códigos %1). "
+                              "Informe o código do produto.")
+            .arg(list.join(QStringLiteral(", ")));
+    }
+    return QStringLiteral("Produto não encontrado");
+}
+
+MovementLookup::ProductMatch MovementLookup::product(const QString &typed) const
+{
+    const QString text = typed.trimmed();
+    ProductMatch m;
+    if (text.isEmpty())
+        return m;
+    int code = 0;
+    if (asProductCode(text, &code)) {
+        Query byCode(m_connection, {QStringLiteral("SELECT CODIGO, DESCRICAO FROM TPRODUTO WHERE CODIGO = :codigo")});
+        byCode.setParam(QStringLiteral("codigo"), code);
+        QSqlQuery r = byCode.exec();
+        if (r.next()) {
+            m.kind = ProductMatch::Found;
+            m.code = r.value(0).toInt();
+            m.description = r.value(1).toString();
+            return m;
+        }
+    }
+    // A few rows are enough to tell one product from several and name them.
+    Query byBarcode(m_connection, {QStringLiteral("SELECT FIRST 10 CODIGO, DESCRICAO FROM TPRODUTO"),
+                                   QStringLiteral("WHERE CODIGOBARRAS = :barras ORDER BY CODIGO")});
+    byBarcode.setParam(QStringLiteral("barras"), text);
+    QSqlQuery r = byBarcode.exec();
+    while (r.next()) {
+        m.codes << r.value(0).toInt();
+        m.description = r.value(1).toString();
+    }
+    if (m.codes.isEmpty()) {
+        m.kind = ProductMatch::NotFound;
+    } else if (m.codes.size() == 1) {
+        m.kind = ProductMatch::Found;
+        m.code = m.codes.takeFirst();
+    } else {
+        m.description.clear();
+        m.kind = ProductMatch::Ambiguous;
+    }
+    return m;
+}
+
+bool MovementLookup::exists(Register r, const QVariant &code) const
+{
+    static const char *const tables[] = {"TFORNECEDOR", "TCLIENTE", "CENTRO_CUSTO"};
+    Query q(m_connection, {QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGO = :codigo")
+                               .arg(QLatin1String(tables[int(r)]))});
+    q.setParam(QStringLiteral("codigo"), code);
+    return q.scalar().toInt() > 0;
+}
+
+QString MovementLookup::notFoundMessage(Register r, const QVariant &code)
+{
+    const QString c = code.toString();
+    switch (r) {
+    case Register::Supplier:
+        return QStringLiteral("Fornecedor não encontrado: não há fornecedor com o código %1.").arg(c);
+    case Register::Client:
+        return QStringLiteral("Cliente não encontrado: não há cliente com o código %1.").arg(c);
+    case Register::CostCentre:
+        return QStringLiteral("Centro de custo não encontrado: não há centro de custo com o código %1.").arg(c);
+    }
+    return {};
+}
