@@ -10,6 +10,7 @@
 #include "SmallDisk.h"
 #include "KeyedPages.h"
 #include "Startup.h"
+#include <QSqlQuery>
 #include "TestDatabase.h"
 #include "TestCoreMain.h"
 #include "UDM.h"
@@ -822,7 +823,7 @@ void TestData::fullDiskGivesHonestMessages()
     SmallDisk disk;
     if (!disk.reason().isEmpty())
         QSKIP(qPrintable(disk.reason()));
-    // 2 MB of database in a 3 MB file system, a filler taking most of what is left.
+    // The database in a small file system, a filler taking most of what is left.
     disk.fill(160 * 1024);
     const QString file = disk.database();
 
@@ -930,11 +931,27 @@ void TestData::failedCommitLeavesConnectionUsable()
 void TestData::damagedDatabaseIsNotUsedAgain()
 {
     TestDatabase db(false);
+    // The products' own pointer and index root pages as well as the last pages: tables
+    // added to the schema later may sit at the end of the file.
+    QList<qint64> productPages;
+    {
+        Connection reader("damaged-pages");
+        reader.setParams(db.businessPath(), "SYSDBA", "x");
+        Query q(&reader, {"SELECT P.RDB$PAGE_NUMBER FROM RDB$PAGES P JOIN RDB$RELATIONS R "
+                          "ON R.RDB$RELATION_ID = P.RDB$RELATION_ID WHERE R.RDB$RELATION_NAME = 'TPRODUTO'"});
+        QSqlQuery rows = q.exec();
+        while (rows.next())
+            productPages << rows.value(0).toLongLong();
+        reader.close();
+    }
+    QVERIFY(!productPages.isEmpty());
     {
         QFile f(db.businessPath());
         QVERIFY(f.open(QIODevice::ReadWrite));
         const qint64 pages = f.size() / 8192;
-        for (qint64 p = pages - 20; p < pages; ++p) {
+        for (qint64 p = pages - 20; p < pages; ++p)
+            productPages << p;
+        for (qint64 p : productPages) {
             f.seek(p * 8192);
             f.write(QByteArray(64, '\x07'));
         }

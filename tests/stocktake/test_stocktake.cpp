@@ -278,7 +278,7 @@ private slots:
     void twoWorkstationsKeepTheirCounts()
     {
         TestDatabase db(false);
-        PrivateFirebirdServer server(TARVELO_STOCKTAKE_PORT);
+        PrivateFirebirdServer server;
         if (!server.start())
             QFAIL(qPrintable(server.error()));
         const QString path = server.remotePath(server.addDatabase(db.businessTemplate(), "TARVELO.GDB"));
