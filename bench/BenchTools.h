@@ -1,9 +1,12 @@
 #pragma once
 #include <QElapsedTimer>
+#include <QFile>
+#include <QList>
 #include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <unistd.h>
 #include <vector>
 
 // Measuring side by side: the two sides alternate which goes first, each pair gives a
@@ -14,6 +17,16 @@ namespace BenchTools {
 
 inline volatile long long g_sink = 0;
 inline void sink(long long v) { g_sink = g_sink + v; }
+
+// The process's resident memory now, in bytes (0 when it cannot be read).
+inline size_t residentBytes()
+{
+    QFile f(QStringLiteral("/proc/self/statm"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> parts = f.readAll().split(' ');
+    return parts.size() > 1 ? size_t(parts[1].toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
+}
 
 inline double seconds(const std::function<void()> &work)
 {

@@ -88,3 +88,21 @@ qint64 CApiReader::fetchAll(const QString &sql)
     sink = nullCount;
     return rows;
 }
+
+void CApiReader::executeInOneTransaction(const QStringList &statements)
+{
+    isc_tr_handle tr = 0;
+    isc_start_transaction(m_status, &tr, 1, &m_db, 0, nullptr);
+    check("start transaction");
+    for (const QString &sql : statements) {
+        const QByteArray text = sql.toUtf8();
+        isc_dsql_execute_immediate(m_status, &m_db, &tr, 0, text.constData(), 3, nullptr);
+        if (m_status[0] == 1 && m_status[1]) {
+            ISC_STATUS_ARRAY ignored;
+            isc_rollback_transaction(ignored, &tr);
+            check("execute");
+        }
+    }
+    isc_commit_transaction(m_status, &tr);
+    check("commit");
+}

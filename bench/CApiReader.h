@@ -1,9 +1,10 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <ibase.h>
 
 // The floor for reading rows: a SELECT fetched through the Firebird client library
-// itself, each value's bytes left where the library put them.
+// itself, each value's bytes left where the library put them; and for writing them.
 class CApiReader {
 public:
     explicit CApiReader(const QString &databaseFile);
@@ -13,6 +14,9 @@ public:
 
     // Fetches every row; answers the row count. Throws DataError.
     qint64 fetchAll(const QString &sql);
+    // Runs statements that return no rows in one transaction and commits it (the floor
+    // for a posting). Throws DataError.
+    void executeInOneTransaction(const QStringList &statements);
 
 private:
     void check(const char *what);

@@ -3,18 +3,23 @@
 #include "BenchTools.h"
 #include "Command.h"
 #include "DataError.h"
+#include "CApiReader.h"
 #include "ReportOutput.h"
+#include "ReportPreview.h"
 #include "SpreadsheetExport.h"
 #include "UDM.h"
 #include "UFiltroEstoque.h"
 #include "UFiltroMovimentacoes.h"
 #include "URelatorioEstoque.h"
 #include "URelatorioMovimentacoes.h"
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <tuple>
 #include <vector>
 #include <xlsxwriter.h>
 
@@ -148,6 +153,59 @@ void benchReport(Holder &holder, const QString &what, int runs, const QString &p
     std::fflush(stdout);
 }
 
+// The report's statement with its dates written in, for the C API, which binds nothing.
+QString withDates(QString sql, const QDate &from, const QDate &to)
+{
+    sql.replace(QStringLiteral(":datainicial"), from.toString(QStringLiteral("''yyyy-MM-dd''")));
+    sql.replace(QStringLiteral(":datafinal"), to.toString(QStringLiteral("''yyyy-MM-dd''")));
+    return sql;
+}
+
+template <class Holder>
+void benchPreview(Holder &holder, const QString &what, const QString &capiSql, CApiReader &capi, int runs)
+{
+    std::vector<double> firstPage, fetch;
+    BenchTools::Pairs whole;
+    int pages = 0;
+    size_t grown = 0;
+    qint64 rows = 0;
+    for (int i = 0; i < runs; ++i) {
+        double first = 0, all = 0, bare = 0;
+        BenchTools::alternate(
+            i,
+            [&] {
+                const size_t before = BenchTools::residentBytes();
+                QElapsedTimer t;
+                t.start();
+                holder.abrir();
+                ReportPreview preview(holder.QuickRep1, nullptr, QStringLiteral("Relatório"));
+                preview.show();
+                QApplication::processEvents(); // page 1 painted
+                first = double(t.nsecsElapsed()) / 1e9;
+                size_t peak = BenchTools::residentBytes();
+                while (!preview.allLaidOut()) { // the layout goes on between events, as on screen
+                    QApplication::processEvents();
+                    peak = std::max(peak, BenchTools::residentBytes());
+                }
+                all = double(t.nsecsElapsed()) / 1e9;
+                pages = preview.pagesLaidOut();
+                grown = std::max(grown, peak > before ? peak - before : 0);
+            },
+            [&] { bare = BenchTools::seconds([&] { rows = capi.fetchAll(capiSql); }); });
+        firstPage.push_back(first);
+        fetch.push_back(bare);
+        whole.add(all, bare);
+    }
+    const BenchTools::Summary s = whole.summary();
+    std::printf("%s (%lld rows, %d pages): page 1 shown after %.3f s (median of %d; target <= 1 s)%s; every page "
+                "laid out %.2fx the C API fetch (spread %.2f-%.2f; ours %.3f s, fetch %.3f s; target <= 1.5)%s; "
+                "resident memory +%zu MB (target <= 50)%s\n",
+                qPrintable(what), rows, pages, BenchTools::median(firstPage), runs,
+                BenchTools::median(firstPage) > 1 ? "  MISSED" : "", s.ratio, s.lowest, s.highest, s.ours,
+                BenchTools::median(fetch), s.mark(1.5), grown >> 20, (grown >> 20) > 50 ? "  MISSED" : "");
+    std::fflush(stdout);
+}
+
 } // namespace
 
 void run(TDM &, int runs, int year, int months, const QString &keepFolder)
@@ -169,6 +227,34 @@ void run(TDM &, int runs, int year, int months, const QString &keepFolder)
         benchReport(holder, QStringLiteral("detailed stock report, all products"), runs,
                     QStringLiteral("estoque-detalhado.pdf"), keepFolder);
     }
+}
+
+} // namespace ReportBench
+
+namespace ReportBench {
+
+void preview(TDM &, int runs, int year, const QString &databaseFile)
+{
+    CApiReader capi(databaseFile);
+    // One month in the middle of the year, then the whole year.
+    for (const auto &[from, to, what] :
+         {std::tuple{QDate(year, 6, 1), QDate(year, 6, 30), QStringLiteral("movement report, June %1").arg(year)},
+          std::tuple{QDate(year, 1, 1), QDate(year, 12, 31), QStringLiteral("movement report, %1").arg(year)}}) {
+        TFRelatorioMovimentacoes holder;
+        prepare(*holder.QRelatorio, year, from.month() == 1 ? 12 : 1);
+        if (from.month() != 1) {
+            holder.QRelatorio->setParam(QStringLiteral("datainicial"), from);
+            holder.QRelatorio->setParam(QStringLiteral("datafinal"), to);
+        }
+        benchPreview(holder, QStringLiteral("Visualizar, %1").arg(what),
+                     withDates(holder.QRelatorio->sql(), from, to), capi, runs);
+    }
+    TFRelatorioEstoque holder;
+    QStringList lines = TFFiltroEstoque::linhasBase();
+    lines << QStringLiteral("ORDER BY TPRODUTO.DESCRICAO");
+    holder.QRelatorio->setSql(lines);
+    benchPreview(holder, QStringLiteral("Visualizar, detailed stock report, all products"), holder.QRelatorio->sql(),
+                 capi, runs);
 }
 
 } // namespace ReportBench

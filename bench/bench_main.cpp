@@ -35,15 +35,6 @@ namespace {
 
 using namespace BenchTools;
 
-size_t residentBytes()
-{
-    QFile f(QStringLiteral("/proc/self/statm"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.readAll().split(' ');
-    return parts.size() > 1 ? size_t(parts[1].toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
-}
-
 void report(const QString &name, double ours, double reference, double target, const char *unit = "s")
 {
     const double ratio = reference > 0 ? ours / reference : 0;
@@ -188,7 +179,7 @@ int main(int argc, char **argv)
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
     cli.addHelpOption();
     GeneratedShop::addOptions(cli);
-    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts, report or stockcheck."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts, report or stockcheck; with --small and --large: windows, posting, history, movements, preview or search."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("report-months"), QStringLiteral("Months of 2024 in the movement report (12)."),
                    QStringLiteral("n"), QStringLiteral("12")});
     cli.addOption({QStringLiteral("keep-pdf"), QStringLiteral("Leave the reports' PDFs in this folder."),
@@ -202,7 +193,7 @@ int main(int argc, char **argv)
     if (cli.isSet(QStringLiteral("small")) && cli.isSet(QStringLiteral("large"))) {
         FirebirdEnvironment::prepareLockFolder();
         benchMovements(cli.value(QStringLiteral("small")), cli.value(QStringLiteral("large")),
-                       GeneratedShop::runs(cli));
+                       GeneratedShop::runs(cli), cli.value(QStringLiteral("only")));
         return 0;
     }
     const QString only = cli.value(QStringLiteral("only"));

@@ -27,13 +27,18 @@ const char *kConstraint = "SELECT COUNT(*) FROM RDB$RELATION_CONSTRAINTS WHERE R
 const char *kIndex = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :nome";
 
 // The movement windows walk a type by code and take the highest code on these; without
-// them every step reads the history. A scanned barcode is looked up on the last.
+// them every step reads the history. A scanned barcode is looked up on
+// IX_PRODUTO_CODIGOBARRAS; the others serve the paged lists.
 const struct {
     const char *name, *ddl;
-} kMovementIndexes[] = {
+} kIndexes[] = {
     {"IX_MOV_TIPO_CODIGO", "CREATE INDEX IX_MOV_TIPO_CODIGO ON TMOVIMENTACAO (TIPO, CODIGO)"},
     {"IX_MOV_TIPO_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_TIPO_CODIGO_DESC ON TMOVIMENTACAO (TIPO, CODIGO)"},
     {"IX_MOV_CODIGO_DESC", "CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO)"},
+    // Lists over registers that can grow read pages in the order of their text.
+    {"IX_PRODUTO_DESCRICAO", "CREATE INDEX IX_PRODUTO_DESCRICAO ON TPRODUTO (DESCRICAO, CODIGO)"},
+    {"IX_FORNECEDOR_DESCRICAO", "CREATE INDEX IX_FORNECEDOR_DESCRICAO ON TFORNECEDOR (DESCRICAO, CODIGO)"},
+    {"IX_CLIENTE_NOME", "CREATE INDEX IX_CLIENTE_NOME ON TCLIENTE (NOME, CODIGO)"},
     {"IX_PRODUTO_CODIGOBARRAS", "CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS)"},
 };
 
@@ -193,7 +198,28 @@ void run(Connection *c)
     for (const auto &table : kStockTakeTables)
         if (!exists(c, kRelation, QString::fromLatin1(table.name)))
             execute(c, QString::fromLatin1(table.ddl));
-    for (const auto &index : kMovementIndexes)
+    // The trigger first, then the rows of the products already below their minimum.
+    const bool lowStockTable = !exists(c, kRelation, QStringLiteral("TPRODUTO_ABAIXO_MINIMO"));
+    if (lowStockTable)
+        execute(c, QStringLiteral("CREATE TABLE TPRODUTO_ABAIXO_MINIMO (CODIGO INTEGER NOT NULL PRIMARY KEY)"));
+    if (!exists(c, kTrigger, QStringLiteral("TPRODUTO_ABAIXO_MINIMO_AIUD")))
+        execute(c, QStringLiteral("CREATE TRIGGER TPRODUTO_ABAIXO_MINIMO_AIUD FOR TPRODUTO AFTER INSERT OR UPDATE OR "
+                                  "DELETE AS\n"
+                                  "DECLARE antes BOOLEAN = FALSE;\n"
+                                  "DECLARE depois BOOLEAN = FALSE;\n"
+                                  "BEGIN\n"
+                                  "  IF (NOT INSERTING) THEN antes = COALESCE(OLD.ESTOQUEATUAL < OLD.ESTOQUE_MINIMO, FALSE);\n"
+                                  "  IF (NOT DELETING) THEN depois = COALESCE(NEW.ESTOQUEATUAL < NEW.ESTOQUE_MINIMO, FALSE);\n"
+                                  "  IF (antes AND (NOT depois OR NEW.CODIGO <> OLD.CODIGO)) THEN\n"
+                                  "    DELETE FROM TPRODUTO_ABAIXO_MINIMO WHERE CODIGO = OLD.CODIGO;\n"
+                                  "  IF (depois AND (NOT antes OR NEW.CODIGO <> OLD.CODIGO)) THEN\n"
+                                  "    INSERT INTO TPRODUTO_ABAIXO_MINIMO (CODIGO) VALUES (NEW.CODIGO);\n"
+                                  "END"));
+    if (lowStockTable)
+        execute(c, QStringLiteral("INSERT INTO TPRODUTO_ABAIXO_MINIMO (CODIGO) SELECT P.CODIGO FROM TPRODUTO P "
+                                  "WHERE P.ESTOQUEATUAL < P.ESTOQUE_MINIMO AND NOT EXISTS "
+                                  "(SELECT 1 FROM TPRODUTO_ABAIXO_MINIMO A WHERE A.CODIGO = P.CODIGO)"));
+    for (const auto &index : kIndexes)
         if (!exists(c, kIndex, QString::fromLatin1(index.name)))
             execute(c, QString::fromLatin1(index.ddl));
     runScript(c, QString::fromUtf8(kHistorySchema));

@@ -404,6 +404,19 @@ struct ColumnLikeNode : Node {
     bool eval(const uint8_t *row) const override { return match(row) != negate; }
 };
 
+// A text column equal to a text: the stored UTF-8 bytes compared with the text's, which
+// is what comparing the two strings gives, without making a string of every row.
+struct ColumnEqualsTextNode : Node {
+    const RowLayout &layout;
+    int col;
+    QByteArray text;
+    ColumnEqualsTextNode(const RowLayout &l, int c, QByteArray t) : layout(l), col(c), text(std::move(t)) {}
+    bool eval(const uint8_t *row) const override
+    {
+        return !layout.isNull(row, col) && layout.bytes(row, col) == QByteArrayView(text);
+    }
+};
+
 struct LikeNode : Node {
     std::unique_ptr<Operand> a, b;
     bool negate = false;
@@ -580,11 +593,20 @@ private:
         }
         if (m_tok.kind != Tok::Op)
             fail(QStringLiteral("esperado um operador de comparação"));
-        auto n = std::make_unique<CompareNode>();
-        n->op = m_tok.text;
+        const QString op = m_tok.text;
         advance();
+        auto right = parseOperand();
+        const int col = left->column();
+        if (op == QLatin1String("=") && col >= 0 && !left->upper() && right->isConstant() &&
+            m_layout.type(col) == FieldType::String) {
+            const Value v = right->eval(nullptr);
+            if (auto text = std::get_if<QString>(&v))
+                return std::make_unique<ColumnEqualsTextNode>(m_layout, col, text->toUtf8());
+        }
+        auto n = std::make_unique<CompareNode>();
+        n->op = op;
         n->a = std::move(left);
-        n->b = parseOperand();
+        n->b = std::move(right);
         return n;
     }
 

@@ -495,6 +495,29 @@ void TableCache::setFiltered(bool on)
     }
 }
 
+int TableCache::firstMatchingFilter(const QStringList &expressions) const
+{
+    checkActive();
+    std::vector<FilterExpression::Predicate> tests;
+    for (const QString &e : expressions)
+        tests.push_back(FilterExpression::compile(e, m_names, m_layout));
+    // Only the steps before the best one found so far are still worth trying.
+    size_t best = tests.size();
+    for (const RowPtr &stored : m_rows) {
+        const uint8_t *row = stored.get();
+        if (!row)
+            continue;
+        for (size_t k = 0; k < best; ++k)
+            if (tests[k](row)) {
+                best = k;
+                break;
+            }
+        if (best == 0)
+            break;
+    }
+    return best < tests.size() ? int(best) : -1;
+}
+
 void TableCache::compileFilter()
 {
     m_predicate = nullptr;

@@ -91,6 +91,10 @@ public:
     QString filter() const { return m_filterText; }
     void setFiltered(bool on);
     bool filtered() const { return m_filtered; }
+    // The first of these filter expressions that some stored row passes, all tried in
+    // one pass over the rows (a search that stops at the first step finding anything);
+    // -1 when none does. The visible rows, the filter and the cursor stay as they are.
+    int firstMatchingFilter(const QStringList &expressions) const;
 
     // ---- order ----
     QList<IndexDef> indexDefs() const { return m_indexDefs; }

@@ -125,6 +125,13 @@ void TFEntrada::build()
         c->setMinimumWidth(160);
         return c;
     };
+    // Products, suppliers and clients can run to many thousands: their lists read pages
+    // through the engine as they are scrolled, so the window opens without reading them.
+    auto pagedLookup = [&](const char *name, const QString &table, const QString &column, const QString &listField) {
+        auto *c = lookup(name, nullptr, column, listField);
+        c->setListPages(DM->SQLConnection1, table, kCodigo, listField);
+        return c;
+    };
 
     Label1 = label(QStringLiteral("CODIGO"));
     DBEdit1 = newEdit("DBEdit1", kCodigo, 80);
@@ -135,7 +142,8 @@ void TFEntrada::build()
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->setDataSource(dataSource(), QStringLiteral("PRODUTO"));
     DBEdit2->setFixedWidth(110); // an EAN-13 barcode fits
-    DBLookupComboBox1 = lookup("DBLookupComboBox1", DM->DSPRODUTOS, QStringLiteral("PRODUTO"), QStringLiteral("DESCRICAO"));
+    DBLookupComboBox1 =
+        pagedLookup("DBLookupComboBox1", QStringLiteral("TPRODUTO"), QStringLiteral("PRODUTO"), QStringLiteral("DESCRICAO"));
     btnProduto = pickButton(fieldsArea(), "btnProduto", QStringLiteral("F3"), QStringLiteral("Consulta de Produtos"));
     Label4 = label(QStringLiteral("QUANTIDADE"));
     DBEdit5 = newEdit("DBEdit5", QStringLiteral("QUANTIDADE"));
@@ -148,11 +156,12 @@ void TFEntrada::build()
     DBEdit7 = newEdit("DBEdit7", QStringLiteral("PRECO_TOTAL"));
     Label7 = label(QStringLiteral("FORNECEDOR"));
     DBEdit8 = newEdit("DBEdit8", QStringLiteral("FORNECEDOR"), 60);
-    DBLookupComboBox2 =
-        lookup("DBLookupComboBox2", DM->DSFORNECEDOR, QStringLiteral("FORNECEDOR"), QStringLiteral("DESCRICAO"));
+    DBLookupComboBox2 = pagedLookup("DBLookupComboBox2", QStringLiteral("TFORNECEDOR"), QStringLiteral("FORNECEDOR"),
+                                    QStringLiteral("DESCRICAO"));
     Label11 = label(QStringLiteral("CLIENTE"));
     DBEdit10 = newEdit("DBEdit10", QStringLiteral("CLIENTE"), 60);
-    DBLookupComboBox3 = lookup("DBLookupComboBox3", DM->DSCLIENTE, QStringLiteral("CLIENTE"), QStringLiteral("NOME"));
+    DBLookupComboBox3 =
+        pagedLookup("DBLookupComboBox3", QStringLiteral("TCLIENTE"), QStringLiteral("CLIENTE"), QStringLiteral("NOME"));
     btnFornecedor = pickButton(fieldsArea(), "btnFornecedor", QStringLiteral("F6"),
                                m_kind == Kind::Entry ? QStringLiteral("Consulta de Fornecedores")
                                                      : QStringLiteral("Consulta de Clientes"));
@@ -307,11 +316,8 @@ void TFEntrada::FormShow()
 {
     DM->TBCENTRO->close();
     DM->TBCENTRO->open();
-    // Products, suppliers and clients another workstation added meanwhile are in the lists.
-    DM->TBPRODUTOS->openFresh();
-    DM->TBFORNECEDOR->openFresh();
-    if (m_kind == Kind::Exit)
-        DM->TBCLIENTE->openFresh();
+    // The products, suppliers and clients are not read here: the lists page through the
+    // engine, prices and stock are read by key when needed.
     m_cursor.first();
     navegar();
     posicionarProduto();

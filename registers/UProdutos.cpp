@@ -438,14 +438,21 @@ void TFProdutos::txtDescricaoChange()
         return;
     const QString anywhere = FilterExpression::quoted(u'%' + text + u'%');
     const QString exactly = FilterExpression::quoted(text);
-    if (filterFinds(QStringLiteral("DESCRICAO LIKE (%1)").arg(anywhere)) ||
-        filterFinds(QStringLiteral("CODIGOBARRAS = (%1)").arg(exactly)) ||
-        filterFinds(QStringLiteral("REFERENCIA LIKE (%1)").arg(anywhere)))
+    QStringList steps = {QStringLiteral("DESCRICAO LIKE (%1)").arg(anywhere),
+                         QStringLiteral("CODIGOBARRAS = (%1)").arg(exactly),
+                         QStringLiteral("REFERENCIA LIKE (%1)").arg(anywhere)};
+    const bool numeric = IsNumeric(text);
+    if (numeric)
+        steps << QStringLiteral("CODIGO = (%1)").arg(exactly);
+    // Which step finds something is decided in one pass over the products; the list is
+    // filtered once, by that step.
+    const int found = cache()->firstMatchingFilter(steps);
+    if (found >= 0 || !numeric) {
+        filterFinds(steps[found >= 0 ? found : 2]); // else the reference filter stays: the list is empty
         return;
-    if (!IsNumeric(text))
-        return; // the reference filter stays: the list is empty
-    if (!filterFinds(QStringLiteral("CODIGO = (%1)").arg(exactly)))
-        cache()->setFiltered(false); // no match of any kind: every product
+    }
+    cache()->setFiltered(false); // no match of any kind: every product
+    cache()->setFilter(steps.last());
 }
 
 void TFProdutos::TabSheet1Exit()

@@ -145,6 +145,11 @@ CREATE INDEX IX_MOV_CENTRO ON TMOVIMENTACAO (CENTRO_CUSTO);
 CREATE INDEX IX_MOV_TIPO_CODIGO ON TMOVIMENTACAO (TIPO, CODIGO);
 CREATE DESCENDING INDEX IX_MOV_TIPO_CODIGO_DESC ON TMOVIMENTACAO (TIPO, CODIGO);
 CREATE DESCENDING INDEX IX_MOV_CODIGO_DESC ON TMOVIMENTACAO (CODIGO);
+-- Lists over registers that can grow read pages in the order of their text, starting
+-- after the last row read: (text, code) lets each page start on the index.
+CREATE INDEX IX_PRODUTO_DESCRICAO ON TPRODUTO (DESCRICAO, CODIGO);
+CREATE INDEX IX_FORNECEDOR_DESCRICAO ON TFORNECEDOR (DESCRICAO, CODIGO);
+CREATE INDEX IX_CLIENTE_NOME ON TCLIENTE (NOME, CODIGO);
 -- A scanned barcode is looked up for its product; not unique, since older shops may hold
 -- a barcode twice (the products window refuses a repeat from now on).
 CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS);
@@ -197,6 +202,26 @@ BEGIN
     IF (ROW_COUNT = 0) THEN
       EXCEPTION E_ULTIMO_ADMINISTRADOR;
   END
+END^
+SET TERM ; ^
+
+-- The products below their minimum stock (ESTOQUEATUAL < ESTOQUE_MINIMO, an empty value
+-- never counts), kept by the engine in the same transaction as every change of a product:
+-- the low-stock count after each posting reads these few packed rows, not the products
+-- table. Two workstations changing different products touch different rows.
+CREATE TABLE TPRODUTO_ABAIXO_MINIMO (CODIGO INTEGER NOT NULL PRIMARY KEY);
+
+SET TERM ^ ;
+CREATE TRIGGER TPRODUTO_ABAIXO_MINIMO_AIUD FOR TPRODUTO AFTER INSERT OR UPDATE OR DELETE AS
+DECLARE antes BOOLEAN = FALSE;
+DECLARE depois BOOLEAN = FALSE;
+BEGIN
+  IF (NOT INSERTING) THEN antes = COALESCE(OLD.ESTOQUEATUAL < OLD.ESTOQUE_MINIMO, FALSE);
+  IF (NOT DELETING) THEN depois = COALESCE(NEW.ESTOQUEATUAL < NEW.ESTOQUE_MINIMO, FALSE);
+  IF (antes AND (NOT depois OR NEW.CODIGO <> OLD.CODIGO)) THEN
+    DELETE FROM TPRODUTO_ABAIXO_MINIMO WHERE CODIGO = OLD.CODIGO;
+  IF (depois AND (NOT antes OR NEW.CODIGO <> OLD.CODIGO)) THEN
+    INSERT INTO TPRODUTO_ABAIXO_MINIMO (CODIGO) VALUES (NEW.CODIGO);
 END^
 SET TERM ; ^
 COMMIT;

@@ -23,8 +23,10 @@ LowStockAlert::LowStockAlert(QWidget *parent) : QLabel(parent)
 
 QString LowStockAlert::countSql()
 {
-    // The report filter's own condition: an empty minimum never compares true.
-    return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO WHERE ESTOQUEATUAL < ESTOQUE_MINIMO");
+    // The products the report's filter ESTOQUEATUAL < ESTOQUE_MINIMO lists, kept by a
+    // trigger of TPRODUTO in the same transaction as each change: a few packed rows read
+    // after every posting instead of the whole products table.
+    return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO_ABAIXO_MINIMO");
 }
 
 int LowStockAlert::count(Connection *connection)

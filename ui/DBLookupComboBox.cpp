@@ -5,6 +5,7 @@
 #include "TarveloApplication.h"
 #include "Field.h"
 #include "KeyPositions.h"
+#include "KeyedPages.h"
 #include "TableCache.h"
 #include <QAbstractListModel>
 
@@ -16,8 +17,49 @@ class LookupListModel : public QAbstractListModel {
 public:
     using QAbstractListModel::QAbstractListModel;
 
+    // Pages read through the engine instead of a cache.
+    void setPages(KeyedPages *pages)
+    {
+        setSource(nullptr, nullptr, QString(), QString());
+        beginResetModel();
+        m_pages = pages;
+        if (m_pages && m_pages->count() == 0)
+            m_pages->fetchMore();
+        m_rows = m_pages ? m_pages->count() : 0;
+        endResetModel();
+    }
+    KeyedPages *pages() const { return m_pages; }
+    // The pages read again from the top (the list is about to show: rows may have come).
+    void restartPages()
+    {
+        beginResetModel();
+        m_pages->reset();
+        m_pages->fetchMore();
+        m_rows = m_pages->count();
+        endResetModel();
+    }
+
+    bool canFetchMore(const QModelIndex &parent) const override
+    {
+        return !parent.isValid() && m_pages && !m_pages->atEnd();
+    }
+
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (parent.isValid() || !m_pages || m_pages->atEnd())
+            return;
+        const int before = m_pages->count();
+        m_pages->fetchMore();
+        if (m_pages->count() > before) {
+            beginInsertRows({}, before, m_pages->count() - 1);
+            m_rows = m_pages->count();
+            endInsertRows();
+        }
+    }
+
     void setSource(TableCache *cache, CacheView *view, const QString &keyField, const QString &listField)
     {
+        m_pages = nullptr;
         for (const auto &c : m_connections)
             disconnect(c);
         m_connections.clear();
@@ -34,6 +76,8 @@ public:
 
     int liveRows() const
     {
+        if (m_pages)
+            return m_pages->count();
         if (!m_cache || !m_cache->isActive())
             return 0;
         return m_view ? m_view->count() : m_cache->recordCount();
@@ -41,6 +85,8 @@ public:
 
     void reload()
     {
+        if (m_pages)
+            return;
         beginResetModel();
         m_rows = liveRows();
         Field *key = m_rows ? m_cache->findField(m_keyField) : nullptr;
@@ -58,6 +104,8 @@ public:
     {
         if (!index.isValid() || index.row() >= m_rows || index.row() >= liveRows())
             return {};
+        if (m_pages && (role == Qt::DisplayRole || role == Qt::EditRole))
+            return m_pages->text(index.row());
         if (role == Qt::DisplayRole || role == Qt::EditRole)
             return m_view ? m_view->displayText(index.row(), m_listColumn)
                           : m_cache->displayTextAt(index.row(), m_listColumn);
@@ -68,6 +116,8 @@ public:
 
     QVariant keyAt(int row) const
     {
+        if (m_pages)
+            return m_pages->key(row);
         return m_view ? m_view->value(row, m_keyColumn) : m_cache->valueAt(row, m_keyColumn);
     }
 
@@ -75,6 +125,8 @@ public:
     {
         if (key.isNull())
             return -1;
+        if (m_pages)
+            return m_pages->find(key);
         bool numeric = false;
         const qlonglong wanted = key.toLongLong(&numeric);
         if (numeric && !m_view && m_cache) { // integer codes: found by key, not by walking the list
@@ -97,6 +149,7 @@ public:
 private:
     QPointer<TableCache> m_cache;
     QPointer<CacheView> m_view;
+    KeyedPages *m_pages = nullptr; // owned by the list box
     QString m_keyField, m_listField;
     int m_keyColumn = -1, m_listColumn = -1;
     int m_rows = 0;
@@ -114,6 +167,33 @@ DBLookupComboBox::DBLookupComboBox(QWidget *parent) : QComboBox(parent), m_model
     connect(&m_link, &FieldLink::valueChanged, this, &DBLookupComboBox::showValue);
     connect(this, &QComboBox::activated, this, &DBLookupComboBox::onActivated);
 }
+
+DBLookupComboBox::~DBLookupComboBox()
+{
+    m_model->setSource(nullptr, nullptr, QString(), QString());
+}
+
+void DBLookupComboBox::setListPages(Connection *connection, const QString &table, const QString &keyField,
+                                    const QString &listField)
+{
+    m_list = nullptr;
+    m_pages = std::make_unique<KeyedPages>(connection, table, keyField.toUpper(), listField.toUpper());
+    // The entry of a value not among the pages read shows as the placeholder, in the
+    // colour of a chosen entry.
+    QPalette p = palette();
+    p.setColor(QPalette::PlaceholderText, p.color(QPalette::ButtonText));
+    setPalette(p);
+    m_model->setPages(m_pages.get());
+}
+
+void DBLookupComboBox::showPopup()
+{
+    if (m_pages)
+        m_model->restartPages();
+    QComboBox::showPopup();
+}
+
+QString DBLookupComboBox::shownText() const { return currentIndex() >= 0 ? currentText() : placeholderText(); }
 
 void DBLookupComboBox::setDataSource(DataSource *source, const QString &fieldName)
 {
@@ -141,6 +221,16 @@ void DBLookupComboBox::showValue()
     m_loading = true;
     setCurrentIndex(found);
     m_loading = false;
+    if (m_pages) {
+        std::optional<QString> text;
+        try {
+            if (found < 0 && f && f->dataSet() && f->dataSet()->isActive())
+                text = m_pages->textOf(f->value());
+        } catch (const DataError &) {
+            // the entry stays blank; the failure shows where the row is written
+        }
+        setPlaceholderText(text.value_or(QString()));
+    }
 }
 
 QVariant DBLookupComboBox::keyAt(int index) const

@@ -3,7 +3,6 @@
 #include "ReportText.h"
 #include "RowSource.h"
 #include <QFont>
-#include <map>
 
 namespace {
 
@@ -119,90 +118,127 @@ ReportItem *Report::item(const QString &name)
 
 int Report::run(const PageSink &sink, const std::function<void(int)> &progress)
 {
-    if (beforeReport)
-        beforeReport();
-    Band *title = band(BandKind::Title), *detail = band(BandKind::Detail), *summary = band(BandKind::Summary),
-         *footer = band(BandKind::PageFooter);
-    const double top = margins.top();
-    const double bottom = paper.height() - margins.bottom() - (footer ? footer->height() : 0);
-    const double left = margins.left();
-
+    ReportRun run(*this, progress);
     ReportPage page;
-    page.paper = paper;
-    double y = top;
-    int pages = 0;
-
-    // Each band's data columns, found by name once per run rather than once per row.
-    std::map<const Band *, std::vector<int>> columnsOf;
-    auto columns = [&](const Band &b) -> const std::vector<int> & {
-        auto it = columnsOf.find(&b);
-        if (it == columnsOf.end()) {
-            std::vector<int> c;
-            for (const ReportItem &i : b.items())
-                c.push_back(m_rows && i.kind == ItemKind::DataText ? m_rows->columnIndex(i.column) : -1);
-            it = columnsOf.emplace(&b, std::move(c)).first;
-        }
-        return it->second;
-    };
-    auto place = [&](Band &b, int row) {
-        const std::vector<int> &column = columns(b);
-        PlacedBand pb;
-        pb.kind = b.kind();
-        pb.row = row;
-        pb.rect = QRectF(left, y, printableWidth(), b.height());
-        pb.background = b.background;
-        pb.items = b.items();
-        for (size_t k = 0; k < pb.items.size(); ++k) {
-            ReportItem &i = pb.items[k];
-            if (i.kind == ItemKind::DataText)
-                i.text = row >= 0 && column[k] >= 0 ? i.format.apply(m_rows->value(row, column[k])) : QString();
-            if (i.kind == ItemKind::DataText || i.kind == ItemKind::Label) {
-                i.text = ReportText::normalized(i.text);
-                ReportText::fit(i);
-            }
-            i.left += left;
-            i.top += y;
-        }
-        page.bands.push_back(std::move(pb));
-        y += b.height();
-    };
-    auto finishPage = [&] {
-        if (footer) {
-            if (footer->beforePrint)
-                footer->beforePrint(-1);
-            y = bottom;
-            place(*footer, -1);
-        }
-        if (pageFinished)
-            pageFinished(page);
+    while (run.next(page))
         sink(page);
-        ++pages;
-        page.bands.clear();
-        y = top;
-    };
-    // A band that does not fit below the last one goes to the next page (a band taller
-    // than a whole page still prints, cut at the footer).
-    auto print = [&](Band &b, int row) {
-        if (b.beforePrint)
-            b.beforePrint(row);
-        if (y + b.height() > bottom + 1e-9 && y > top)
-            finishPage();
-        place(b, row);
-    };
+    return run.pages();
+}
 
-    if (title)
-        print(*title, -1);
-    const int rows = m_rows ? m_rows->rowCount() : 0;
-    if (detail)
-        for (int r = 0; r < rows; ++r) {
-            print(*detail, r);
-            if (progress && r % 2048 == 0)
-                progress(r);
+ReportRun::ReportRun(Report &report, std::function<void(int)> progress)
+    : m_report(report), m_progress(std::move(progress)), m_title(report.band(BandKind::Title)),
+      m_detail(report.band(BandKind::Detail)), m_summary(report.band(BandKind::Summary)),
+      m_footer(report.band(BandKind::PageFooter)), m_top(report.margins.top()),
+      m_bottom(report.paper.height() - report.margins.bottom() - (m_footer ? m_footer->height() : 0)),
+      m_left(report.margins.left()), m_y(m_top)
+{
+    m_page.paper = report.paper;
+}
+
+bool ReportRun::next(ReportPage &page)
+{
+    while (!m_ready) {
+        switch (m_phase) {
+        case Phase::Start:
+            if (m_report.beforeReport)
+                m_report.beforeReport();
+            m_phase = Phase::Title;
+            break;
+        case Phase::Title:
+            if (m_title)
+                print(*m_title, -1);
+            m_phase = Phase::Details;
+            break;
+        case Phase::Details:
+            if (m_detail && m_report.m_rows && m_row < m_report.m_rows->rowCount()) {
+                print(*m_detail, m_row);
+                if (m_progress && m_row % 2048 == 0)
+                    m_progress(m_row);
+                ++m_row;
+            } else {
+                m_phase = Phase::Summary;
+            }
+            break;
+        case Phase::Summary:
+            if (m_summary)
+                print(*m_summary, -1);
+            m_phase = Phase::LastPage;
+            break;
+        case Phase::LastPage:
+            finishPage();
+            m_phase = Phase::Done;
+            break;
+        case Phase::Done: return false;
         }
-    if (summary)
-        print(*summary, -1);
-    finishPage();
-    return pages;
+    }
+    page = std::move(*m_ready);
+    m_ready.reset();
+    return true;
+}
+
+const std::vector<int> &ReportRun::columns(const Band &b)
+{
+    for (const auto &[band, columns] : m_columns)
+        if (band == &b)
+            return columns;
+    std::vector<int> c;
+    const RowSource *rows = m_report.m_rows;
+    for (const ReportItem &i : b.items())
+        c.push_back(rows && i.kind == ItemKind::DataText ? rows->columnIndex(i.column) : -1);
+    m_columns.emplace_back(&b, std::move(c));
+    return m_columns.back().second;
+}
+
+void ReportRun::place(Band &b, int row)
+{
+    const std::vector<int> &column = columns(b);
+    PlacedBand pb;
+    pb.kind = b.kind();
+    pb.row = row;
+    pb.rect = QRectF(m_left, m_y, m_report.printableWidth(), b.height());
+    pb.background = b.background;
+    pb.items = b.items();
+    for (size_t k = 0; k < pb.items.size(); ++k) {
+        ReportItem &i = pb.items[k];
+        if (i.kind == ItemKind::DataText)
+            i.text = row >= 0 && column[k] >= 0 ? i.format.apply(m_report.m_rows->value(row, column[k])) : QString();
+        if (i.kind == ItemKind::DataText || i.kind == ItemKind::Label) {
+            i.text = ReportText::normalized(i.text);
+            ReportText::fit(i);
+        }
+        i.left += m_left;
+        i.top += m_y;
+    }
+    m_page.bands.push_back(std::move(pb));
+    m_y += b.height();
+}
+
+void ReportRun::finishPage()
+{
+    if (m_footer) {
+        if (m_footer->beforePrint)
+            m_footer->beforePrint(-1);
+        m_y = m_bottom;
+        place(*m_footer, -1);
+    }
+    if (m_report.pageFinished)
+        m_report.pageFinished(m_page);
+    m_ready = std::make_unique<ReportPage>(std::move(m_page));
+    ++m_pages;
+    m_page = ReportPage();
+    m_page.paper = m_report.paper;
+    m_y = m_top;
+}
+
+// A band that does not fit below the last one goes to the next page (a band taller than
+// a whole page still prints, cut at the footer).
+void ReportRun::print(Band &b, int row)
+{
+    if (b.beforePrint)
+        b.beforePrint(row);
+    if (m_y + b.height() > m_bottom + 1e-9 && m_y > m_top)
+        finishPage();
+    place(b, row);
 }
 
 std::vector<ReportPage> Report::layout()

@@ -43,6 +43,40 @@ public:
     std::vector<ReportPage> layout();
 
 private:
+    friend class ReportRun;
     std::vector<std::unique_ptr<Band>> m_bands;
     const RowSource *m_rows = nullptr;
+};
+
+// One run of a report laid out a page at a time, so that a preview can show the first
+// page while the rest is still to come. Only one run of a report at a time: the band
+// handlers keep the run's state (stripes, totals) in the report's holder.
+class ReportRun {
+public:
+    explicit ReportRun(Report &report, std::function<void(int row)> progress = {});
+
+    // Lays out the next page into `page`; false when the report has no more.
+    bool next(ReportPage &page);
+    bool finished() const { return m_phase == Phase::Done && !m_ready; }
+    int pages() const { return m_pages; } // handed out so far
+
+private:
+    enum class Phase { Start, Title, Details, Summary, LastPage, Done };
+    void print(Band &b, int row);
+    void place(Band &b, int row);
+    void finishPage();
+    const std::vector<int> &columns(const Band &b);
+
+    Report &m_report;
+    std::function<void(int)> m_progress;
+    Band *m_title, *m_detail, *m_summary, *m_footer;
+    double m_top, m_bottom, m_left;
+    Phase m_phase = Phase::Start;
+    int m_row = 0;
+    double m_y;
+    int m_pages = 0;
+    ReportPage m_page;
+    std::unique_ptr<ReportPage> m_ready;
+    // Each band's data columns, found by name once per run rather than once per row.
+    std::vector<std::pair<const Band *, std::vector<int>>> m_columns;
 };

@@ -1,22 +1,18 @@
 #include "ReportOutput.h"
 #include "Dialogs.h"
 #include "Report.h"
-#include "ReportFiles.h"
-#include <QDir>
 #include "PdfCanvas.h"
 #include "PdfDocument.h"
 #include "QPainterCanvas.h"
 #include "ReportPainter.h"
-#include <QAction>
+#include "ReportPreview.h"
 #include <QFile>
 #include <QSaveFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QToolBar>
 
 namespace ReportOutput {
 
@@ -28,26 +24,29 @@ QPageLayout pageLayoutOf(const Report &report)
                        QPageLayout::Millimeter);
 }
 
-// Paints each page as the report hands it over.
-template <class Device> int paintAll(Report &report, Device &device, QPainter &painter, const Progress &progress)
+Pages runOf(Report &report, const Progress &progress)
+{
+    return [&report, progress](const PageSink &sink) { return report.run(sink, progress); };
+}
+
+// Paints each page as it is handed over.
+template <class Device> int paintAll(const Pages &pages, Device &device, QPainter &painter)
 {
     bool first = true;
     ReportPainter painterOfRun;
     QPainterCanvas canvas(painter);
-    return report.run(
-        [&](const ReportPage &page) {
-            if (!first)
-                device.newPage();
-            first = false;
-            painterOfRun.paintPage(page, canvas);
-        },
-        progress);
+    return pages([&](const ReportPage &page) {
+        if (!first)
+            device.newPage();
+        first = false;
+        painterOfRun.paintPage(page, canvas);
+    });
 }
 
 enum class PdfResult { Written, Failed, NeedsQt };
 
 // Our own writer: whole texts in embedded subsets of the report's fonts.
-PdfResult writeOwnPdf(Report &report, QIODevice &out, const QString &title, const Progress &progress)
+PdfResult writeOwnPdf(const Report &report, const Pages &pages, QIODevice &out, const QString &title)
 {
     PdfDocument document(out, report.paper);
     if (!document.open())
@@ -56,15 +55,13 @@ PdfResult writeOwnPdf(Report &report, QIODevice &out, const QString &title, cons
     ReportPainter painterOfRun;
     struct MissedGlyphs {};
     try {
-        report.run(
-            [&](const ReportPage &page) {
-                canvas.beginPage();
-                painterOfRun.paintPage(page, canvas);
-                if (canvas.missedGlyphs())
-                    throw MissedGlyphs{}; // stop at once: the whole report goes to Qt's writer
-                canvas.endPage();
-            },
-            progress);
+        pages([&](const ReportPage &page) {
+            canvas.beginPage();
+            painterOfRun.paintPage(page, canvas);
+            if (canvas.missedGlyphs())
+                throw MissedGlyphs{}; // stop at once: the whole report goes to Qt's writer
+            canvas.endPage();
+        });
     } catch (const MissedGlyphs &) {
         return PdfResult::NeedsQt;
     }
@@ -74,7 +71,7 @@ PdfResult writeOwnPdf(Report &report, QIODevice &out, const QString &title, cons
 
 // Qt's writer, for the rare report with characters our fonts lack: it finds them in
 // other fonts, at the price of placing every glyph by itself.
-bool writeQtPdf(Report &report, QIODevice &out, const QString &title, const Progress &progress)
+bool writeQtPdf(const Report &report, const Pages &pages, QIODevice &out, const QString &title)
 {
     QPdfWriter writer(&out);
     writer.setPageLayout(pageLayoutOf(report));
@@ -84,7 +81,7 @@ bool writeQtPdf(Report &report, QIODevice &out, const QString &title, const Prog
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
-    paintAll(report, writer, painter, progress);
+    paintAll(pages, writer, painter);
     return painter.end();
 }
 
@@ -92,16 +89,26 @@ bool writeQtPdf(Report &report, QIODevice &out, const QString &title, const Prog
 
 void print(Report &report, QPrinter &printer, const Progress &progress)
 {
+    print(report, runOf(report, progress), printer);
+}
+
+void print(const Report &report, const Pages &pages, QPrinter &printer)
+{
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(report));
     QPainter painter;
     if (!painter.begin(&printer))
         return;
-    paintAll(report, printer, painter, progress);
+    paintAll(pages, printer, painter);
     painter.end();
 }
 
 bool writePdf(Report &report, const QString &path, const QString &title, const Progress &progress, QString *why)
+{
+    return writePdf(report, runOf(report, progress), path, title, why);
+}
+
+bool writePdf(const Report &report, const Pages &pages, const QString &path, const QString &title, QString *why)
 {
     // Each attempt writes a file of its own beside `path`, put in its place only when
     // complete: a failure, or a writer giving up half-way, leaves the old file as it was.
@@ -124,10 +131,10 @@ bool writePdf(Report &report, const QString &path, const QString &title, const P
         return true;
     };
     PdfResult result = PdfResult::Failed;
-    if (attempt([&](QSaveFile &file) { return (result = writeOwnPdf(report, file, title, progress)) == PdfResult::Written; }))
+    if (attempt([&](QSaveFile &file) { return (result = writeOwnPdf(report, pages, file, title)) == PdfResult::Written; }))
         return true;
     if (result == PdfResult::NeedsQt
-        && attempt([&](QSaveFile &file) { return writeQtPdf(report, file, title, progress); }))
+        && attempt([&](QSaveFile &file) { return writeQtPdf(report, pages, file, title); }))
         return true;
     if (why && why->isEmpty())
         *why = QStringLiteral("erro ao escrever o arquivo");
@@ -136,39 +143,17 @@ bool writePdf(Report &report, const QString &path, const QString &title, const P
 
 void preview(Report &report, QWidget *parent, const QString &title)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(title);
-    printer.setPageLayout(pageLayoutOf(report));
-    auto *dialog = new QPrintPreviewDialog(&printer, parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-    dialog->setWindowTitle(title);
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [&report](QPrinter *p) { print(report, *p); });
-    if (auto *bar = dialog->findChild<QToolBar *>()) {
-        bar->addSeparator();
-        QAction *save = bar->addAction(QStringLiteral("Salvar PDF"));
-        save->setObjectName(QStringLiteral("actSalvarPdf"));
-        QObject::connect(save, &QAction::triggered, dialog, [&report, dialog, title] {
-            QDir().mkpath(ReportFiles::folder());
-            QString path = Dialogs::instance().saveFileName(dialog, QStringLiteral("Salvar relatório em PDF"),
-                                                            QStringLiteral("PDF (*.pdf)"),
-                                                            ReportFiles::newFilePath(title, QStringLiteral(".pdf")));
-            if (path.isEmpty())
-                return;
-            if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-                path += QLatin1String(".pdf");
-            QString why;
-            if (!writePdf(report, path, title, {}, &why))
-                Dialogs::instance().error(
-                    dialog, QStringLiteral("Não foi possível gravar o arquivo %1 (%2). Nenhum arquivo foi alterado.")
-                                .arg(path, why));
-        });
-    }
+    auto *dialog = new ReportPreview(report, parent, title);
     Dialogs::instance().showModal(dialog);
     delete dialog;
 }
 
 bool printOnDefaultPrinter(Report &report, QWidget *parent, const QString &title)
+{
+    return printOnDefaultPrinter(report, runOf(report, {}), parent, title);
+}
+
+bool printOnDefaultPrinter(const Report &report, const Pages &pages, QWidget *parent, const QString &title)
 {
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
@@ -178,7 +163,7 @@ bool printOnDefaultPrinter(Report &report, QWidget *parent, const QString &title
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setDocName(title);
     printer.setCopyCount(1);
-    print(report, printer);
+    print(report, pages, printer);
     return true;
 }
 

@@ -8,7 +8,9 @@
 #include "DataError.h"
 #include "FilterExpression.h"
 #include "SmallDisk.h"
+#include "KeyedPages.h"
 #include "Startup.h"
+#include <QSqlQuery>
 #include "TestDatabase.h"
 #include "TestCoreMain.h"
 #include "UDM.h"
@@ -60,6 +62,7 @@ private slots:
     void damagedDatabaseIsNotUsedAgain();
     void engineErrorsInPortuguese_data();
     void engineErrorsInPortuguese();
+    void keyedPagesWalkTheWholeOrder();
 
     void startupConfigFile_data();
     void startupConfigFile();
@@ -76,6 +79,40 @@ private:
     }
     QStringList m_reports;
 };
+
+// Pages of three rows give every row once, in the engine's order of (text, code), across
+// ties, empty texts and accents at page boundaries; a row is also found by its key.
+void TestData::keyedPagesWalkTheWholeOrder()
+{
+    TestDatabase db;
+    const QStringList texts = {"PREGO", "ÁGUA", "PREGO", "", "AGUA", "PREGO", "ZINCO", "PREGO", "BOLA", "PREGO"};
+    int code = 20;
+    for (const QString &t : texts)
+        db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO) VALUES (?, ?)",
+                {code--, t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t)});
+    db.exec("INSERT INTO TPRODUTO (CODIGO) VALUES (1)"); // a second empty text
+    QStringList expected;
+    for (const QVariantList &r : db.rows("SELECT CODIGO, DESCRICAO FROM TPRODUTO ORDER BY DESCRICAO, CODIGO"))
+        expected << r[0].toString() + "=" + r[1].toString();
+
+    KeyedPages pages(DM->SQLConnection1, "TPRODUTO", "CODIGO", "DESCRICAO", 3);
+    int fetches = 0;
+    while (!pages.atEnd()) {
+        pages.fetchMore();
+        ++fetches;
+    }
+    QStringList got;
+    for (int r = 0; r < pages.count(); ++r)
+        got << pages.key(r).toString() + "=" + pages.text(r);
+    QCOMPARE(got, expected);
+    QCOMPARE(fetches, 4); // 11 rows: three full pages and a short one
+    QCOMPARE(pages.find(14), int(expected.indexOf("14=ZINCO")));
+    QCOMPARE(pages.textOf(11).value_or("-"), QString("PREGO"));
+    QVERIFY(!pages.textOf(99));
+    pages.reset();
+    QCOMPARE(pages.count(), 0);
+    QVERIFY(!pages.atEnd());
+}
 
 static QStringList column(TableCache *t, const char *name)
 {
@@ -174,6 +211,10 @@ void TestData::filterExpressions_data()
     QTest::newRow("accented letter, exact case") << "NOME LIKE '%ç%'" << QStringList{"maçã"};
     QTest::newRow("accented letter, any case") << "UPPER(NOME) LIKE UPPER('%Çã%')" << QStringList{"maçã"};
     QTest::newRow("null test") << "CIDADE IS NULL" << QStringList{"JOÃO", "álvaro", "O'BRIEN LTDA"};
+    // Equality is the whole text, exact in case and accents.
+    QTest::newRow("equal: not a prefix") << "NOME = 'AN'" << QStringList{};
+    QTest::newRow("equal: not another case") << "NOME = 'ÁLVARO'" << QStringList{};
+    QTest::newRow("equal: accented") << "NOME = ('JOÃO')" << QStringList{"JOÃO"};
 }
 
 void TestData::filterExpressions()
@@ -782,7 +823,7 @@ void TestData::fullDiskGivesHonestMessages()
     SmallDisk disk;
     if (!disk.reason().isEmpty())
         QSKIP(qPrintable(disk.reason()));
-    // 2 MB of database in a 3 MB file system, a filler taking most of what is left.
+    // The database in a small file system, a filler taking most of what is left.
     disk.fill(160 * 1024);
     const QString file = disk.database();
 

@@ -898,6 +898,7 @@ private slots:
         addMovement(db, 2, "SAIDA", 2, 1);
         addMovement(db, 3, "ENTRADA", 2, 1);
         addMovement(db, 4, "SAIDA", 1, 1);
+        DM->TBPRODUTOS->open(); // as another window left it: it follows the movement shown
         auto w = openWindow(false);
         QCOMPARE(currentCode(w.get()), 1);
         QVERIFY(!w->DBNavigator1->button(DBNavigator::Prior)->isEnabled());
@@ -925,53 +926,71 @@ private slots:
         QCOMPARE(currentCode(s.get()), 4);
     }
 
-    // The products cache and the product list follow the movement shown even after the
-    // products were reloaded with a new one or filtered by another window.
+    // Opening the window reads no products, suppliers or clients: the lists show the
+    // movement's entry read by its key and page through the engine when opened. A products
+    // cache that another window left open follows the movement shown, also after it was
+    // reloaded or filtered there.
     void productFollowsWhenProductsMove()
     {
         TestDatabase db;
         addProduct(db, 1, 0, 0, 100);
         addProduct(db, 2, 0, 0, 100);
-        addMovement(db, 1, "ENTRADA", 1, 1);
+        db.exec("INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (7, 'ACME')");
+        addMovement(db, 1, "ENTRADA", 1, 1, QDate(2026, 3, 10), 7);
         addMovement(db, 2, "ENTRADA", 2, 1);
         addMovement(db, 3, "ENTRADA", 3, 1);
+        const std::vector<TableCache *> registers{DM->TBPRODUTOS, DM->TBFORNECEDOR, DM->TBCLIENTE};
+        for (TableCache *c : registers)
+            c->close();
         auto w = openWindow(false);
-        auto shownProduct = [&] { return DM->TBPRODUTOS->fieldByName("CODIGO")->asInteger(); };
+        for (TableCache *c : registers)
+            QVERIFY2(!c->isActive(), qPrintable(c->objectName()));
+        QCOMPARE(w->DBLookupComboBox1->shownText(), QString("PRODUTO 1"));
+        QCOMPARE(w->DBLookupComboBox2->shownText(), QString("ACME"));
+        w->DBLookupComboBox1->showPopup();
+        QCOMPARE(w->DBLookupComboBox1->count(), 2);
+        QCOMPARE(w->DBLookupComboBox1->itemText(1), QString("PRODUTO 2"));
+        w->DBLookupComboBox1->hidePopup();
+        QCOMPARE(w->DBLookupComboBox1->shownText(), QString("PRODUTO 1"));
         click(w->DBNavigator1->button(DBNavigator::Next));
-        QCOMPARE(shownProduct(), 2);
-        QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 2"));
+        QCOMPARE(w->DBLookupComboBox1->shownText(), QString("PRODUTO 2"));
+        QCOMPARE(w->DBLookupComboBox2->shownText(), QString());
 
-        addProduct(db, 3, 0, 0, 100);
+        DM->TBPRODUTOS->open();
+        auto shownProduct = [&] { return DM->TBPRODUTOS->fieldByName("CODIGO")->asInteger(); };
+        addProduct(db, 3, 0, 0, 100); // after the list was read: shown by its key
         DM->TBPRODUTOS->refresh();
         click(w->DBNavigator1->button(DBNavigator::Next));
         QCOMPARE(shownProduct(), 3);
-        QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 3"));
+        QCOMPARE(w->DBLookupComboBox1->shownText(), QString("PRODUTO 3"));
 
         DM->TBPRODUTOS->setFilter("CODIGO > 1");
         DM->TBPRODUTOS->setFiltered(true);
         click(w->DBNavigator1->button(DBNavigator::First));
-        QCOMPARE(w->DBLookupComboBox1->currentText(), QString()); // product 1 is filtered out
+        QCOMPARE(w->DBLookupComboBox1->shownText(), QString("PRODUTO 1")); // not the cache's filter
         click(w->DBNavigator1->button(DBNavigator::Next));
         QCOMPARE(shownProduct(), 2);
         QCOMPARE(DM->TBPRODUTOS->recNo(), 0);
-        QCOMPARE(w->DBLookupComboBox1->currentText(), QString("PRODUTO 2"));
+        QCOMPARE(w->DBLookupComboBox1->shownText(), QString("PRODUTO 2"));
         DM->TBPRODUTOS->setFiltered(false);
     }
 
-    // A shop made before the movement indexes existed gets them at start-up: without them
-    // every step between movements reads the whole history.
+    // A shop made before the movement and list indexes existed gets them at start-up:
+    // without them every step between movements reads the whole history, every page of a
+    // list the whole register.
     void olderShopGetsMovementIndexes()
     {
         TestDatabase db;
-        const char *indexes = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN "
-                              "('IX_MOV_TIPO_CODIGO', 'IX_MOV_TIPO_CODIGO_DESC', 'IX_MOV_CODIGO_DESC')";
-        for (const char *name : {"IX_MOV_TIPO_CODIGO", "IX_MOV_TIPO_CODIGO_DESC", "IX_MOV_CODIGO_DESC"})
-            db.exec(QStringLiteral("DROP INDEX %1").arg(QLatin1String(name)));
+        const QStringList names = {"IX_MOV_TIPO_CODIGO",  "IX_MOV_TIPO_CODIGO_DESC", "IX_MOV_CODIGO_DESC", "IX_PRODUTO_DESCRICAO", "IX_FORNECEDOR_DESCRICAO",
+                                   "IX_CLIENTE_NOME"};
+        const QString indexes = "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('" + names.join("', '") + "')";
+        for (const QString &name : names)
+            db.exec(QStringLiteral("DROP INDEX %1").arg(name));
         QCOMPARE(db.scalar(indexes).toInt(), 0);
         SchemaUpgrade::run(DM->SQLConnection1);
-        QCOMPARE(db.scalar(indexes).toInt(), 3);
+        QCOMPARE(db.scalar(indexes).toInt(), int(names.size()));
         SchemaUpgrade::run(DM->SQLConnection1); // once only
-        QCOMPARE(db.scalar(indexes).toInt(), 3);
+        QCOMPARE(db.scalar(indexes).toInt(), int(names.size()));
     }
 
     // In the editing state the arrows move the caret, not the movement.
@@ -1391,6 +1410,7 @@ private slots:
         addMovement(db, 2, "ENTRADA", 1, 1, QDate(2026, 3, 3));
         addMovement(db, 3, "SAIDA", 2, 1, QDate(2026, 3, 4));
         TFConsultaMovimentacoes::setToday(QDate(2026, 3, 15));
+        DM->TBPRODUTOS->open();
         auto w = openWindow(true);
         QCOMPARE(currentCode(w.get()), 1);
         scripted().modalScripts["TFConsultaMovimentacoes"] = [](QWidget *window) {

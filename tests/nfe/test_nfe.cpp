@@ -10,6 +10,7 @@
 #include "DBEdit.h"
 #include "ProductCodeEdit.h"
 #include "TableCache.h"
+#include "DBLookupComboBox.h"
 #include "USaida.h"
 #include "DataError.h"
 #include "Formats.h"
@@ -444,7 +445,10 @@ private slots:
         QCOMPARE(count(db, "TMOVIMENTACAO"), 3);
         QCOMPARE(w.DBEdit3->text(), QString("1234"));
         QCOMPARE(w.DBEdit2->text(), QString("3"));
-        QCOMPARE(DM->TBPRODUTOS->recordCount(), 3); // the new product is listed
+        // The new product is listed: the product list (read through the engine) shows it.
+        const QString added = db.scalar("SELECT DESCRICAO FROM TPRODUTO WHERE CODIGO = 3").toString();
+        QVERIFY(!added.isEmpty());
+        QCOMPARE(w.DBLookupComboBox1->shownText(), added);
         TFEntrada::setInvoiceImport({});
     }
 

@@ -13,7 +13,9 @@
 #include "UFornecedor.h"
 #include "UProdutos.h"
 #include "USubGrupo.h"
+#include "TableCache.h"
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -169,7 +171,11 @@ void TestProducts::searchCascade()
     TFProdutos w;
     activate(&w);
     press(&w, Qt::Key_F8);
-    typeText(typed);
+    typeText(typed.chopped(1));
+    // Whichever step finds the products, a keystroke filters the list once at most.
+    QSignalSpy rebuilt(w.cache(), &TableCache::rowsChanged);
+    typeText(typed.right(1));
+    QVERIFY2(rebuilt.count() <= 1, qPrintable(QString::number(rebuilt.count())));
     QCOMPARE(visibleCodes(w.cache()), listed);
     QCOMPARE(w.DBGrid1->model()->rowCount(), listed.size());
     QVERIFY(scripted().shown.empty());

@@ -7,6 +7,7 @@
 #include "MaskEdit.h"
 #include "RadioGroup.h"
 #include "ReportOutput.h"
+#include "ReportPreview.h"
 #include "SampleShop.h"
 #include "TarveloApplication.h"
 #include "UDM.h"
@@ -16,6 +17,7 @@
 #include "URelatorioMovimentacoes.h"
 #include "UFiltroEstoqueSimples.h"
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
 #include <cstdio>
@@ -66,5 +68,19 @@ int main(int argc, char **argv)
                                                   out + QStringLiteral("/estoque-detalhado.pdf"),
                                                   QStringLiteral("Relatório de Estoque"));
     std::printf("%d products, %s\n", estoque.relatorio()->TBRelatorio.rowCount(), okEstoque ? "written" : "FAILED");
+
+    // Its preview as "Visualizar" opens it: maximised, page 1 at the window's width while
+    // the other pages are still being laid out.
+    QElapsedTimer clock;
+    clock.start();
+    ReportPreview preview(estoque.relatorio()->QuickRep1, nullptr, QStringLiteral("Filtro de Relatório de Estoque"));
+    preview.show();
+    QApplication::processEvents();
+    std::printf("preview: page 1 shown after %lld ms, %d page(s) laid out\n", qint64(clock.elapsed()),
+                preview.pagesLaidOut());
+    preview.grab().save(out + QStringLiteral("/visualizar-estoque-detalhado.png"));
+    while (!preview.allLaidOut())
+        QApplication::processEvents();
+    std::printf("preview: all %d pages laid out after %lld ms\n", preview.pagesLaidOut(), qint64(clock.elapsed()));
     return ok && okSimples && okEstoque ? 0 : 1;
 }

@@ -5,10 +5,12 @@
 #include "Report.h"
 #include "ReportOutput.h"
 #include "ReportPainter.h"
+#include "ReportPreview.h"
 #include "ReportParts.h"
 #include "ReportRows.h"
 #include "TarveloApplication.h"
 #include <QPainter>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -130,6 +132,8 @@ private slots:
     void smallFilesReadBack();
     void pdfNames_data();
     void pdfNames();
+    void previewShowsPageOneAtOnce();
+    void previewSavesWhileLayingOut();
 
 private:
     QTemporaryDir m_dir;
@@ -309,6 +313,67 @@ void TestPdf::pdfNames()
     for (const QByteArray &bad : {QByteArray(), QByteArray("A B"), QByteArray("A/B"), QByteArray("A#2"),
                                   QByteArray("A#G0"), QByteArray("A#00")})
         QVERIFY2(!PdfName::valid(bad), bad.constData());
+}
+
+// The preview opens maximised at page width on page 1 alone, lays out the rest while
+// the event loop runs, and then shows every page as the whole layout has it, keeping
+// only a few pages drawn.
+void TestPdf::previewShowsPageOneAtOnce()
+{
+    Sample sample(names(1200));
+    Report &r = sample.report;
+    const std::vector<ReportPage> pages = r.layout();
+    QVERIFY(pages.size() > 20);
+
+    ReportPreview preview(r, nullptr, QStringLiteral("Relatório"));
+    QCOMPARE(preview.pagesLaidOut(), 1);
+    QVERIFY(!preview.allLaidOut());
+    QCOMPARE(preview.lblPaginas->text(), QStringLiteral("de ..."));
+    QVERIFY(preview.windowState() & Qt::WindowMaximized);
+    QVERIFY(preview.fitsWidth());
+    QVERIFY(preview.findChild<QAction *>(QStringLiteral("actSalvarPdf")));
+
+    QTRY_VERIFY_WITH_TIMEOUT(preview.allLaidOut(), 60000);
+    QCOMPARE(preview.pagesLaidOut(), int(pages.size()));
+    QCOMPARE(preview.lblPaginas->text(), QStringLiteral("de %1").arg(pages.size()));
+
+    // Drawn from the spool, each page is the page of the whole layout.
+    for (int p : {0, 1, int(pages.size()) / 2, int(pages.size()) - 1}) {
+        preview.showPage(p);
+        QCOMPARE(preview.currentPage(), p);
+        const QImage got = preview.drawnPage();
+        const QImage expected = ReportPreview::drawPage(pages[size_t(p)], preview.drawnScale(), got.devicePixelRatio());
+        QCOMPARE(got.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < got.height(); ++y)
+            for (int x = 0; x < got.width(); ++x)
+                differing += got.pixel(x, y) != expected.pixel(x, y);
+        QVERIFY2(differing < got.width() * got.height() / 1000, qPrintable(QString("page %1: %2").arg(p).arg(differing)));
+    }
+    QVERIFY(preview.drawnPages() <= ReportPreview::kDrawnPages);
+    preview.showPage(int(pages.size()) + 5); // beyond the last: stays on the last
+    QCOMPARE(preview.currentPage(), int(pages.size()) - 1);
+}
+
+// "Salvar PDF" in the middle of the layout writes every page, the same as a run of the
+// report, and the preview then knows them all.
+void TestPdf::previewSavesWhileLayingOut()
+{
+    Sample sample(names(600));
+    Report &r = sample.report;
+    const QString direct = m_dir.filePath(QStringLiteral("direto.pdf"));
+    QVERIFY(ReportOutput::writePdf(r, direct, QStringLiteral("Relatório")));
+
+    ReportPreview preview(r, nullptr, QStringLiteral("Relatório"));
+    preview.showPage(3);
+    QVERIFY(!preview.allLaidOut());
+    const QString spooled = m_dir.filePath(QStringLiteral("previa.pdf"));
+    QVERIFY(ReportOutput::writePdf(r, preview.pages(), spooled, QStringLiteral("Relatório")));
+    QVERIFY(preview.allLaidOut());
+    QCOMPARE(infoField(spooled, QStringLiteral("Pages")), infoField(direct, QStringLiteral("Pages")));
+    QCOMPARE(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), spooled, QStringLiteral("-")}),
+             run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), direct, QStringLiteral("-")}));
+    QCOMPARE(preview.lblPaginas->text(), QStringLiteral("de %1").arg(r.layout().size()));
 }
 
 int main(int argc, char **argv)

@@ -702,7 +702,7 @@ void TestReports::lookupNotFound()
     QTest::mouseClick(w->btnVisualizar, Qt::LeftButton);
     QCOMPARE(scripted().texts(), messages);
     QVERIFY(!w->isVisible());
-    QVERIFY(!scripted().modalWindows.contains("QPrintPreviewDialog"));
+    QVERIFY(!scripted().modalWindows.contains("ReportPreview"));
 }
 
 void TestReports::explanations_data()
@@ -874,7 +874,7 @@ void TestReports::invalidDateKeepsWindowOpen()
     QTest::mouseClick(w->btnVisualizar, Qt::LeftButton);
     QCOMPARE(scripted().errors(), QStringList{"'  /  /    ' não é uma data válida."});
     QVERIFY(w->isVisible());
-    QVERIFY(!scripted().modalWindows.contains("QPrintPreviewDialog"));
+    QVERIFY(!scripted().modalWindows.contains("ReportPreview"));
     QCOMPARE(w->txtDataFinal->text(), Formats::kEmptyDateText);
     QCOMPARE(w->txtDataInicial->text(), c.from);
 }
@@ -883,7 +883,7 @@ void TestReports::enterInListPreviews()
 {
     auto w = window(Choices());
     int pages = 0;
-    scripted().modalScripts["QPrintPreviewDialog"] = [&](QWidget *dialog) {
+    scripted().modalScripts["ReportPreview"] = [&](QWidget *dialog) {
         QCOMPARE(dialog->windowTitle(), QString("Filtro de Relatório de Movimentações"));
         QAction *save = dialog->findChild<QAction *>("actSalvarPdf");
         QVERIFY(save);
@@ -899,7 +899,7 @@ void TestReports::enterInListPreviews()
     w->activateWindow();
     w->CBGrupo->setFocus();
     QTest::keyClick(w->CBGrupo, Qt::Key_Return);
-    QCOMPARE(scripted().modalWindows, QStringList{"QPrintPreviewDialog"});
+    QCOMPARE(scripted().modalWindows, QStringList{"ReportPreview"});
     QCOMPARE(pages, 1);
     QVERIFY(w->isVisible());
 }

@@ -137,9 +137,9 @@ void TestStockSimple::windowDefaultsAndKeys()
     QTest::keyClick(w.txtInicio, Qt::Key_Down);
     QCOMPARE(QApplication::focusWidget(), w.txtFim);
     int rows = -1;
-    scripted().modalScripts["QPrintPreviewDialog"] = [&](QWidget *) { rows = w.relatorio()->TBEstoque.rowCount(); };
+    scripted().modalScripts["ReportPreview"] = [&](QWidget *) { rows = w.relatorio()->TBEstoque.rowCount(); };
     QTest::keyClick(w.txtFim, Qt::Key_Return);
-    QCOMPARE(scripted().modalWindows, QStringList{"QPrintPreviewDialog"});
+    QCOMPARE(scripted().modalWindows, QStringList{"ReportPreview"});
     QCOMPARE(rows, 7);
     QVERIFY(w.isVisible());
 }

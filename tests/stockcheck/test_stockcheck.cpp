@@ -3,6 +3,7 @@
 #include "LowStockAlert.h"
 #include "PrivateFirebirdServer.h"
 #include "ReportOutput.h"
+#include "SchemaUpgrade.h"
 #include "Session.h"
 #include "SpreadsheetExport.h"
 #include "StockCheck.h"
@@ -298,6 +299,52 @@ private slots:
         menu.VerificarEstoque1->trigger();
         QCOMPARE(scripted().modalWindows, opens ? QStringList{"TFVerificarEstoque"} : QStringList());
         QCOMPARE(scripted().texts().size(), opens ? 0 : 1);
+    }
+
+    // The count reads the products below their minimum as the engine keeps them; it is
+    // exactly what the report's filter lists after inserts, changes of stock, minimum or
+    // code, and deletes, also where the two values are a rounding apart, empty or
+    // negative. A shop made before gets the list filled at start-up.
+    void lowStockCountIsTheReportsFilter()
+    {
+        TestDatabase db;
+        auto listed = [&] {
+            return db.scalar("SELECT COUNT(*) FROM TPRODUTO WHERE TPRODUTO.ESTOQUEATUAL < TPRODUTO.ESTOQUE_MINIMO").toInt();
+        };
+        const QList<QVariantList> cases = {
+            {0.3, 0.1 + 0.2},  {0.1 + 0.2, 0.3}, {5.0, 5.0},       {4.999999, 5.0}, {-1.0, 0.0},
+            {-3.0, -2.0},      {-2.0, -3.0},     {1e9 - 1, 1e9}, {0.0, QVariant()}, {QVariant(), 1.0},
+            {1e-300, 2e-300},  {2e-300, 1e-300}, {7.0, 6.0},
+        };
+        int code = 1;
+        for (const QVariantList &c : cases) {
+            auto value = [](const QVariant &v) { return v.isValid() ? v : QVariant(QMetaType::fromType<double>()); };
+            db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, ESTOQUE_MINIMO) VALUES (?, 'P', ?, ?)",
+                    {code++, value(c[0]), value(c[1])});
+        }
+        QCOMPARE(listed(), 6);
+        QCOMPARE(LowStockAlert::count(DM->SQLConnection1), 6);
+        const char *changes[] = {
+            "UPDATE TPRODUTO SET ESTOQUEATUAL = ESTOQUEATUAL + 1 WHERE CODIGO = 4",   // back above
+            "UPDATE TPRODUTO SET ESTOQUEATUAL = ESTOQUEATUAL - 2 WHERE CODIGO = 13",  // 5 < 6
+            "UPDATE TPRODUTO SET ESTOQUE_MINIMO = NULL WHERE CODIGO = 5",             // no minimum
+            "UPDATE TPRODUTO SET ESTOQUE_MINIMO = 3 WHERE CODIGO = 9",                // 0 < 3
+            "UPDATE TPRODUTO SET CODIGO = 99 WHERE CODIGO = 6",                       // still below
+            "DELETE FROM TPRODUTO WHERE CODIGO = 1",
+            "UPDATE TPRODUTO SET DESCRICAO = 'Q'",                                    // nothing moves
+        };
+        for (const char *sql : changes) {
+            db.exec(sql);
+            QVERIFY2(LowStockAlert::count(DM->SQLConnection1) == listed(), sql);
+        }
+        QCOMPARE(listed(), 5);
+
+        db.exec("DROP TRIGGER TPRODUTO_ABAIXO_MINIMO_AIUD");
+        db.exec("DROP TABLE TPRODUTO_ABAIXO_MINIMO");
+        SchemaUpgrade::run(DM->SQLConnection1);
+        QCOMPARE(LowStockAlert::count(DM->SQLConnection1), 5);
+        db.exec("UPDATE TPRODUTO SET ESTOQUEATUAL = -9 WHERE CODIGO = 2");
+        QCOMPARE(LowStockAlert::count(DM->SQLConnection1), 6);
     }
 
     // The status bar counts what the report's filter lists: below a set minimum; an

@@ -1,12 +1,13 @@
 #pragma once
 #include "TestDatabase.h"
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <unistd.h>
 
-// A 3 MB file system of the test's own (tmpfs, needs root) holding a copy of the template
-// business database, to be filled up with a filler file and freed again.
+// A small file system of the test's own (tmpfs, needs root; 1 to 2 MB more than the
+// template) holding a copy of the template business database, to be filled up with a filler file and freed again.
 //
 //   SmallDisk disk;
 //   if (!disk.reason().isEmpty())
@@ -22,8 +23,11 @@ public:
             m_reason = QStringLiteral("needs root to mount a small file system");
             return;
         }
+        // 1 MB beyond the template, whatever its size: freeing the filler always leaves
+        // the database room to grow again.
+        m_size = (QFileInfo(TestDatabase::businessTemplate()).size() / (1024 * 1024) + 2) * 1024 * 1024;
         if (QProcess::execute(QStringLiteral("mount"), {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
-                                                         QStringLiteral("size=3m"), QStringLiteral("tmpfs"), m_dir.path()})
+                                                         QStringLiteral("size=%1").arg(m_size), QStringLiteral("tmpfs"), m_dir.path()})
             != 0) {
             m_reason = QStringLiteral("cannot mount a small file system here");
             return;
@@ -49,7 +53,7 @@ public:
         QFile filler(m_dir.path() + QStringLiteral("/filler"));
         filler.open(QIODevice::WriteOnly);
         const QByteArray block(4096, 'x');
-        qint64 room = 3 * 1024 * 1024 - QFile(database()).size() - leaveFree;
+        qint64 room = m_size - QFile(database()).size() - leaveFree;
         while ((leaveFree > 0 ? room >= block.size() : true) && filler.write(block) == block.size() && filler.flush())
             room -= block.size();
     }
@@ -57,6 +61,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    qint64 m_size = 0;
     QString m_reason;
     bool m_mounted = false;
 };
