@@ -20,8 +20,13 @@
 #include "UMenu.h"
 #include "USobre.h"
 #include "UTrocarSenha.h"
+#include "UCliente.h"
+#include "UConsultaMovimentacoes.h"
+#include "UProdutos.h"
 #include "UUsuarios.h"
 #include <QAction>
+#include <QComboBox>
+#include <QTabWidget>
 #include <QDate>
 #include <QFrame>
 #include <QLabel>
@@ -1310,6 +1315,71 @@ private slots:
         QVERIFY(scripted().errors().first().contains("está danificado"));
     }
 
+    // Every text box that searches or checks by a column takes what the column holds and
+    // no more: typing on past it adds nothing, and using the box never brings the
+    // engine's "string truncation" (or any message about a text too long).
+    void textBoxesKeepToTheirColumn_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("query: product") << "TFConsultaMovimentacoes" << "CBProduto" << "TPRODUTO" << "DESCRICAO";
+        QTest::newRow("query: supplier") << "TFConsultaMovimentacoes" << "CBFornecedor" << "TFORNECEDOR"
+                                         << "DESCRICAO";
+        QTest::newRow("query: client") << "TFConsultaMovimentacoes" << "CBCliente" << "TCLIENTE" << "NOME";
+        QTest::newRow("products: search") << "TFProdutos" << "txtDescricao" << "TPRODUTO" << "DESCRICAO";
+        QTest::newRow("clients: search") << "TFCliente" << "txtNome" << "TCLIENTE" << "NOME";
+        QTest::newRow("login") << "TFLogin" << "Edit1" << "TUSUARIO" << "LOGIN";
+        QTest::newRow("password change: login") << "TFTrocarSenha" << "Edit1" << "TUSUARIO" << "LOGIN";
+        QTest::newRow("password change: new login") << "TFTrocarSenha" << "Edit3" << "TUSUARIO" << "LOGIN";
+    }
+    void textBoxesKeepToTheirColumn()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, box);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        TestDatabase db;
+        db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO) VALUES (1, 'PARAFUSO')");
+        const int length = db.scalar("SELECT F.RDB$CHARACTER_LENGTH FROM RDB$RELATION_FIELDS R JOIN RDB$FIELDS F "
+                                     "ON F.RDB$FIELD_NAME = R.RDB$FIELD_SOURCE "
+                                     "WHERE R.RDB$RELATION_NAME = ? AND R.RDB$FIELD_NAME = ?",
+                                     {table, column})
+                               .toInt();
+        QVERIFY(length > 0 && length < 1000);
+        Session::instance().queryType = Session::QueryType::Entries;
+        std::unique_ptr<QWidget> w;
+        if (window == "TFConsultaMovimentacoes")
+            w = std::make_unique<TFConsultaMovimentacoes>();
+        else if (window == "TFProdutos")
+            w = std::make_unique<TFProdutos>();
+        else if (window == "TFCliente")
+            w = std::make_unique<TFCliente>();
+        else if (window == "TFLogin")
+            w = std::make_unique<TFLogin>();
+        else
+            w = std::make_unique<TFTrocarSenha>();
+        activate(w.get());
+        if (auto *tabs = w->findChild<QTabWidget *>("PageControl1"))
+            tabs->setCurrentIndex(1); // a register's search box is on its list tab
+        QWidget *found = w->findChild<QWidget *>(box);
+        QVERIFY(found);
+        auto *combo = qobject_cast<QComboBox *>(found);
+        QLineEdit *edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit *>(found);
+        QVERIFY(edit);
+        edit->setFocus();
+        QTest::keyClicks(edit, QString(length + 15, u'Z'));
+        QCOMPARE(edit->text().size(), length);
+        // What the window does with the box: search, or check the login.
+        for (const char *button : {"btnBuscar", "btnEntrar"})
+            if (auto *b = w->findChild<QPushButton *>(button))
+                QTest::mouseClick(b, Qt::LeftButton);
+        for (const QString &told : scripted().texts() + scripted().errors())
+            QVERIFY2(!told.contains("longo demais") && !told.contains("truncation"), qPrintable(told));
+        w->hide();
+    }
+
     // A password of 64 characters is taken whole by the password change and the login;
     // its first characters followed by anything else are not it.
     void longPasswordsWhole()
@@ -1420,16 +1490,20 @@ private slots:
         LoginThrottle::instance().setClock([&] { return now; });
         TFTrocarSenha w;
         activate(&w);
-        auto attempt = [&](const QString &login, const QString &password) {
+        auto attempt = [&](const QString &login, const QString &password, const QString &repeated = "nova") {
             scripted().clear();
             w.Edit1->setText(login);
             w.Edit2->setText(password);
             w.Edit3->setText("chefe");
             w.Edit4->setText("nova");
-            w.Edit5->setText("nova");
+            w.Edit5->setText(repeated);
             QTest::mouseClick(w.btnEntrar, Qt::LeftButton);
             return scripted().last();
         };
+        // A new password typed twice differently: the right old password answers as a
+        // wrong one does, and neither counts as a failure.
+        QCOMPARE(attempt("master", "kovbrn", "outra"), attempt("master", "errada", "outra"));
+        QCOMPARE(LoginThrottle::instance().remainingMs("MASTER"), 0);
         const QString wrong = "Usuário e/ou Senhas Digitados Errados !";
         QCOMPARE(attempt("ninguem", "errada"), wrong); // no such login: the same answer
         for (int i = 0; i < LoginThrottle::kFreeFailures; ++i)

@@ -956,6 +956,8 @@ void TestData::damagedDatabaseIsNotUsedAgain()
     }
     Connection c("damaged");
     c.setParams(db.businessPath(), "SYSDBA", "x");
+    int attaches = 0;
+    c.setAttachHook([&] { ++attaches; });
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             Query(&c, {"SELECT COUNT(*) FROM TPRODUTO"}).scalar();
@@ -965,10 +967,15 @@ void TestData::damagedDatabaseIsNotUsedAgain()
             if (attempt == 0) {
                 QVERIFY2(e.message().contains("está danificado") && e.message().contains("último backup"),
                          qPrintable(e.message()));
+                // Even a file that reads well again is not taken up by this connection.
+                QVERIFY(QFile::remove(db.businessPath()));
+                QVERIFY(QFile::copy(TestDatabase::businessTemplate(), db.businessPath()));
+                QFile::setPermissions(db.businessPath(), QFile::ReadOwner | QFile::WriteOwner);
             }
         }
         QVERIFY(!c.isOpen());
     }
+    QCOMPARE(attaches, 1); // the second read was refused without attaching again
 }
 
 void TestData::engineErrorsInPortuguese_data()
