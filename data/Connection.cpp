@@ -55,13 +55,18 @@ bool Connection::isOpen() const { return database().isOpen(); }
 
 void Connection::open()
 {
-    QSqlDatabase db = database();
-    if (db.isOpen())
+    if (isOpen())
         return;
     // A damaged database is not attached again: it was told once, and nothing goes on.
     if (m_damaged)
         throw DataError(damagedMessage(m_database, QStringLiteral("o banco de dados foi fechado por estar danificado")),
                         kDamagedCode);
+    // After a dropped attachment the driver is made anew: the old one, attached again
+    // after a server restart, could fail every statement with "Failed to establish a
+    // connection" for as long as the program ran.
+    if (m_lost)
+        renewDriver();
+    QSqlDatabase db = database();
     if (!db.isValid())
         throw DataError(QStringLiteral("O acesso a bancos Firebird não está instalado (driver QIBASE)."));
     if (!db.open()) {
@@ -81,6 +86,20 @@ void Connection::open()
     }
     if (m_attachHook)
         m_attachHook();
+    // The hook met a dropped attachment: the caller must not go on as if attached.
+    if (!isOpen())
+        throw DataError(QStringLiteral("A conexão com o banco de dados foi perdida: a operação não foi concluída."),
+                        kLostCode);
+}
+
+void Connection::renewDriver()
+{
+    QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QIBASE"), m_name);
+    db.setDatabaseName(m_database);
+    db.setUserName(m_user);
+    db.setPassword(m_password);
+    db.setConnectOptions(QString());
 }
 
 void Connection::setUserContext(const QString &name, const QString &value)

@@ -99,6 +99,7 @@ private:
     bool m_reestablished = false;
     std::map<QString, QString> m_userContext;
     void applyUserContext(const QString &name, const QString &value);
+    void renewDriver();
     bool m_damaged = false;
     qint64 m_sessionId = 0;
     std::function<void()> m_attachHook;

@@ -62,6 +62,7 @@ private slots:
     void damagedDatabaseIsNotUsedAgain();
     void engineErrorsInPortuguese_data();
     void engineErrorsInPortuguese();
+    void droppedWhileAttachingIsTold();
     void keyedPagesWalkTheWholeOrder();
 
     void startupConfigFile_data();
@@ -976,6 +977,23 @@ void TestData::damagedDatabaseIsNotUsedAgain()
         QVERIFY(!c.isOpen());
     }
     QCOMPARE(attaches, 1); // the second read was refused without attaching again
+}
+
+// A server that drops the attachment while it is being made (the attach hook meets it):
+// open() says so, and nobody goes on as if attached.
+void TestData::droppedWhileAttachingIsTold()
+{
+    TestDatabase db(false);
+    Connection c("dropped");
+    c.setParams(db.businessPath(), "SYSDBA", "x");
+    c.setAttachHook([&] { c.close(); });
+    try {
+        c.open();
+        QFAIL("open() returned on a dropped attachment");
+    } catch (const DataError &e) {
+        QCOMPARE(e.nativeCode(), Connection::kLostCode);
+    }
+    QVERIFY(!c.isOpen());
 }
 
 void TestData::engineErrorsInPortuguese_data()
