@@ -385,7 +385,19 @@ void TFEntrada::DBEdit2Change()
         KeyPositions::locate(DM->TBPRODUTOS, kCodigo, code);
 }
 
-bool TFEntrada::locateCode(const QVariant &code) { return m_cursor.locate(code); }
+// The reads of one step share one transaction: with forced writes every transaction
+// costs the engine synchronous page writes, whatever it read.
+void TFEntrada::readTogether(const std::function<void()> &reads)
+{
+    DM->SQLConnection1->inTransaction(reads);
+}
+
+bool TFEntrada::locateCode(const QVariant &code)
+{
+    bool found = false;
+    readTogether([&] { found = m_cursor.locate(code); });
+    return found;
+}
 
 // ---------------------------------------------------------------- New, Change, Cancel
 
@@ -568,15 +580,6 @@ void TFEntrada::btnSalvarClick()
         m_saveTarget->setFocus();
 
     const QVariant productCode = field("PRODUTO")->value();
-    const auto product = m_posting.product(productCode);
-    if (!product)
-        return recusar(QStringLiteral("Produto não localizado! Por Favor informe um produto!"), DBEdit2);
-    mostrarEstoque(product); // the stock as it is now, also for the question below
-    const double quantity = field("QUANTIDADE")->asFloat();
-    if (quantity == 0)
-        return recusar(QStringLiteral("Informe uma quantidade diferente de zero!"), DBEdit5);
-    if (field("DATA")->value().isNull())
-        return recusar(QStringLiteral("Informe a data da movimentação!"), DBEdit4);
     using Register = MovementLookup::Register;
     const struct {
         Register kind;
@@ -585,11 +588,28 @@ void TFEntrada::btnSalvarClick()
     } references[] = {{m_kind == Kind::Entry ? Register::Supplier : Register::Client, m_partnerColumn,
                        m_kind == Kind::Entry ? DBEdit8 : DBEdit10},
                       {Register::CostCentre, QStringLiteral("CENTRO_CUSTO"), DBEdit20}};
-    for (const auto &r : references) {
-        const QVariant code = cache()->fieldByName(r.column)->value();
-        if (!code.isNull() && !m_lookup.exists(r.kind, code))
-            return recusar(MovementLookup::notFoundMessage(r.kind, code), r.edit);
-    }
+    std::optional<ProductFacts> product;
+    bool referenceFound[std::size(references)] = {};
+    readTogether([&] {
+        product = m_posting.product(productCode);
+        for (size_t i = 0; i < std::size(references); ++i) {
+            const QVariant code = cache()->fieldByName(references[i].column)->value();
+            referenceFound[i] = code.isNull() || m_lookup.exists(references[i].kind, code);
+        }
+    });
+    if (!product)
+        return recusar(QStringLiteral("Produto não localizado! Por Favor informe um produto!"), DBEdit2);
+    mostrarEstoque(product); // the stock as it is now, also for the question below
+    const double quantity = field("QUANTIDADE")->asFloat();
+    if (quantity == 0)
+        return recusar(QStringLiteral("Informe uma quantidade diferente de zero!"), DBEdit5);
+    if (field("DATA")->value().isNull())
+        return recusar(QStringLiteral("Informe a data da movimentação!"), DBEdit4);
+    for (size_t i = 0; i < std::size(references); ++i)
+        if (!referenceFound[i])
+            return recusar(MovementLookup::notFoundMessage(references[i].kind,
+                                                           cache()->fieldByName(references[i].column)->value()),
+                           references[i].edit);
     // Stored in cents: a fraction of a cent cannot be paid, and the reports' totals are
     // sums of what is stored.
     field("PRECO_TOTAL")->setValue(Formats::cents(field("PRECO_UNITARIO")->asFloat() * quantity));
@@ -639,11 +659,13 @@ void TFEntrada::btnSalvarClick()
         m_lastInvoice.insert(column, cache()->fieldByName(column)->value());
     // Only what changed is read again: the movement (still the cursor's) and its products.
     cache()->cancel();
-    m_cursor.reload();
-    for (const StockChange &c : changes)
-        refreshProduct(c.product);
-    navegar();
-    posicionarProduto();
+    readTogether([&] {
+        m_cursor.reload();
+        for (const StockChange &c : changes)
+            refreshProduct(c.product);
+        navegar();
+        posicionarProduto();
+    });
 }
 
 // The products cache gets the stock the database now holds for this one product.

@@ -86,6 +86,7 @@ protected:
     bool insertPlaceholder(int code) override;
     void startNewRow() override;
     bool locateCode(const QVariant &code) override;
+    void readTogether(const std::function<void()> &reads);
     void afterCancel() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
