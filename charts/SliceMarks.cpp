@@ -2,7 +2,6 @@
 #include <QChart>
 #include <QFontMetricsF>
 #include <QGraphicsPathItem>
-#include <QGraphicsSimpleTextItem>
 #include <QPainterPath>
 #include <QPen>
 #include <QPieSeries>
@@ -33,17 +32,7 @@ double distance(const QRectF &r, const QPointF &p)
 }
 } // namespace
 
-SliceMarks::SliceMarks(QChart *chart) : m_chart(chart), m_font(chart->font()) {}
-
-SliceMarks::~SliceMarks() = default; // the items belong to the chart
-
-void SliceMarks::clear()
-{
-    for (QGraphicsItem *item : m_items)
-        delete item;
-    m_items.clear();
-    m_texts.clear();
-}
+SliceMarks::SliceMarks(QChart *chart) : ChartMarks(chart) {}
 
 void SliceMarks::place(QPieSeries *series, const QVector<PieSlice> &slices, double smallest)
 {
@@ -119,16 +108,10 @@ void SliceMarks::place(QPieSeries *series, const QVector<PieSlice> &slices, doub
                 QPainterPath path(edge);
                 path.lineTo(bend);
                 path.lineTo(at);
-                auto *arm = new QGraphicsPathItem(path, m_chart);
+                auto *arm = new QGraphicsPathItem(path);
                 arm->setPen(QPen(drawn[k]->color().darker(120), 1));
-                arm->setZValue(10);
-                auto *item = new QGraphicsSimpleTextItem(text, m_chart);
-                item->setFont(m_font);
-                item->setPos(r.topLeft());
-                item->setZValue(10);
-                m_items.push_back(arm);
-                m_items.push_back(item);
-                m_texts.push_back(item);
+                add(arm);
+                write(text, r.topLeft());
                 kept << r;
                 break;
             }
@@ -136,20 +119,4 @@ void SliceMarks::place(QPieSeries *series, const QVector<PieSlice> &slices, doub
                 break;
         }
     }
-}
-
-QStringList SliceMarks::texts() const
-{
-    QStringList out;
-    for (const QGraphicsSimpleTextItem *item : m_texts)
-        out << item->text();
-    return out;
-}
-
-QVector<QRectF> SliceMarks::rects() const
-{
-    QVector<QRectF> out;
-    for (const QGraphicsSimpleTextItem *item : m_texts)
-        out << item->mapRectToParent(item->boundingRect());
-    return out;
 }

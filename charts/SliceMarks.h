@@ -1,14 +1,7 @@
 #pragma once
+#include "ChartMarks.h"
 #include "PieSlices.h"
-#include <QFont>
-#include <QRectF>
-#include <QStringList>
-#include <QVector>
-#include <vector>
 
-class QChart;
-class QGraphicsItem;
-class QGraphicsSimpleTextItem;
 class QPieSeries;
 
 // The labels around a pie, each a name and its share. Drawn by the window rather than by
@@ -16,23 +9,11 @@ class QPieSeries;
 // label takes the longest of a few readable forms that fits the plot beside its slice
 // (on one line, else with its share on a second line), and one that would leave the
 // plot, cover the pie or touch a neighbour is left out (the legend names every slice).
-class SliceMarks {
+class SliceMarks : public ChartMarks {
 public:
     explicit SliceMarks(QChart *chart);
-    ~SliceMarks();
 
     // One label a slice of `series`, whose slices were made from `slices` in that order;
     // slices thinner than `smallest` of the whole get none. Empty clears.
     void place(QPieSeries *series, const QVector<PieSlice> &slices, double smallest);
-    void clear();
-
-    // What is on the chart now, clockwise from the top (tests, pictures).
-    QStringList texts() const;
-    QVector<QRectF> rects() const; // in the chart's coordinates
-
-private:
-    QChart *m_chart;
-    QFont m_font;
-    std::vector<QGraphicsItem *> m_items; // the texts and their arms
-    std::vector<QGraphicsSimpleTextItem *> m_texts;
 };
