@@ -84,9 +84,12 @@ void choose(DBLookupComboBox *list, const QString &text)
     emit list->activated(index);
 }
 
+// The labels around the pie as read, a share on its own line or not.
 QStringList sliceMarks(TFGraficos *w)
 {
-    return w->sliceMarks();
+    QStringList out = w->sliceMarks();
+    out.replaceInStrings("\n", " ");
+    return out;
 }
 
 // The points of the movement chart as "date quantity", sorted (the query leaves the
@@ -666,8 +669,8 @@ void TestCharts::pieLabelsWholeInsideAndApart_data()
 }
 
 // The labels around the pie: each a readable name ending with its share, inside the
-// plot (not under the legend nor over the pie), none touching another; and the legend
-// shows its entries as made, none cut by the chart component.
+// chart beside the plot (not over the title, the legend nor the pie), none touching
+// another; and the legend shows its entries as made, none cut by the chart component.
 void TestCharts::pieLabelsWholeInsideAndApart()
 {
     QFETCH(QString, group);
@@ -689,6 +692,8 @@ void TestCharts::pieLabelsWholeInsideAndApart()
     QChart *chart = w->DBChart1->chart();
     const QRectF plot = chart->plotArea();
     const QRectF legend = chart->legend()->geometry();
+    // The chart's width beside the legend, from the plot's top to its bottom (not the title).
+    const QRectF room(chart->rect().left(), plot.top(), chart->rect().width(), plot.height());
     const double radius = std::min(plot.width(), plot.height()) / 2 * w->Series1->pieSize();
     const QRegularExpression share("\\s[0-9]+(,[0-9]+)? %$"); // on the same line or the next
     const QFontMetricsF metrics(chart->font());
@@ -699,7 +704,7 @@ void TestCharts::pieLabelsWholeInsideAndApart()
         QVERIFY2(!name.contains(QChar(0x2026)) || name.indexOf(QChar(0x2026)) >= 5, qPrintable(m)); // readable
         for (const QString &line : m.split('\n'))
             QVERIFY2(rects[a].width() >= metrics.horizontalAdvance(line) - 0.5, qPrintable(m)); // whole
-        QVERIFY2(plot.contains(rects[a]), qPrintable(m));
+        QVERIFY2(room.contains(rects[a]), qPrintable(m));
         QVERIFY2(!legend.intersects(rects[a]), qPrintable(m));
         const QPointF c = rects[a].center() - plot.center();
         const QPointF nearest(std::clamp(0.0, c.x() - rects[a].width() / 2, c.x() + rects[a].width() / 2),
