@@ -4,6 +4,7 @@
 #include "NativeTransaction.h"
 #include "Provider.h"
 #include "TableCache.h"
+#include <algorithm>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
@@ -195,7 +196,7 @@ void Transaction::rollback(bool notify)
 void Transaction::run(Connection *connection, const std::function<void(Transaction &)> &work,
                       std::optional<int> lockTimeoutSeconds)
 {
-    constexpr int kConflictRetries = 6;
+    constexpr int kConflictRetries = 10;
     for (int attempt = 0;; ++attempt) {
         Transaction t(connection, lockTimeoutSeconds);
         if (!t.isOutermost()) {
@@ -214,7 +215,9 @@ void Transaction::run(Connection *connection, const std::function<void(Transacti
                 throw;
             t.rollback(false);
         }
-        QThread::msleep(5 + QRandomGenerator::global()->bounded(40));
+        // Backing off more each time lets the other workstation's transaction end even on
+        // a loaded machine (about 4 s in all before the conflict is told).
+        QThread::msleep((5 + QRandomGenerator::global()->bounded(40)) << std::min(attempt, 4));
     }
 }
 
