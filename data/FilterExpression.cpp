@@ -245,19 +245,33 @@ std::optional<int> compareValues(const Value &a, const Value &b)
 }
 
 struct CompareNode : Node {
+    enum Op { Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual };
     std::unique_ptr<Operand> a, b;
-    QString op;
+    Op op = Equal; // decided once, not per row
+
+    void setOp(const QString &text)
+    {
+        op = text == QLatin1String("=")                                     ? Equal
+             : text == QLatin1String("<>") || text == QLatin1String("!=") ? NotEqual
+             : text == QLatin1String("<")                                  ? Less
+             : text == QLatin1String(">")                                  ? Greater
+             : text == QLatin1String("<=")                                 ? LessOrEqual
+                                                                           : GreaterOrEqual;
+    }
     bool eval(const uint8_t *row) const override
     {
         const auto c = compareValues(a->eval(row), b->eval(row));
         if (!c)
             return false; // NULL or values of different kinds: no match, as in SQL
-        if (op == "=") return *c == 0;
-        if (op == "<>" || op == "!=") return *c != 0;
-        if (op == "<") return *c < 0;
-        if (op == ">") return *c > 0;
-        if (op == "<=") return *c <= 0;
-        return *c >= 0;
+        switch (op) {
+        case Equal: return *c == 0;
+        case NotEqual: return *c != 0;
+        case Less: return *c < 0;
+        case Greater: return *c > 0;
+        case LessOrEqual: return *c <= 0;
+        case GreaterOrEqual: return *c >= 0;
+        }
+        return false;
     }
 };
 
@@ -414,6 +428,18 @@ struct ColumnEqualsTextNode : Node {
     bool eval(const uint8_t *row) const override
     {
         return !layout.isNull(row, col) && layout.bytes(row, col) == QByteArrayView(text);
+    }
+};
+
+// An integer column equal to a number: the stored integer compared directly.
+struct ColumnEqualsIntegerNode : Node {
+    const RowLayout &layout;
+    int col;
+    double number;
+    ColumnEqualsIntegerNode(const RowLayout &l, int c, double n) : layout(l), col(c), number(n) {}
+    bool eval(const uint8_t *row) const override
+    {
+        return !layout.isNull(row, col) && double(layout.int32At(row, col)) == number;
     }
 };
 
@@ -603,8 +629,23 @@ private:
             if (auto text = std::get_if<QString>(&v))
                 return std::make_unique<ColumnEqualsTextNode>(m_layout, col, text->toUtf8());
         }
+        if (col >= 0 && right->isConstant() &&
+            (m_layout.type(col) == FieldType::Integer || m_layout.type(col) == FieldType::Float ||
+             m_layout.type(col) == FieldType::LargeInt)) {
+            // A quoted number against a number column ("CODIGO = ('12')") is converted
+            // once; a text that is no number matches no row, as it would row by row.
+            const Value v = right->eval(nullptr);
+            if (std::holds_alternative<QString>(v)) {
+                const std::optional<double> d = toNumber(v);
+                right = d ? std::make_unique<Constant>(*d) : std::make_unique<Constant>(Null{});
+            }
+            const Value n = right->eval(nullptr);
+            if (op == QLatin1String("=") && m_layout.type(col) == FieldType::Integer && !left->upper())
+                if (auto d = std::get_if<double>(&n))
+                    return std::make_unique<ColumnEqualsIntegerNode>(m_layout, col, *d);
+        }
         auto n = std::make_unique<CompareNode>();
-        n->op = op;
+        n->setOp(op);
         n->a = std::move(left);
         n->b = std::move(right);
         return n;

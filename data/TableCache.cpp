@@ -135,12 +135,17 @@ bool TableCache::readsByPages() const
 }
 
 // The statement of one page: the first one, or the one after the last row read.
+// The statement of one page (every row left when `size` is 0): the first one, or the one
+// after the last row read.
 static Query pageQuery(Command *command, const QString &text, const QString &key, int size, bool first,
                        const QVariant &lastText, const QVariant &lastKey)
 {
+    QString order = QStringLiteral("ORDER BY %1, %2").arg(text, key);
+    if (size > 0)
+        order += QStringLiteral(" ROWS %1").arg(size);
     Query q(command->connection(),
             {command->sql(), first ? QString() : QStringLiteral("WHERE ") + KeyedPages::after(text, key, lastText.isNull()),
-             QStringLiteral("ORDER BY %1, %2 ROWS %3").arg(text, key).arg(size)});
+             order});
     if (!first) {
         q.setParam(QStringLiteral("chave"), lastKey);
         if (!lastText.isNull())
@@ -202,9 +207,9 @@ void TableCache::holdKey(const uint8_t *row)
         m_heldKeys.insert(m_layout.value(row, key->index()).toLongLong());
 }
 
-void TableCache::readPage()
+void TableCache::readPage(bool rest)
 {
-    Query page = pageQuery(m_command, m_pageText, m_pageKey, m_pageSize, false, m_lastText, m_lastKey);
+    Query page = pageQuery(m_command, m_pageText, m_pageKey, rest ? 0 : m_pageSize, false, m_lastText, m_lastKey);
     QSqlQuery q = page.execute();
     const int n = fieldCount();
     const int key = fieldByName(m_pageKey)->index();
@@ -224,7 +229,7 @@ void TableCache::readPage()
         throw m_command->connection()->failure(q.lastError());
     if (read > 0)
         rememberPageEnd(values);
-    m_allRead = read < m_pageSize;
+    m_allRead = rest || read < m_pageSize;
 }
 
 void TableCache::fetchMore()
@@ -241,8 +246,7 @@ void TableCache::fetchAll()
     if (!canFetchMore())
         return;
     const auto first = uint32_t(m_rows.size());
-    while (!m_allRead)
-        readPage();
+    readPage(true); // in one statement, along the index: the rows come in order
     placeAppended(first);
 }
 

@@ -193,7 +193,7 @@ signals:
 private:
     void load();
     bool readsByPages() const;
-    void readPage(); // the page after the last row read, into the store only
+    void readPage(bool rest = false); // the page after the last row read (or all the rest), into the store only
     void rememberPageEnd(const std::vector<QVariant> &values);
     void holdKey(const uint8_t *row);
     void placeAppended(uint32_t firstSlot);

@@ -81,17 +81,24 @@ private:
     QStringList m_reports;
 };
 
-// Pages of three rows give every row once, in the engine's order of (text, code), across
-// ties, empty texts and accents at page boundaries; a row is also found by its key.
-void TestData::keyedPagesWalkTheWholeOrder()
+// Eleven products whose descriptions tie, are empty or differ only by an accent: codes
+// 20 down to 11 and 1 (no description).
+static void addOrderedProducts(TestDatabase &db)
 {
-    TestDatabase db;
     const QStringList texts = {"PREGO", "ÁGUA", "PREGO", "", "AGUA", "PREGO", "ZINCO", "PREGO", "BOLA", "PREGO"};
     int code = 20;
     for (const QString &t : texts)
         db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO) VALUES (?, ?)",
                 {code--, t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t)});
     db.exec("INSERT INTO TPRODUTO (CODIGO) VALUES (1)"); // a second empty text
+}
+
+// Pages of three rows give every row once, in the engine's order of (text, code), across
+// ties, empty texts and accents at page boundaries; a row is also found by its key.
+void TestData::keyedPagesWalkTheWholeOrder()
+{
+    TestDatabase db;
+    addOrderedProducts(db);
     QStringList expected;
     for (const QVariantList &r : db.rows("SELECT CODIGO, DESCRICAO FROM TPRODUTO ORDER BY DESCRICAO, CODIGO"))
         expected << r[0].toString() + "=" + r[1].toString();
@@ -129,12 +136,7 @@ static QStringList column(TableCache *t, const char *name)
 void TestData::cacheByPagesWalksTheWholeOrder()
 {
     TestDatabase db;
-    const QStringList texts = {"PREGO", "ÁGUA", "PREGO", "", "AGUA", "PREGO", "ZINCO", "PREGO", "BOLA", "PREGO"};
-    int code = 20;
-    for (const QString &t : texts)
-        db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO) VALUES (?, ?)",
-                {code--, t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t)});
-    db.exec("INSERT INTO TPRODUTO (CODIGO) VALUES (1)"); // a second empty text
+    addOrderedProducts(db);
     TableCache *t = DM->TBPRODUTOS;
     auto opened = [&](bool byPages) {
         t->close();
@@ -288,6 +290,13 @@ void TestData::filterExpressions_data()
     QTest::newRow("equal: not a prefix") << "NOME = 'AN'" << QStringList{};
     QTest::newRow("equal: not another case") << "NOME = 'ÁLVARO'" << QStringList{};
     QTest::newRow("equal: accented") << "NOME = ('JOÃO')" << QStringList{"JOÃO"};
+    // A quoted number against a number column, as the products search asks for a code.
+    QTest::newRow("code as quoted text") << "CODIGO = ('2')" << QStringList{"JOÃO"};
+    QTest::newRow("code with spaces") << "CODIGO = ' 3 '" << QStringList{"álvaro"};
+    QTest::newRow("code not a number") << "CODIGO = ('2A')" << QStringList{};
+    QTest::newRow("code, not a number, unequal") << "CODIGO <> '2A'" << QStringList{};
+    QTest::newRow("code greater than quoted") << "CODIGO > '4'" << QStringList{"straße", "maçã"};
+    QTest::newRow("code not whole") << "CODIGO = 2.5" << QStringList{};
 }
 
 void TestData::filterExpressions()
