@@ -299,6 +299,26 @@ bool likeMatch(const Ch *t, size_t tn, const Ch *p, size_t pn)
     return pi == pn;
 }
 
+// A needle in a short text (a description, a reference): memchr to each place its first
+// byte occurs, then a compare. For texts of a few dozen bytes this beats memmem, whose
+// set-up per call costs more than the search.
+bool containsBytes(const char *text, size_t n, const char *needle, size_t m)
+{
+    if (m == 0)
+        return true;
+    if (n < m)
+        return false;
+    const char *end = text + (n - m) + 1;
+    for (const char *p = text; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, needle[0], size_t(end - p)));
+        if (!p)
+            return false;
+        if (std::memcmp(p + 1, needle + 1, m - 1) == 0)
+            return true;
+    }
+    return false;
+}
+
 bool isAscii(QByteArrayView b)
 {
     for (char c : b)
@@ -383,8 +403,7 @@ struct ColumnLikeNode : Node {
         if (!containsUtf8.isNull()) {
             // UTF-8 never matches inside a character, so a byte search is exact.
             if (!upper)
-                return containsUtf8.isEmpty()
-                    || memmem(b.data(), size_t(b.size()), containsUtf8.constData(), size_t(containsUtf8.size())) != nullptr;
+                return containsBytes(b.data(), size_t(b.size()), containsUtf8.constData(), size_t(containsUtf8.size()));
             const Scan s = upperContains(b, containsUtf8);
             if (s != Scan::Unsure)
                 return s == Scan::Found;
@@ -405,8 +424,7 @@ struct ColumnLikeNode : Node {
                 std::memcpy(t, b.data(), size_t(b.size()));
             }
             if (!contains.isNull())
-                return contains.isEmpty()
-                    || memmem(t, size_t(b.size()), contains.constData(), size_t(contains.size())) != nullptr;
+                return containsBytes(t, size_t(b.size()), contains.constData(), size_t(contains.size()));
             return likeMatch<char>(t, size_t(b.size()), asciiPattern.constData(), size_t(asciiPattern.size()));
         }
         QString s = QString::fromUtf8(b);
