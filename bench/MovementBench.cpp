@@ -165,7 +165,17 @@ void benchSearchNothing(Shop &shop, int runs)
     w.btnConsultar->click();
     QApplication::processEvents();
     TableCache *products = w.cache();
+    // The first keystroke reads every product the list has not read yet.
+    const double first = BenchTools::seconds([&] {
+        w.txtDescricao->insert(QStringLiteral("9"));
+        QApplication::processEvents();
+    });
+    std::printf("info: first search keystroke after opening the products window (reads the rest of the list): "
+                "%.3f s\n",
+                first);
+    w.txtDescricao->clear();
     products->setFiltered(false);
+    products->fetchAll();
     QStringList descriptions;
     const int d = products->fieldByName(QStringLiteral("DESCRICAO"))->index();
     for (int i = 0; i < products->recordCount(); ++i)

@@ -245,19 +245,33 @@ std::optional<int> compareValues(const Value &a, const Value &b)
 }
 
 struct CompareNode : Node {
+    enum Op { Equal, NotEqual, Less, Greater, LessOrEqual, GreaterOrEqual };
     std::unique_ptr<Operand> a, b;
-    QString op;
+    Op op = Equal; // decided once, not per row
+
+    void setOp(const QString &text)
+    {
+        op = text == QLatin1String("=")                                     ? Equal
+             : text == QLatin1String("<>") || text == QLatin1String("!=") ? NotEqual
+             : text == QLatin1String("<")                                  ? Less
+             : text == QLatin1String(">")                                  ? Greater
+             : text == QLatin1String("<=")                                 ? LessOrEqual
+                                                                           : GreaterOrEqual;
+    }
     bool eval(const uint8_t *row) const override
     {
         const auto c = compareValues(a->eval(row), b->eval(row));
         if (!c)
             return false; // NULL or values of different kinds: no match, as in SQL
-        if (op == "=") return *c == 0;
-        if (op == "<>" || op == "!=") return *c != 0;
-        if (op == "<") return *c < 0;
-        if (op == ">") return *c > 0;
-        if (op == "<=") return *c <= 0;
-        return *c >= 0;
+        switch (op) {
+        case Equal: return *c == 0;
+        case NotEqual: return *c != 0;
+        case Less: return *c < 0;
+        case Greater: return *c > 0;
+        case LessOrEqual: return *c <= 0;
+        case GreaterOrEqual: return *c >= 0;
+        }
+        return false;
     }
 };
 
@@ -283,6 +297,26 @@ bool likeMatch(const Ch *t, size_t tn, const Ch *p, size_t pn)
     while (pi < pn && p[pi] == Ch('%'))
         ++pi;
     return pi == pn;
+}
+
+// A needle in a short text (a description, a reference): memchr to each place its first
+// byte occurs, then a compare. For texts of a few dozen bytes this beats memmem, whose
+// set-up per call costs more than the search.
+bool containsBytes(const char *text, size_t n, const char *needle, size_t m)
+{
+    if (m == 0)
+        return true;
+    if (n < m)
+        return false;
+    const char *end = text + (n - m) + 1;
+    for (const char *p = text; p < end; ++p) {
+        p = static_cast<const char *>(std::memchr(p, needle[0], size_t(end - p)));
+        if (!p)
+            return false;
+        if (std::memcmp(p + 1, needle + 1, m - 1) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool isAscii(QByteArrayView b)
@@ -369,8 +403,7 @@ struct ColumnLikeNode : Node {
         if (!containsUtf8.isNull()) {
             // UTF-8 never matches inside a character, so a byte search is exact.
             if (!upper)
-                return containsUtf8.isEmpty()
-                    || memmem(b.data(), size_t(b.size()), containsUtf8.constData(), size_t(containsUtf8.size())) != nullptr;
+                return containsBytes(b.data(), size_t(b.size()), containsUtf8.constData(), size_t(containsUtf8.size()));
             const Scan s = upperContains(b, containsUtf8);
             if (s != Scan::Unsure)
                 return s == Scan::Found;
@@ -391,8 +424,7 @@ struct ColumnLikeNode : Node {
                 std::memcpy(t, b.data(), size_t(b.size()));
             }
             if (!contains.isNull())
-                return contains.isEmpty()
-                    || memmem(t, size_t(b.size()), contains.constData(), size_t(contains.size())) != nullptr;
+                return containsBytes(t, size_t(b.size()), contains.constData(), size_t(contains.size()));
             return likeMatch<char>(t, size_t(b.size()), asciiPattern.constData(), size_t(asciiPattern.size()));
         }
         QString s = QString::fromUtf8(b);
@@ -414,6 +446,18 @@ struct ColumnEqualsTextNode : Node {
     bool eval(const uint8_t *row) const override
     {
         return !layout.isNull(row, col) && layout.bytes(row, col) == QByteArrayView(text);
+    }
+};
+
+// An integer column equal to a number: the stored integer compared directly.
+struct ColumnEqualsIntegerNode : Node {
+    const RowLayout &layout;
+    int col;
+    double number;
+    ColumnEqualsIntegerNode(const RowLayout &l, int c, double n) : layout(l), col(c), number(n) {}
+    bool eval(const uint8_t *row) const override
+    {
+        return !layout.isNull(row, col) && double(layout.int32At(row, col)) == number;
     }
 };
 
@@ -603,8 +647,23 @@ private:
             if (auto text = std::get_if<QString>(&v))
                 return std::make_unique<ColumnEqualsTextNode>(m_layout, col, text->toUtf8());
         }
+        if (col >= 0 && right->isConstant() &&
+            (m_layout.type(col) == FieldType::Integer || m_layout.type(col) == FieldType::Float ||
+             m_layout.type(col) == FieldType::LargeInt)) {
+            // A quoted number against a number column ("CODIGO = ('12')") is converted
+            // once; a text that is no number matches no row, as it would row by row.
+            const Value v = right->eval(nullptr);
+            if (std::holds_alternative<QString>(v)) {
+                const std::optional<double> d = toNumber(v);
+                right = d ? std::make_unique<Constant>(*d) : std::make_unique<Constant>(Null{});
+            }
+            const Value n = right->eval(nullptr);
+            if (op == QLatin1String("=") && m_layout.type(col) == FieldType::Integer && !left->upper())
+                if (auto d = std::get_if<double>(&n))
+                    return std::make_unique<ColumnEqualsIntegerNode>(m_layout, col, *d);
+        }
         auto n = std::make_unique<CompareNode>();
-        n->op = op;
+        n->setOp(op);
         n->a = std::move(left);
         n->b = std::move(right);
         return n;

@@ -17,15 +17,9 @@ void KeyedPages::fetchMore()
 {
     if (m_atEnd)
         return;
-    // Ascending order puts empty texts first; after them the keyset runs on the text.
-    // The first condition starts the walk along the index at the last text read; the
-    // second, written with NOT so that the engine builds no index bitmap for it (that
-    // would read a range as large as the table), skips the rows of that text read already.
     QString where;
     if (!m_rows.empty())
-        where = (m_rows.back().textNull ? QStringLiteral("WHERE NOT (%1 IS NULL AND %2 <= :chave)")
-                                        : QStringLiteral("WHERE %1 >= :texto AND NOT (%1 = :texto AND %2 <= :chave)"))
-                    .arg(m_text, m_key);
+        where = QStringLiteral("WHERE ") + after(m_text, m_key, m_rows.back().textNull);
     Query q(m_connection, {QStringLiteral("SELECT %1, %2 FROM %3").arg(m_key, m_text, m_table), where,
                            QStringLiteral("ORDER BY %1, %2 ROWS %3").arg(m_text, m_key).arg(m_pageSize)});
     if (!m_rows.empty()) {
@@ -41,6 +35,17 @@ void KeyedPages::fetchMore()
         ++read;
     }
     m_atEnd = read < m_pageSize;
+}
+
+// Ascending order puts empty texts first; after them the keyset runs on the text. The
+// first condition starts the walk along the index at the last text read; the second,
+// written with NOT so that the engine builds no index bitmap for it (that would read a
+// range as large as the table), skips the rows of that text read already.
+QString KeyedPages::after(const QString &textColumn, const QString &keyColumn, bool textNull)
+{
+    return (textNull ? QStringLiteral("NOT (%1 IS NULL AND %2 <= :chave)")
+                     : QStringLiteral("%1 >= :texto AND NOT (%1 = :texto AND %2 <= :chave)"))
+        .arg(textColumn, keyColumn);
 }
 
 int KeyedPages::find(const QVariant &key) const

@@ -25,6 +25,10 @@ public:
     // The text of the row with this key, read by key; nothing when there is none.
     std::optional<QString> textOf(const QVariant &key) const;
 
+    // The condition for the rows after the row (text, key) in the order (text, key),
+    // binding :texto and :chave (only :chave when the text is null).
+    static QString after(const QString &textColumn, const QString &keyColumn, bool textNull);
+
 private:
     struct Row {
         QVariant key;

@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "KeyedPages.h"
 #include "Provider.h"
 #include "SchemaInfo.h"
 #include "Transaction.h"
@@ -110,8 +111,12 @@ void TableCache::setColumnMask(const QString &column, const QString &mask)
 
 void TableCache::open()
 {
-    if (isActive())
+    if (isActive()) {
+        // Left partly read by a list that read it by pages: whoever opens it now sees all.
+        if (!paged())
+            fetchAll();
         return;
+    }
     if (!m_command)
         throw DataError(QStringLiteral("%1 não tem comando de leitura.").arg(objectName()));
     load();
@@ -123,13 +128,42 @@ void TableCache::open()
     emit stateChanged();
 }
 
+bool TableCache::readsByPages() const
+{
+    // A filter needs every row; so does a query that is not a table.
+    return paged() && !(m_filtered && !m_filterText.trimmed().isEmpty()) && !m_command->tableName().isEmpty();
+}
+
+// The statement of one page: the first one, or the one after the last row read.
+// The statement of one page (every row left when `size` is 0): the first one, or the one
+// after the last row read.
+static Query pageQuery(Command *command, const QString &text, const QString &key, int size, bool first,
+                       const QVariant &lastText, const QVariant &lastKey)
+{
+    QString order = QStringLiteral("ORDER BY %1, %2").arg(text, key);
+    if (size > 0)
+        order += QStringLiteral(" ROWS %1").arg(size);
+    Query q(command->connection(),
+            {command->sql(), first ? QString() : QStringLiteral("WHERE ") + KeyedPages::after(text, key, lastText.isNull()),
+             order});
+    if (!first) {
+        q.setParam(QStringLiteral("chave"), lastKey);
+        if (!lastText.isNull())
+            q.setParam(QStringLiteral("texto"), lastText);
+    }
+    return q;
+}
+
 void TableCache::load()
 {
-    QSqlQuery q = m_command->execute();
+    const bool byPages = readsByPages();
+    Query page = pageQuery(m_command, m_pageText, m_pageKey, m_pageSize, true, {}, {});
+    QSqlQuery q = byPages ? page.execute() : m_command->execute();
     const QSqlRecord rec = q.record();
     buildFields(rec);
 
     m_rows.clear();
+    m_heldKeys.clear();
     forgetOrder();
     m_log.clear();
     const int n = fieldCount();
@@ -138,13 +172,135 @@ void TableCache::load()
         for (int c = 0; c < n; ++c)
             values[size_t(c)] = q.value(c);
         m_rows.push_back(m_layout.encode(values));
+        if (byPages)
+            holdKey(m_rows.back().get());
     }
     // next() answers false for the end of the rows and for a failed fetch alike.
     if (q.lastError().isValid()) {
         m_rows.clear();
         throw m_command->connection()->failure(q.lastError());
     }
-    m_rows.shrink_to_fit();
+    m_allRead = !byPages || int(m_rows.size()) < m_pageSize;
+    if (!m_rows.empty() && byPages)
+        rememberPageEnd(values);
+    if (m_allRead)
+        m_rows.shrink_to_fit();
+}
+
+void TableCache::setPages(const QString &textColumn, const QString &keyColumn, int pageSize)
+{
+    m_pageText = textColumn.toUpper();
+    m_pageKey = keyColumn.toUpper();
+    m_pageSize = std::max(pageSize, 1);
+    m_paged = true;
+}
+
+void TableCache::rememberPageEnd(const std::vector<QVariant> &values)
+{
+    m_lastText = values[size_t(fieldByName(m_pageText)->index())];
+    m_lastKey = values[size_t(fieldByName(m_pageKey)->index())];
+}
+
+void TableCache::holdKey(const uint8_t *row)
+{
+    if (const Field *key = findField(m_pageKey); key && row)
+        m_heldKeys.insert(m_layout.value(row, key->index()).toLongLong());
+}
+
+void TableCache::readPage(bool rest)
+{
+    Query page = pageQuery(m_command, m_pageText, m_pageKey, rest ? 0 : m_pageSize, false, m_lastText, m_lastKey);
+    QSqlQuery q = page.execute();
+    const int n = fieldCount();
+    const int key = fieldByName(m_pageKey)->index();
+    std::vector<QVariant> values(static_cast<size_t>(n));
+    int read = 0;
+    while (q.next()) {
+        ++read;
+        for (int c = 0; c < n; ++c)
+            values[size_t(c)] = q.value(c);
+        // A row edited here may have moved past the rows read: it is held already.
+        if (m_heldKeys.contains(values[size_t(key)].toLongLong()))
+            continue;
+        m_rows.push_back(m_layout.encode(values));
+        holdKey(m_rows.back().get());
+    }
+    if (q.lastError().isValid())
+        throw m_command->connection()->failure(q.lastError());
+    if (read > 0)
+        rememberPageEnd(values);
+    m_allRead = rest || read < m_pageSize;
+}
+
+void TableCache::fetchMore()
+{
+    if (!canFetchMore() || m_state != DataSetState::Browse)
+        return;
+    const auto first = uint32_t(m_rows.size());
+    readPage();
+    placeAppended(first);
+}
+
+void TableCache::fetchAll()
+{
+    if (!canFetchMore())
+        return;
+    const auto first = uint32_t(m_rows.size());
+    readPage(true); // in one statement, along the index: the rows come in order
+    placeAppended(first);
+}
+
+// Rows just read, placed where the filter and the order want them. Read in the order of
+// the index, they nearly always go after the rows shown: the list then only grows.
+void TableCache::placeAppended(uint32_t firstSlot)
+{
+    const int current = currentSlot();
+    const int oldCount = recordCount();
+    bool atEnd = true;
+    auto place = [&](std::vector<uint32_t> &list, uint32_t slot) {
+        if (list.empty() || !lessThan(slot, list.back())) {
+            list.push_back(slot);
+            return true;
+        }
+        list.insert(std::lower_bound(list.begin(), list.end(), slot,
+                                     [&](uint32_t a, uint32_t b) { return lessThan(a, b); }),
+                    slot);
+        return false;
+    };
+    for (uint32_t slot = firstSlot; slot < m_rows.size(); ++slot) {
+        const uint8_t *row = m_rows[slot].get();
+        if (!row)
+            continue;
+        if (m_order.isEmpty()) {
+            if (passesFilter(row))
+                m_visible.push_back(slot);
+            continue;
+        }
+        if (!m_orderedValid) {
+            atEnd = false; // sorted below with everything else
+            continue;
+        }
+        place(m_ordered, slot);
+        if (passesFilter(row) && !place(m_visible, slot))
+            atEnd = false;
+    }
+    emit storeChanged();
+    if (!atEnd && !m_order.isEmpty() && !m_orderedValid) {
+        rebuildVisible(true);
+        return;
+    }
+    if (atEnd) {
+        if (recordCount() > oldCount)
+            emit rowsAppended(oldCount, recordCount() - 1);
+        if (m_cursor < 0 && recordCount() > 0)
+            moveCursor(0);
+        m_eof = m_visible.empty();
+        return;
+    }
+    emit rowsChanged();
+    auto it = current >= 0 ? std::find(m_visible.begin(), m_visible.end(), uint32_t(current)) : m_visible.end();
+    moveCursor(it != m_visible.end() ? int(it - m_visible.begin()) : 0);
+    m_eof = m_visible.empty();
 }
 
 void TableCache::buildFields(const QSqlRecord &record)
@@ -196,6 +352,8 @@ void TableCache::close()
     m_cursor = -1;
     m_eof = m_bof = true;
     m_modified = false;
+    m_allRead = true;
+    m_heldKeys.clear();
     m_state = DataSetState::Inactive;
     emit storeChanged();
     emit rowsChanged();
@@ -345,6 +503,7 @@ void TableCache::last()
 {
     checkActive();
     leaveEditing();
+    fetchAll();
     moveCursor(recordCount() - 1);
     m_eof = true;
     m_bof = m_visible.empty();
@@ -354,6 +513,8 @@ void TableCache::next()
 {
     checkActive();
     leaveEditing();
+    if (m_cursor + 1 >= recordCount())
+        fetchMore();
     if (m_cursor + 1 >= recordCount()) {
         m_eof = true;
         return;
@@ -380,6 +541,8 @@ void TableCache::setRecNo(int position)
 {
     checkActive();
     leaveEditing();
+    while (position >= recordCount() && canFetchMore())
+        fetchMore();
     moveCursor(position);
     m_bof = m_eof = m_visible.empty();
 }
@@ -447,6 +610,20 @@ bool TableCache::locate(const QString &fields, const QVariantList &values, Locat
         return true;
     };
 
+    // A row not read yet: a key is looked for page by page, anything else among all rows.
+    if (canFetchMore()) {
+        const bool byKey = cols.size() == 1 && names[0].trimmed().compare(m_pageKey, Qt::CaseInsensitive) == 0 &&
+                           !wanted[0].isNull();
+        const auto held = [&] { return byKey && m_heldKeys.contains(wanted[0].toLongLong()); };
+        if (!held() && !std::any_of(m_visible.begin(), m_visible.end(),
+                                    [&](uint32_t slot) { return matches(m_rows[slot].get()); })) {
+            if (byKey && m_state == DataSetState::Browse)
+                while (canFetchMore() && !held())
+                    fetchMore();
+            else
+                fetchAll();
+        }
+    }
     for (size_t pos = 0; pos < m_visible.size(); ++pos) {
         if (matches(m_rows[m_visible[pos]].get())) {
             leaveEditing();
@@ -470,8 +647,10 @@ void TableCache::setFilter(const QString &expression)
     if (expression == m_filterText)
         return;
     FilterExpression::Predicate p;
-    if (isActive() && m_filtered && !expression.trimmed().isEmpty())
+    if (isActive() && m_filtered && !expression.trimmed().isEmpty()) {
         p = FilterExpression::compile(expression, m_names, m_layout);
+        fetchAll(); // a filter picks from every row
+    }
     m_filterText = expression;
     m_predicate = p;
     if (isActive() && m_filtered) {
@@ -484,8 +663,10 @@ void TableCache::setFiltered(bool on)
 {
     if (on == m_filtered)
         return;
-    if (on && isActive() && !m_filterText.trimmed().isEmpty())
+    if (on && isActive() && !m_filterText.trimmed().isEmpty()) {
         m_predicate = FilterExpression::compile(m_filterText, m_names, m_layout);
+        fetchAll(); // a filter picks from every row
+    }
     if (!on)
         m_predicate = nullptr;
     m_filtered = on;
@@ -495,12 +676,13 @@ void TableCache::setFiltered(bool on)
     }
 }
 
-int TableCache::firstMatchingFilter(const QStringList &expressions) const
+int TableCache::firstMatchingFilter(const QStringList &expressions)
 {
     checkActive();
     std::vector<FilterExpression::Predicate> tests;
     for (const QString &e : expressions)
         tests.push_back(FilterExpression::compile(e, m_names, m_layout));
+    fetchAll();
     // Only the steps before the best one found so far are still worth trying.
     size_t best = tests.size();
     for (const RowPtr &stored : m_rows) {
@@ -691,6 +873,8 @@ void TableCache::post()
         slot = uint32_t(m_rows.size());
         m_rows.push_back(std::move(row));
         m_log.push_back({Change::Insert, slot, nullptr});
+        if (!m_allRead)
+            holdKey(m_rows.back().get());
     } else {
         slot = m_visible[size_t(m_cursor)];
         if (!m_modified) {
@@ -1001,6 +1185,8 @@ bool TableCache::reloadRow(const QVariantList &keyValues)
         if (slot < 0) {
             slot = int(m_rows.size());
             m_rows.push_back(std::move(fresh));
+            if (!m_allRead)
+                holdKey(m_rows.back().get());
         } else {
             m_rows[size_t(slot)] = std::move(fresh);
         }

@@ -5,6 +5,7 @@
 #include "RowLayout.h"
 #include "RowOrder.h"
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -61,6 +62,19 @@ public:
     bool isActive() const { return m_state != DataSetState::Inactive; }
     DataSetState state() const { return m_state; }
 
+    // ---- reading by pages ----
+    // While set, loading reads only the first `pageSize` rows of the table in the order
+    // of (textColumn, keyColumn), along the index over both, and fetchMore the page after
+    // the last row read (keyset paging): a list over a large table costs the rows shown.
+    // Whatever needs every row (a filter, firstMatchingFilter, last, a locate that
+    // misses) reads the rest first. Switched off, the next open or refresh reads the rest.
+    void setPages(const QString &textColumn, const QString &keyColumn, int pageSize = 200);
+    void clearPages() { m_paged = false; }
+    bool paged() const { return m_paged; }
+    bool canFetchMore() const { return isActive() && !m_allRead; }
+    void fetchMore(); // the next page, placed in the current order and filter
+    void fetchAll();
+
     // ---- fields ----
     int fieldCount() const { return int(m_fields.size()); }
     Field *field(int index) const { return m_fields[size_t(index)].get(); }
@@ -94,7 +108,7 @@ public:
     // The first of these filter expressions that some stored row passes, all tried in
     // one pass over the rows (a search that stops at the first step finding anything);
     // -1 when none does. The visible rows, the filter and the cursor stay as they are.
-    int firstMatchingFilter(const QStringList &expressions) const;
+    int firstMatchingFilter(const QStringList &expressions);
 
     // ---- order ----
     QList<IndexDef> indexDefs() const { return m_indexDefs; }
@@ -168,6 +182,7 @@ signals:
     void currentChanged();            // the cursor moved, or the current row's values changed
     void fieldChanged(int column);    // a value of the row being edited changed
     void rowsChanged();               // rows loaded, filtered, sorted, inserted or deleted
+    void rowsAppended(int first, int last); // a page read, its rows after the visible ones
     // The row being edited is about to be posted or left: bound controls holding typed
     // text write it into the row now (a slot may throw DataError to stop the post).
     void updatingRecord();
@@ -177,6 +192,11 @@ signals:
 
 private:
     void load();
+    bool readsByPages() const;
+    void readPage(bool rest = false); // the page after the last row read (or all the rest), into the store only
+    void rememberPageEnd(const std::vector<QVariant> &values);
+    void holdKey(const uint8_t *row);
+    void placeAppended(uint32_t firstSlot);
     void buildFields(const class QSqlRecord &record);
     void rebuildVisible(bool keepCurrent);
     void placeSlot(uint32_t slot);
@@ -234,4 +254,14 @@ private:
     bool m_applyPending = false;
 
     std::vector<Change> m_log;
+
+    // Reading by pages: the order columns, whether loading reads the first page only,
+    // whether every row has been read, the last row read, and the keys held (a row that
+    // moved in the order by an edit is read again by a later page and must not double).
+    QString m_pageText, m_pageKey;
+    bool m_paged = false;
+    int m_pageSize = 200;
+    bool m_allRead = true;
+    QVariant m_lastText, m_lastKey;
+    QSet<qlonglong> m_heldKeys;
 };

@@ -186,7 +186,11 @@ RegisterWindow::RegisterWindow(QWidget *parent, TableCache *cache, DataSource *s
             [this](int key, Qt::KeyboardModifiers modifiers) { DBGrid1KeyDown(key, modifiers); });
 }
 
-RegisterWindow::~RegisterWindow() = default;
+RegisterWindow::~RegisterWindow()
+{
+    if (m_pagedCache)
+        m_pagedCache->clearPages();
+}
 
 // A line edit claims Shift+Del (cut) before any shortcut sees it; the window's own keys
 // must act wherever the focus is, so their override requests are not passed on.
@@ -510,6 +514,10 @@ void RegisterWindow::readFresh()
 
 void RegisterWindow::FormShow()
 {
+    if (m_readByPages && !m_sortField.isEmpty()) {
+        m_cache->setPages(m_sortField, QString::fromLatin1(kCodigo), listPageRows);
+        m_pagedCache = m_cache;
+    }
     readFresh();
     if (!m_sortField.isEmpty())
         DM->OrdenarDataSet(m_cache, m_sortField);
@@ -534,6 +542,10 @@ void RegisterWindow::FormClose()
     // Closing acts as Cancel: a pending edit is dropped and a placeholder row deleted.
     if (btnCancelar->isEnabled() && !btnCancelar->isHidden())
         btnCancelar->click();
+    // Other windows read the whole cache again; the row left current stays for the opener.
+    if (m_pagedCache)
+        m_pagedCache->clearPages();
+    m_pagedCache = nullptr;
 }
 
 int RegisterWindow::scanCode(bool reopen)
@@ -566,7 +578,7 @@ int RegisterWindow::nextCode()
     case NewCode::Scan:
         return scanCode(true);
     case NewCode::ScanOpenOnly:
-        return scanCode(false);
+        return scanCode(false); // read by pages, the walk reads the pages not shown yet
     case NewCode::Query:
         return queryCode(m_codeQuery);
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QList>
+#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
@@ -95,6 +96,9 @@ public:
     virtual void navegar();
     virtual void editar();
 
+    // Rows per page of the lists read by pages.
+    static inline int listPageRows = 200;
+
     // How many codes Novo tries when another workstation takes them first.
     static constexpr int kCodeAttempts = 5;
 
@@ -115,6 +119,9 @@ protected:
     enum FieldFeature { NoFeatures = 0, Highlight = 1, Keys = 2, HighlightAndKeys = 3 };
 
     QString m_sortField;         // OrdenarDataSet on show; empty: not sorted
+    // The list reads the cache by pages in the order of m_sortField and CODIGO while the
+    // window is open, for registers that can grow large.
+    bool m_readByPages = false;
     bool m_reopenOnShow = false; // close and reopen the cache on show, not only refresh it
     void readFresh();
     NewCode m_newCode = NewCode::Scan;
@@ -232,6 +239,7 @@ private:
     void discardForEnd();
 
     TableCache *m_cache;
+    QPointer<TableCache> m_pagedCache; // read by pages while this window is open
     DataSource *m_source;
     std::unique_ptr<PlaceholderReservations> m_reservations;
     bool m_newRecord = false;

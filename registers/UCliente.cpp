@@ -35,6 +35,7 @@ TFCliente::TFCliente(QWidget *parent)
 
     m_firstField = DBEdit2;
     m_sortField = QStringLiteral("NOME");
+    m_readByPages = true;
     m_newCode = NewCode::Query;
     m_codeQuery = {QStringLiteral("select max(codigo)"), QStringLiteral("from TCLIENTE")};
     m_listInEditing = ListInEditing::Hidden;

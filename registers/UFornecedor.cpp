@@ -80,6 +80,7 @@ TFFornecedor::TFFornecedor(QWidget *parent)
     m_firstField = DBEdit3;
     m_saveTarget = Edit1;
     m_sortField = QStringLiteral("DESCRICAO");
+    m_readByPages = true;
     m_newCode = NewCode::ScanOpenOnly;
     m_listInEditing = ListInEditing::Hidden;
     m_listFocus = nullptr;      // no handler for showing the list

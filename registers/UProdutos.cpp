@@ -51,6 +51,7 @@ TFProdutos::TFProdutos(QWidget *parent)
     m_firstField = DBEdit2;
     m_saveTarget = Edit1;
     m_sortField = QStringLiteral("DESCRICAO");
+    m_readByPages = true;
     m_newCode = NewCode::Query;
     m_codeQuery = {QStringLiteral("select max(codigo) from TPRODUTO")};
     m_listInEditing = ListInEditing::OneTabAtATime;
@@ -250,16 +251,16 @@ void TFProdutos::FormShow()
         list->open();
         DM->OrdenarDataSet(list, QStringLiteral("DESCRICAO"));
     }
-    // Products: opened and sorted, browsing state, the list alone when the opener chose it.
+    // Products: opened and sorted, browsing state (with the totals), the list alone when
+    // the opener chose it.
     RegisterWindow::FormShow();
-    atualizar_totais();
 }
 
 void TFProdutos::navegar()
 {
     RegisterWindow::navegar(); // the record tab alone
     WidgetTools::setEnabled({btnGrupo, btnSubgrupo, btnFornecedor}, false);
-    reloadPhoto();
+    atualizar_totais(); // and the photo
 }
 
 void TFProdutos::editar()
@@ -290,7 +291,6 @@ bool TFProdutos::beforeSave()
 {
     if (!codigoDeBarrasLivre())
         return false;
-    m_savedCode = currentCode();
     filterOffKeepingRow();
     // The opening stock is the stock typed for the new product, kept for checking the
     // current stock against the movements later.
@@ -340,18 +340,9 @@ void TFProdutos::writeRow()
     m_photo.dropHeld();
 }
 
-void TFProdutos::afterSave()
-{
-    // What the database holds now, the saved product current again.
-    cache()->refresh();
-    cache()->locate(kCodigo, m_savedCode);
-    atualizar_totais();
-}
-
 void TFProdutos::afterCancel()
 {
     m_photo.dropHeld();
-    atualizar_totais();
 }
 
 bool TFProdutos::deleteAllowed()

@@ -75,7 +75,6 @@ public:
 protected:
     bool beforeSave() override;
     void writeRow() override;
-    void afterSave() override;
     void afterCancel() override;
     void chooseFromList() override;
     bool deleteAllowed() override;
@@ -94,5 +93,4 @@ private:
     GuardQuery QMovimentacao;
     ProductPhoto m_photo;
     CacheView *m_subgroups; // the subgroup list: its own filter over TBSUBGRUPO
-    QVariant m_savedCode;
 };

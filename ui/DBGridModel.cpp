@@ -12,6 +12,7 @@ void DBGridModel::setDataSet(TableCache *cache)
     m_cache = cache;
     if (cache) {
         m_connections << connect(cache, &TableCache::rowsChanged, this, &DBGridModel::reload)
+                      << connect(cache, &TableCache::rowsAppended, this, &DBGridModel::rowsAppended)
                       << connect(cache, &TableCache::stateChanged, this, &DBGridModel::currentRowChanged)
                       << connect(cache, &TableCache::currentChanged, this, &DBGridModel::currentRowChanged)
                       << connect(cache, &TableCache::fieldChanged, this, [this](int) { currentRowChanged(); });
@@ -58,6 +59,30 @@ void DBGridModel::reload()
     resolveColumns();
     endResetModel();
     emit rowsReloaded();
+}
+
+// A page read: the rows shown stay where they are, the scroll position too.
+void DBGridModel::rowsAppended()
+{
+    const int count = m_cache && m_cache->isActive() ? m_cache->recordCount() : 0;
+    if (count <= m_rows) {
+        reload();
+        return;
+    }
+    beginInsertRows({}, m_rows, count - 1);
+    m_rows = count;
+    endInsertRows();
+}
+
+bool DBGridModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_cache && m_cache->canFetchMore() && m_cache->state() == DataSetState::Browse;
+}
+
+void DBGridModel::fetchMore(const QModelIndex &parent)
+{
+    if (canFetchMore(parent))
+        m_cache->fetchMore();
 }
 
 // The row being edited shows its pending values.

@@ -29,6 +29,9 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
+    // A cache read by pages reads the next one when the view reaches its last row.
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
 
 signals:
     // After a reset, so the view can select the cache's current row again.
@@ -36,6 +39,7 @@ signals:
 
 private:
     void reload();
+    void rowsAppended();
     void currentRowChanged();
     void resolveColumns();
 

@@ -77,7 +77,8 @@ void DBNavigator::updateButtons()
     const bool usable = c && c->isActive() && c->recordCount() > 0;
     const int position = usable ? c->recNo() : -1;
     const bool atFirst = !usable || position <= 0;
-    const bool atLast = !usable || position >= c->recordCount() - 1;
+    // Read by pages, the rows after the last one read are still to come.
+    const bool atLast = !usable || (position >= c->recordCount() - 1 && !c->canFetchMore());
     m_buttons[First]->setEnabled(!atFirst);
     m_buttons[Prior]->setEnabled(!atFirst);
     m_buttons[Next]->setEnabled(!atLast);

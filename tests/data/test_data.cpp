@@ -64,6 +64,7 @@ private slots:
     void engineErrorsInPortuguese();
     void droppedWhileAttachingIsTold();
     void keyedPagesWalkTheWholeOrder();
+    void cacheByPagesWalksTheWholeOrder();
 
     void startupConfigFile_data();
     void startupConfigFile();
@@ -81,17 +82,24 @@ private:
     QStringList m_reports;
 };
 
-// Pages of three rows give every row once, in the engine's order of (text, code), across
-// ties, empty texts and accents at page boundaries; a row is also found by its key.
-void TestData::keyedPagesWalkTheWholeOrder()
+// Eleven products whose descriptions tie, are empty or differ only by an accent: codes
+// 20 down to 11 and 1 (no description).
+static void addOrderedProducts(TestDatabase &db)
 {
-    TestDatabase db;
     const QStringList texts = {"PREGO", "ÁGUA", "PREGO", "", "AGUA", "PREGO", "ZINCO", "PREGO", "BOLA", "PREGO"};
     int code = 20;
     for (const QString &t : texts)
         db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO) VALUES (?, ?)",
                 {code--, t.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(t)});
     db.exec("INSERT INTO TPRODUTO (CODIGO) VALUES (1)"); // a second empty text
+}
+
+// Pages of three rows give every row once, in the engine's order of (text, code), across
+// ties, empty texts and accents at page boundaries; a row is also found by its key.
+void TestData::keyedPagesWalkTheWholeOrder()
+{
+    TestDatabase db;
+    addOrderedProducts(db);
     QStringList expected;
     for (const QVariantList &r : db.rows("SELECT CODIGO, DESCRICAO FROM TPRODUTO ORDER BY DESCRICAO, CODIGO"))
         expected << r[0].toString() + "=" + r[1].toString();
@@ -121,6 +129,73 @@ static QStringList column(TableCache *t, const char *name)
     for (t->first(); !t->eof(); t->next())
         out << t->fieldByName(name)->asString();
     return out;
+}
+
+// A cache read by pages of three rows gives every row once, in the order of the index
+// it pages on, across ties, empty texts and accents at page edges: walked row by row, after an edit that moves a row past the rows read, and after a locate of a
+// key not read yet. Switched off, the next open reads the rest.
+void TestData::cacheByPagesWalksTheWholeOrder()
+{
+    TestDatabase db;
+    addOrderedProducts(db);
+    TableCache *t = DM->TBPRODUTOS;
+    auto opened = [&](bool byPages) {
+        t->close();
+        if (byPages)
+            t->setPages("DESCRICAO", "CODIGO", 3);
+        else
+            t->clearPages();
+        t->open();
+        DM->OrdenarDataSet(t, "DESCRICAO");
+    };
+    // The order of the index: equal texts by code, no text first.
+    QStringList whole;
+    for (const QVariantList &r : db.rows("SELECT CODIGO FROM TPRODUTO ORDER BY DESCRICAO, CODIGO"))
+        whole << r[0].toString();
+
+    opened(true);
+    QCOMPARE(t->recordCount(), 3); // one page
+    QVERIFY(t->canFetchMore());
+    QCOMPARE(column(t, "CODIGO"), whole);
+    QVERIFY(!t->canFetchMore());
+
+    // The first row renamed to the end of the order: read again by a later page, it is
+    // held once.
+    opened(true);
+    t->first();
+    const QString moved = t->fieldByName("CODIGO")->asString();
+    t->edit();
+    t->fieldByName("DESCRICAO")->setAsString("ZZZ");
+    t->post();
+    t->applyUpdates();
+    t->last(); // reads the rest
+    QStringList after = column(t, "CODIGO");
+    QCOMPARE(after.size(), 11);
+    QCOMPARE(after.last(), moved);
+    QCOMPARE(QSet<QString>(after.begin(), after.end()).size(), 11);
+
+    // A key not read yet is found by reading pages up to it.
+    opened(true);
+    QVERIFY(t->locate("CODIGO", 18)); // the ninth row: three pages read
+    QCOMPARE(t->fieldByName("DESCRICAO")->asString(), QString("PREGO"));
+    QCOMPARE(t->recordCount(), 9);
+    QVERIFY(!t->locate("CODIGO", 99));
+    QCOMPARE(t->recordCount(), 11);
+
+    // A filter picks from every row.
+    opened(true);
+    t->setFilter("DESCRICAO = 'ZINCO'");
+    t->setFiltered(true);
+    QCOMPARE(column(t, "CODIGO"), QStringList{"14"});
+    t->setFiltered(false);
+    QCOMPARE(t->recordCount(), 11);
+
+    // Switched off, whoever opens the cache next sees every row.
+    opened(true);
+    t->clearPages();
+    t->open();
+    QCOMPARE(t->recordCount(), 11);
+    t->close();
 }
 
 void TestData::opensInDatabaseOrderAndCounts()
@@ -216,6 +291,13 @@ void TestData::filterExpressions_data()
     QTest::newRow("equal: not a prefix") << "NOME = 'AN'" << QStringList{};
     QTest::newRow("equal: not another case") << "NOME = 'ÁLVARO'" << QStringList{};
     QTest::newRow("equal: accented") << "NOME = ('JOÃO')" << QStringList{"JOÃO"};
+    // A quoted number against a number column, as the products search asks for a code.
+    QTest::newRow("code as quoted text") << "CODIGO = ('2')" << QStringList{"JOÃO"};
+    QTest::newRow("code with spaces") << "CODIGO = ' 3 '" << QStringList{"álvaro"};
+    QTest::newRow("code not a number") << "CODIGO = ('2A')" << QStringList{};
+    QTest::newRow("code, not a number, unequal") << "CODIGO <> '2A'" << QStringList{};
+    QTest::newRow("code greater than quoted") << "CODIGO > '4'" << QStringList{"straße", "maçã"};
+    QTest::newRow("code not whole") << "CODIGO = 2.5" << QStringList{};
 }
 
 void TestData::filterExpressions()

@@ -51,6 +51,7 @@ class TestPartners : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
 
     // Clients.
     void clientLayoutAndFields();
@@ -74,10 +75,17 @@ private slots:
     void supplierSairInPickModeIsNoPick();
 };
 
+// Pages of two rows: the lists are also run across page edges.
 void TestPartners::init()
 {
     freshDialogs();
     Session::instance().reset();
+    RegisterWindow::listPageRows = 2;
+}
+
+void TestPartners::cleanup()
+{
+    RegisterWindow::listPageRows = 200;
 }
 
 // ---------------------------------------------------------------- clients
@@ -412,18 +420,23 @@ void TestPartners::duplicateCnpj()
 }
 
 // Suppliers take the highest code among the rows the cache holds, without reloading it.
+// A list read only in part reads its remaining pages for the walk, and with them a row
+// another workstation added since.
 void TestPartners::supplierCodeFromRowsHeld()
 {
-    TestDatabase db;
-    addSupplier(db, 1, "A", "1");
-    addSupplier(db, 2, "B", "2");
-    TFFornecedor w;
-    activate(&w);
-    addSupplier(db, 7, "DE OUTRA ESTACAO", "7"); // not in the cache
-    press(&w, Qt::Key_F1);
-    QCOMPARE(currentCode(&w), 3);
-    QCOMPARE(w.cache()->recordCount(), 3);
-    press(&w, Qt::Key_Escape);
+    for (const int pageRows : {3, 2}) {
+        RegisterWindow::listPageRows = pageRows;
+        TestDatabase db;
+        addSupplier(db, 1, "A", "1");
+        addSupplier(db, 2, "B", "2");
+        TFFornecedor w;
+        activate(&w);
+        addSupplier(db, 7, "DE OUTRA ESTACAO", "7"); // not read yet
+        press(&w, Qt::Key_F1);
+        QCOMPARE(currentCode(&w), pageRows == 3 ? 3 : 8);
+        QCOMPARE(w.cache()->recordCount(), pageRows == 3 ? 3 : 4);
+        press(&w, Qt::Key_Escape);
+    }
 }
 
 void TestPartners::supplierPickAndConsultar()

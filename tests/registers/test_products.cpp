@@ -90,6 +90,8 @@ class TestProducts : public QObject {
     Q_OBJECT
 private slots:
     void init();
+    void cleanup();
+    void registerOverPagedList();
 
     void oneTabAtATime();
     void searchCascade_data();
@@ -114,10 +116,90 @@ private slots:
     void listFieldKeys();
 };
 
+// Pages of two rows: every test below also runs the list across page edges.
 void TestProducts::init()
 {
     freshDialogs();
     Session::instance().reset();
+    RegisterWindow::listPageRows = 2;
+}
+
+void TestProducts::cleanup()
+{
+    RegisterWindow::listPageRows = 200;
+}
+
+// Seven products, two per page: the list shows the first page, grows as it scrolls, and
+// New, Change, Save, Delete, locate after save and pick work on rows of any page.
+void TestProducts::registerOverPagedList()
+{
+    TestDatabase db;
+    const QStringList names = {"PREGO", "ARAME", "PREGO", "ZINCO", "PREGO", "BROCA", "PREGO"};
+    for (int i = 0; i < names.size(); ++i)
+        addProduct(db, i + 1, names[i]);
+    const QList<int> order = {2, 6, 1, 3, 5, 7, 4}; // by description, equal ones by code
+    TFProdutos w;
+    activate(&w);
+    QCOMPARE(w.cache()->recordCount(), 2); // only the first page was read
+    press(&w, Qt::Key_F8);
+    QAbstractItemModel *grid = w.DBGrid1->model();
+    while (grid->canFetchMore({}))
+        grid->fetchMore({});
+    QCOMPARE(visibleCodes(w.cache()), order);
+    QCOMPARE(grid->rowCount(), 7);
+
+    // A product of the last page changed: saved, read fresh and still the one shown.
+    doubleClickRow(w.DBGrid1, 6);
+    QCOMPARE(currentCode(&w), 4);
+    press(&w, Qt::Key_F2);
+    w.DBEdit3->setFocus();
+    w.DBEdit3->selectAll();
+    typeText("ALICATE");
+    press(&w, Qt::Key_F5);
+    QVERIFY(browsing(&w));
+    QCOMPARE(currentCode(&w), 4);
+    QCOMPARE(w.DBEdit3->text(), QString("ALICATE"));
+    QCOMPARE(db.scalar("SELECT DESCRICAO FROM TPRODUTO WHERE CODIGO = 4").toString(), QString("ALICATE"));
+
+    // New: the placeholder row, typed and saved, is located again after the list is read
+    // afresh by pages.
+    press(&w, Qt::Key_F1);
+    QCOMPARE(currentCode(&w), 8);
+    w.DBEdit3->setFocus();
+    typeText("CAIXA");
+    press(&w, Qt::Key_F5);
+    QVERIFY(browsing(&w));
+    QCOMPARE(currentCode(&w), 8);
+    QCOMPARE(w.DBEdit3->text(), QString("CAIXA"));
+    QCOMPARE(w.cache()->recordCount(), 4); // the pages up to it, not the rest
+
+    // The navigator walks on into pages not read yet, and back.
+    w.cache()->first();
+    QStringList walked;
+    for (int i = 0; i < 8; ++i) {
+        walked << w.DBEdit3->text();
+        w.DBNavigator1->findChild<QToolButton *>("btnProximo")->click();
+    }
+    QCOMPARE(walked, (QStringList{"ALICATE", "ARAME", "BROCA", "CAIXA", "PREGO", "PREGO", "PREGO", "PREGO"}));
+    QCOMPARE(currentCode(&w), 7);
+
+    // Delete the product shown: gone from the database and from the list.
+    scripted().answers.push(true);
+    press(&w, Qt::Key_Delete, Qt::ShiftModifier);
+    QCOMPARE(rowCount(db, "TPRODUTO"), 7);
+    QVERIFY(!visibleCodes(w.cache()).contains(7));
+    w.close();
+
+    // Picked from a movement window: a product of a later page.
+    Session::instance().productPick = true;
+    TFProdutos pick;
+    pick.PageControl1->setCurrentIndex(1);
+    activate(&pick);
+    while (pick.DBGrid1->model()->canFetchMore({}))
+        pick.DBGrid1->model()->fetchMore({});
+    doubleClickRow(pick.DBGrid1, 5); // ALICATE, ARAME, BROCA, CAIXA, PREGO 1, PREGO 3
+    QVERIFY(!pick.isVisible());
+    QCOMPARE(Session::instance().pickedProduct, 3);
 }
 
 void TestProducts::oneTabAtATime()
