@@ -657,7 +657,7 @@ void TestReports::statement()
     if (!rows.isEmpty() || choices.order == 3)
         QCOMPARE(codes(w->relatorio()->TBRelatorio), rows);
     else
-        QCOMPARE(w->relatorio()->TBRelatorio.rowCount(), 7);
+        QCOMPARE(rowsOf(w->relatorio()->TBRelatorio).rowCount(), 7);
 }
 
 void TestReports::lookupNotFound_data()
@@ -1076,7 +1076,7 @@ void TestReports::exportOpensInCalc()
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines[0].trimmed(), QString("CODIGO;QUANTIDADE;PRECO_UNITARIO;PRECO_TOTAL;DATA;HORARIO;NOTA_COMPRA;PRODUTO;"
                                          "FORNECEDOR;CLIENTE;TIPO"));
-    const ReportRows &rows = w->relatorio()->TBRelatorio;
+    const ReportRows rows = rowsOf(w->relatorio()->TBRelatorio);
     double quantity = 0;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList cells = lines[i].trimmed().split(';');
@@ -1089,6 +1089,7 @@ void TestReports::exportOpensInCalc()
         QCOMPARE(cells[7], rows.text(i - 1, "PRODUTO"));
         QCOMPARE(cells[10], rows.text(i - 1, "TIPO"));
     }
+    w->relatorio()->QuickRep1.layout(); // the report's own sum, added up as its rows print
     QCOMPARE(quantity, w->relatorio()->quantidade());
     QCOMPARE(lines[2].split(';')[9], QString("JOÃO DA SILVA"));
 }
@@ -1412,7 +1413,7 @@ void TestReports::stockOpeners()
         title = f->windowTitle();
         seenFilter = f->RGFiltro->itemIndex();
         QVERIFY(f->montar_relatorio());
-        rows = f->relatorio()->TBRelatorio.rowCount();
+        rows = rowsOf(f->relatorio()->TBRelatorio).rowCount();
     };
     TFMenu menu;
     if (entry.isEmpty())
