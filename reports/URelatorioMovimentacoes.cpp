@@ -58,6 +58,9 @@ void TFRelatorioMovimentacoes::criarLayout()
     bold(summary.label(QStringLiteral("QuantidadeMovimentada"), QString(), 47.9, 12.7));
 
     ReportParts::rodape(r, 7.9, 4.5);
+    // Set on every row: found once (the bands hold no more items from here on).
+    m_txtFornecedor = r.item(QStringLiteral("txtFornecedor"));
+    m_txtTipo = r.item(QStringLiteral("txtTipo"));
 }
 
 void TFRelatorioMovimentacoes::QRBand1BeforePrint()
@@ -108,9 +111,9 @@ void TFRelatorioMovimentacoes::QRBand2BeforePrint(int row)
 {
     // As the lines print them: anything but ENTRADA is an exit.
     const bool entrada = TBRelatorio.value(row, QStringLiteral("TIPO")).toString() == QLatin1String("ENTRADA");
-    setTexto(QStringLiteral("txtFornecedor"),
-             TBRelatorio.value(row, entrada ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTE")).toString());
-    setTexto(QStringLiteral("txtTipo"), entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"));
+    m_txtFornecedor->text =
+        TBRelatorio.value(row, entrada ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTE")).toString();
+    m_txtTipo->text = entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída");
     // The sums in the rows' order, as the engine would add them; an empty value adds 0.
     const QVariant valor = TBRelatorio.value(row, QStringLiteral("PRECO_TOTAL"));
     if (!valor.isNull()) {

@@ -30,6 +30,7 @@ private:
     void QRBand1BeforePrint();
 
     bool m_separadas = false;
+    ReportItem *m_txtFornecedor = nullptr, *m_txtTipo = nullptr;
     double m_somaTotal = 0, m_somaEntradas = 0, m_somaSaidas = 0, m_quantidade = 0;
     bool m_proximaBranca = true; // the next detail row is white
 };

@@ -79,7 +79,11 @@ void ReportRows::load(const QueryRows &rows)
     rows.endWalk();
 }
 
-void QueryRows::open() { start(); }
+void QueryRows::open()
+{
+    m_fetched = 0;
+    start();
+}
 
 void QueryRows::start() const
 {
@@ -115,6 +119,7 @@ bool QueryRows::fetch(int row) const
             return false;
         }
         ++m_current;
+        ++m_fetched;
         for (int c = 0; c < int(m_read.size()); ++c)
             m_read[size_t(c)] = m_query->value(c);
         // Through the packed form, so the values are exactly those of rows in memory.

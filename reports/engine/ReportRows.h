@@ -52,6 +52,8 @@ public:
     void open();
     // Rows read by the current (or last) walk: all of them once it has ended.
     int rowsRead() const { return m_current + 1; }
+    // Rows the engine has handed out since open(), over all walks.
+    qint64 rowsFetched() const { return m_fetched; }
     // True when the last walk reached the end of the rows.
     bool walkedToEnd() const { return m_atEnd; }
 
@@ -70,6 +72,7 @@ private:
     mutable bool m_fresh = false;             // opened and not yet read
     mutable int m_current = -1;               // the row held
     mutable bool m_atEnd = false;
+    mutable qint64 m_fetched = 0;
     mutable QStringList m_columns;
     mutable RowLayout m_layout;
     mutable std::vector<QVariant> m_read;   // the row as the driver gave it

@@ -20,7 +20,12 @@ public:
     // The walk is over (finished or given up): a cursor lets its statement go.
     virtual void endWalk() const {}
 
-    int columnIndex(const QString &name) const { return int(columnNames().indexOf(name.toUpper())); }
+    int columnIndex(const QString &name) const
+    {
+        const QStringList names = columnNames(); // upper case: most names asked for are already
+        const qsizetype i = names.indexOf(name);
+        return int(i >= 0 ? i : names.indexOf(name.toUpper()));
+    }
     QVariant value(int row, const QString &column) const;
     // The text form of a value (Formats::text): what a plain data text prints.
     QString text(int row, const QString &column) const;
