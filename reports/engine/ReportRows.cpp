@@ -97,6 +97,7 @@ void QueryRows::start() const
     m_current = -1;
     m_atEnd = false;
     m_fresh = true;
+    m_failure.reset();
 }
 
 bool QueryRows::fetch(int row) const
@@ -104,18 +105,22 @@ bool QueryRows::fetch(int row) const
     if (row < 0)
         return false;
     // Row 0 begins a walk: on the rows opened by open(), else on a new run of the statement.
-    if (row == 0 ? !m_fresh : row < m_current || (!m_query && !m_atEnd))
+    if (row == 0 ? !m_fresh : row < m_current || (!m_query && !m_atEnd && !m_failure))
         start();
     m_fresh = false;
     while (m_current < row) {
+        if (m_failure)
+            throw *m_failure;
         if (m_atEnd)
             return false;
         if (!m_query->next()) {
             const QSqlError error = m_query->lastError();
             m_query.reset(); // the statement's transaction ends with it
+            if (error.isValid()) {
+                m_failure = m_command.connection()->failure(error);
+                throw *m_failure;
+            }
             m_atEnd = true;
-            if (error.isValid())
-                throw m_command.connection()->failure(error);
             return false;
         }
         ++m_current;

@@ -1,4 +1,5 @@
 #pragma once
+#include "DataError.h"
 #include "RowLayout.h"
 #include "RowSource.h"
 #include <QSqlQuery>
@@ -73,6 +74,8 @@ private:
     mutable int m_current = -1;               // the row held
     mutable bool m_atEnd = false;
     mutable qint64 m_fetched = 0;
+    // A walk that failed half-way fails again on every later row: its rows are not all there.
+    mutable std::optional<DataError> m_failure;
     mutable QStringList m_columns;
     mutable RowLayout m_layout;
     mutable std::vector<QVariant> m_read;   // the row as the driver gave it

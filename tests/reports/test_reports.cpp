@@ -211,6 +211,7 @@ private slots:
     void rowsReadAsPagesNeedThem_data();
     void rowsReadAsPagesNeedThem();
     void previewReadsOnlyWhatItShows();
+    void rowsThatFailHalfWay();
     void invalidDateKeepsWindowOpen();
     void enterInListPreviews();
     void printWithoutPrinterSaysSo();
@@ -959,6 +960,24 @@ void TestReports::previewReadsOnlyWhatItShows()
     preview.layOutAll();
     QCOMPARE(rows.rowsRead(), 200);
     QVERIFY(rows.walkedToEnd());
+}
+
+// A statement that fails on its third row (a division by zero): that row and every later
+// one fail, so a report over it stops instead of printing its end as if all were there.
+void TestReports::rowsThatFailHalfWay()
+{
+    Query q(DM->SQLConnection1, {QStringLiteral("SELECT CODIGO, 10 / (CODIGO - 3) AS X FROM TPRODUTO")});
+    QueryRows rows(q);
+    rows.open();
+    QVERIFY(rows.fetch(0));
+    QVERIFY(rows.fetch(1));
+    QVERIFY_THROWS_EXCEPTION(DataError, rows.fetch(2));
+    QVERIFY_THROWS_EXCEPTION(DataError, rows.fetch(3));
+    Report r;
+    bands(r);
+    r.setSource(&rows);
+    QVERIFY_THROWS_EXCEPTION(DataError, r.layout());
+    QVERIFY_THROWS_EXCEPTION(DataError, r.layout()); // a new walk reads the rows again, and fails again
 }
 
 void TestReports::invalidDateKeepsWindowOpen()
