@@ -390,6 +390,9 @@ void RegisterWindow::showEvent(QShowEvent *e)
     QDialog::showEvent(e);
     if (e->spontaneous())
         return;                           // restored from the task bar, not opened
+    // The windows keep their forms' sizes, but a row added since must not squash the boxes.
+    if (const QSize needed = minimumSizeHint().expandedTo(size()); needed != size())
+        setFixedSize(needed);
     if (QScreen *screen = this->screen()) // centred on the desktop
         move(screen->availableGeometry().center() - QPoint(width() / 2, height() / 2));
     FormShow();

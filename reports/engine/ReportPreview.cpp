@@ -118,6 +118,7 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent, const QString &tit
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_view = new PageView(m_scroll);
     m_scroll->setWidget(m_view);
+    m_scroll->viewport()->installEventFilter(this);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -286,11 +287,12 @@ void ReportPreview::setZoom(double zoom, bool fitWidth)
     redraw();
 }
 
-void ReportPreview::resizeEvent(QResizeEvent *e)
+// The page follows the viewport, which the first show resizes after the window itself.
+bool ReportPreview::eventFilter(QObject *watched, QEvent *e)
 {
-    QDialog::resizeEvent(e);
-    if (m_fitWidth)
+    if (watched == m_scroll->viewport() && e->type() == QEvent::Resize && m_fitWidth)
         redraw();
+    return QDialog::eventFilter(watched, e);
 }
 
 void ReportPreview::keyPressEvent(QKeyEvent *e)

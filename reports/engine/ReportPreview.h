@@ -49,7 +49,7 @@ public:
     static constexpr int kDrawnPages = 3;
 
 protected:
-    void resizeEvent(QResizeEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
 
 private:

@@ -21,7 +21,9 @@
 #include "USobre.h"
 #include "UTrocarSenha.h"
 #include "UUsuarios.h"
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
 #include <QDate>
 #include <QFrame>
 #include <QLabel>
@@ -880,6 +882,68 @@ private slots:
         w.findChild<QAction *>(entry)->trigger();
         QCOMPARE(scripted().texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(scripted().modalWindows, opens ? QStringList{window} : QStringList());
+    }
+
+    // Every box of every window the menu opens is at least as tall as its text needs: a
+    // window of fixed size that a new row outgrows squashes its boxes and cuts the commas
+    // off the amounts.
+    void everyBoxShownWhole_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("window");
+        const QList<std::pair<const char *, const char *>> entries = {
+            {"Produtos1", "TFProdutos"},
+            {"Grupos1", "TFGrupo"},
+            {"Subgrupos1", "TFSubGrupo"},
+            {"Fornecedores1", "TFFornecedor"},
+            {"Contatos1", "TFCliente"},
+            {"Empresa1", "TFEmpresa"},
+            {"CentrodeCustos1", "TFCentroCusto"},
+            {"EntradadeProdutos1", "TFEntrada"},
+            {"SadadeProdutos1", "TFSaida"},
+            {"ConsultadeEntradas1", "TFConsultaMovimentacoes"},
+            {"Inventario1", "TFInventario"},
+            {"RelatriodeMovimentaes1", "TFFiltroMovimentacoes"},
+            {"RelatriodeEstoqueSimples1", "TFFiltroEstoqueSimples"},
+            {"RelatriodeEstoque1", "TFFiltroEstoque"},
+            {"GrficosdeMovimentaeseEstoque1", "TFGraficos"},
+            {"RelatriodeCentrodeCustos1", "TFFiltroCentroCusto"},
+            {"Sobre1", "TFSobre"},
+            {"Usurios1", "TFUsuarios"},
+            {"VerificarEstoque1", "TFVerificarEstoque"},
+            {"HistoricodeMovimentacoes1", "TFHistoricoMovimentacoes"},
+            {"BancodeDados1", "TFBancoDeDados"},
+            {"RealizarRestaurarBackup1", "TFBackup"}};
+        for (auto [entry, window] : entries)
+            QTest::newRow(entry) << QString(entry) << QString(window);
+    }
+
+    void everyBoxShownWhole()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, window);
+        TestDatabase db;
+        Session::instance().currentLogin = "MASTER";
+        TFMenu w;
+        QStringList squashed;
+        bool opened = false;
+        scripted().modalScripts[window] = [&](QWidget *shown) {
+            opened = true;
+            for (QWidget *box : shown->findChildren<QWidget *>()) {
+                const bool typed = qobject_cast<QLineEdit *>(box) || qobject_cast<QComboBox *>(box)
+                                   || qobject_cast<QAbstractSpinBox *>(box) || qobject_cast<QPushButton *>(box);
+                // Inner edits of combos and date boxes are their owners' to size; the
+                // one-pixel focus targets are hidden on purpose.
+                const bool inner = qobject_cast<QComboBox *>(box->parentWidget())
+                                   || qobject_cast<QAbstractSpinBox *>(box->parentWidget());
+                if (typed && !inner && box->isVisible() && box->height() > 1
+                    && box->height() < box->minimumSizeHint().height())
+                    squashed << QString("%1 %2 < %3").arg(box->objectName()).arg(box->height()).arg(box->minimumSizeHint().height());
+            }
+        };
+        w.findChild<QAction *>(entry)->trigger();
+        QVERIFY2(opened, qPrintable(scripted().modalWindows.join(',')));
+        QVERIFY2(squashed.isEmpty(), qPrintable(squashed.join(", ")));
     }
 
     // ------------------------------------------------------------ user accounts

@@ -9,6 +9,7 @@
 #include "ReportParts.h"
 #include "ReportRows.h"
 #include "TarveloApplication.h"
+#include <QScrollArea>
 #include <QPainter>
 #include <QLabel>
 #include <QProcess>
@@ -332,6 +333,16 @@ void TestPdf::previewShowsPageOneAtOnce()
     QVERIFY(preview.windowState() & Qt::WindowMaximized);
     QVERIFY(preview.fitsWidth());
     QVERIFY(preview.findChild<QAction *>(QStringLiteral("actSalvarPdf")));
+    // Shown, the page fills the width of the window it got, also where the window
+    // system does not maximise.
+    preview.setWindowState(Qt::WindowNoState);
+    preview.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&preview));
+    QCoreApplication::processEvents();
+    const int room = preview.findChild<QScrollArea *>(QStringLiteral("scrPagina"))->viewport()->width();
+    const QImage first = preview.drawnPage();
+    const double shownWidth = first.width() / first.devicePixelRatio();
+    QVERIFY2(shownWidth > room * 0.9 && shownWidth <= room, qPrintable(QString("%1 of %2").arg(shownWidth).arg(room)));
 
     QTRY_VERIFY_WITH_TIMEOUT(preview.allLaidOut(), 60000);
     QCOMPARE(preview.pagesLaidOut(), int(pages.size()));
