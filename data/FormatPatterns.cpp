@@ -8,8 +8,12 @@ QString general(double v)
 {
     if (!std::isfinite(v))
         return QString::number(v);
-    QLocale loc = locale();
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Made once: a locale whose options change is a copy of its own.
+    static const QLocale loc = [] {
+        QLocale l = locale();
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
     return loc.toString(v, 'g', 15);
 }
 
