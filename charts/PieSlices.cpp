@@ -127,8 +127,14 @@ QStringList PieSlices::marks(const QVector<PieSlice> &slices, double total, cons
                 }
         for (qsizetype k : group) {
             const QString &label = slices[k].label;
-            const qsizetype from = std::max<qsizetype>(0, common - 4);
-            const QString start = from > 8 ? label.left(6) + QChar(0x2026) : label.left(from);
+            // From the word where they part, or the word before it when that is short ("Nº 2").
+            qsizetype from = label.lastIndexOf(QLatin1Char(' '), std::max<qsizetype>(common - 1, 0)) + 1;
+            if (const qsizetype next = label.indexOf(QLatin1Char(' '), from); from > 1 && (next < 0 ? label.size() : next) - from < 4)
+                from = label.lastIndexOf(QLatin1Char(' '), from - 2) + 1;
+            const qsizetype firstWord = label.indexOf(QLatin1Char(' '));
+            const QString start = from <= 8 ? label.left(from)
+                                  : (firstWord > 0 && firstWord <= 10 ? label.left(firstWord) : label.left(6))
+                                        + QChar(0x2026);
             names[k] = start + metrics.elidedText(label.mid(from), Qt::ElideRight,
                                                   room[k] - metrics.horizontalAdvance(start));
         }

@@ -13,6 +13,7 @@
 #include "DateTicks.h"
 #include "PieSlices.h"
 #include "PointMarks.h"
+#include "SliceMarks.h"
 #include "TableCache.h"
 #include "UDM.h"
 #include "WidgetTools.h"
@@ -25,6 +26,7 @@
 #include <QCursor>
 #include <QCategoryAxis>
 #include <QElapsedTimer>
+#include <QGraphicsTextItem>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -69,8 +71,8 @@ const QColor kSliceColours[] = {
 
 // Beyond this many movements the points are too dense to label one by one.
 constexpr int kMarkedPoints = 300;
-// The widest slice label and legend entry, in pixels of their fonts.
-constexpr double kSliceLabelWidth = 190, kLegendWidth = 220;
+// The widest legend entry, in pixels of its font.
+constexpr double kLegendWidth = 220;
 // Slices thinner than this share of the pie carry no label around it.
 constexpr double kLabelledShare = 0.015;
 // Rows read between two looks at the screen during a long read.
@@ -101,6 +103,8 @@ QChartView *chartView(const QString &title, const char *name, QWidget *parent)
     chart->setBackgroundRoundness(0);
     auto *view = new QChartView(chart, parent);
     view->setObjectName(QLatin1String(name));
+    // The window never shrinks a chart below what its labels and legend need.
+    view->setMinimumSize(560, 340);
     view->setRenderHint(QPainter::Antialiasing);
     return view;
 }
@@ -163,6 +167,11 @@ void TFGraficos::criarPagina1()
     // Beside the pie, one entry a line: each has the width of a whole name.
     DBChart1->chart()->legend()->setAlignment(Qt::AlignRight);
     DBChart1->chart()->setBackgroundVisible(false); // clear back wall
+    m_sliceMarks = std::make_unique<SliceMarks>(DBChart1->chart());
+    // The labels follow the pie when the plot grows or shrinks, the legend the chart.
+    connect(DBChart1->chart(), &QChart::plotAreaChanged, this,
+            [this] { m_sliceMarks->place(Series1, m_slices, kLabelledShare); });
+    connect(DBChart1->chart(), &QGraphicsWidget::geometryChanged, this, &TFGraficos::rotularLegenda);
 
     Label3 = label(QStringLiteral("Obs: A Porcentagem é dada pela quantidade de produtos em relação ao todo do estoque "
                                   "selecionado."),
@@ -408,6 +417,8 @@ void TFGraficos::abrirProdutos(const QStringList &where, const QVariantMap &para
 void TFGraficos::desenharPizza()
 {
     Series1->clear();
+    m_slices.clear();
+    m_sliceMarks->clear();
     if (!TBProdutos->isActive())
         return;
     const int label = TBProdutos->fieldByName(QStringLiteral("DESCRICAO"))->index();
@@ -419,22 +430,13 @@ void TFGraficos::desenharPizza()
             *v = TBProdutos->valueAt(row, value).toDouble();
     });
     const double total = PieSlices::total(slices);
-    // Labels around the pie and legend entries are shortened in the middle, so each
-    // keeps its end and its share; the pointer shows the whole label.
-    QChart *chart = DBChart1->chart();
-    const QStringList around =
-        PieSlices::marks(slices, total, QFontMetricsF(chart->font()), kSliceLabelWidth, kSliceLabelWidth * 1.5);
-    // The chart gives a legend beside it at most 40 % of its width, its squares included.
-    const QFontMetricsF legendFont(chart->legend()->font());
-    const double legendRoom = std::max(kLegendWidth, chart->size().width() * 0.4 - legendFont.height() * 3);
-    const QStringList legend = PieSlices::marks(slices, total, legendFont, kLegendWidth, legendRoom);
     int colour = 0;
     for (qsizetype k = 0; k < slices.size(); ++k) {
         const PieSlice &s = slices[k];
-        auto *slice = new QPieSlice(around[k], s.value);
-        // Thin slices would pile their labels on each other; the legend and the pointer name them.
-        slice->setLabelVisible(s.value >= total * kLabelledShare);
+        // The pointer shows the whole label.
         const QString whole = PieSlices::mark(s, total);
+        auto *slice = new QPieSlice(whole, s.value);
+        slice->setLabelVisible(false); // SliceMarks writes the labels
         connect(slice, &QPieSlice::hovered, slice, [whole](bool on) {
             QToolTip::showText(QCursor::pos(), on ? whole : QString());
         });
@@ -442,10 +444,34 @@ void TFGraficos::desenharPizza()
         slice->setBorderColor(Qt::white);
         Series1->append(slice);
     }
+    m_slices = slices;
+    rotularLegenda();
+    // Thin slices would pile their labels on each other; the legend and the pointer name them.
+    m_sliceMarks->place(Series1, m_slices, kLabelledShare);
+}
+
+// Legend entries are shortened in the middle, so each keeps its end and its share, to
+// the room the legend gives them: what is wider the chart component cuts at the end.
+void TFGraficos::rotularLegenda()
+{
+    QChart *chart = DBChart1->chart();
+    const QFontMetricsF metrics(chart->legend()->font());
+    // The component gives a legend beside the plot 40 % of the chart's inner width, and
+    // takes its squares, margins and a little more than these metrics measure from it.
+    const QMargins margins = chart->margins();
+    const double inner = chart->size().width() - margins.left() - margins.right() - 18;
+    const double room = std::max(metrics.averageCharWidth() * 12, inner * 0.4 - metrics.height() * 2 - 40);
+    const QStringList legend =
+        PieSlices::marks(m_slices, PieSlices::total(m_slices), metrics, std::min(kLegendWidth, room), room);
     const QList<QLegendMarker *> markers = chart->legend()->markers(Series1);
     for (qsizetype k = 0; k < markers.size() && k < legend.size(); ++k)
-        markers[k]->setLabel(legend[k]);
+        if (markers[k]->label() != legend[k])
+            markers[k]->setLabel(legend[k]);
 }
+
+QStringList TFGraficos::sliceMarks() const { return m_sliceMarks->texts(); }
+
+QVector<QRectF> TFGraficos::sliceMarkRects() const { return m_sliceMarks->rects(); }
 
 QStringList TFGraficos::legendTexts() const
 {

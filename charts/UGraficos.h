@@ -1,6 +1,7 @@
 #pragma once
 #include "Command.h"
 #include "DatePoints.h"
+#include "PieSlices.h"
 #include <QDialog>
 #include <QVariantMap>
 #include <memory>
@@ -18,6 +19,7 @@ class QGroupBox;
 class QLabel;
 class QLineSeries;
 class PointMarks;
+class SliceMarks;
 class QPieSeries;
 class QProgressBar;
 class QPushButton;
@@ -84,6 +86,8 @@ public:
     QVector<QPointF> movementPoints() const;
     QStringList dateTicks() const;
     QStringList legendTexts() const; // the pie's legend
+    QStringList sliceMarks() const;  // the labels around the pie
+    QVector<QRectF> sliceMarkRects() const;
     QStringList pointMarks() const;
     QVector<QRectF> pointMarkRects() const;
     // Where an x value of a series lands on the screen, in device pixels from the chart's left.
@@ -102,6 +106,7 @@ private:
     void criarPagina2();
     void abrirProdutos(const QStringList &where, const QVariantMap &params, const QString &titulo);
     void desenharPizza();
+    void rotularLegenda();
     void lerMovimentacoes();
     void desenharMovimentacoes();
     void marcarDatas();
@@ -112,6 +117,8 @@ private:
     QLineSeries *m_upper;
     QCategoryAxis *m_axisX; // ticks on whole days or months, see DateTicks
     std::unique_ptr<PointMarks> m_marks;
+    std::unique_ptr<SliceMarks> m_sliceMarks;
+    QVector<PieSlice> m_slices; // what the pie draws now
     bool m_drawing = false;
     QValueAxis *m_axisY;
     bool m_reading = false;

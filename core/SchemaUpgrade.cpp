@@ -19,6 +19,7 @@ void execute(Connection *c, const QString &ddl) { Query(c, {ddl}).exec(); }
 const char *kRelation = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :nome";
 const char *kTrigger = "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :nome";
 const char *kException = "SELECT COUNT(*) FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :nome";
+const char *kFunction = "SELECT COUNT(*) FROM RDB$FUNCTIONS WHERE RDB$FUNCTION_NAME = :nome";
 const char *kSessionTrigger = "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :nome "
                               "AND RDB$TRIGGER_SOURCE CONTAINING 'TARVELO_SESSAO'";
 const char *kColumn = "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'TRESERVA' "
@@ -51,7 +52,7 @@ const char *kSequence = "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR
 bool present(Connection *c, const QString &statement)
 {
     static const QRegularExpression create(
-        QStringLiteral("^CREATE\\s+(DESCENDING\\s+INDEX|INDEX|TABLE|TRIGGER|EXCEPTION|SEQUENCE)\\s+(\\w+)"),
+        QStringLiteral("^CREATE\\s+(DESCENDING\\s+INDEX|INDEX|TABLE|TRIGGER|EXCEPTION|SEQUENCE|FUNCTION)\\s+(\\w+)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression addColumn(QStringLiteral("^ALTER\\s+TABLE\\s+(\\w+)\\s+ADD\\s+(\\w+)"),
                                               QRegularExpression::CaseInsensitiveOption);
@@ -71,6 +72,7 @@ bool present(Connection *c, const QString &statement)
                       : kind == QLatin1String("TABLE")      ? kRelation
                       : kind == QLatin1String("TRIGGER")    ? kTrigger
                       : kind == QLatin1String("EXCEPTION")  ? kException
+                      : kind == QLatin1String("FUNCTION")   ? kFunction
                                                             : kSequence;
     return exists(c, sql, name);
 }

@@ -12,6 +12,7 @@
 #include "Session.h"
 #include "UDM.h"
 #include "URelatorioHistorico.h"
+#include "WidgetTools.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QFormLayout>
@@ -45,11 +46,7 @@ QTableWidgetItem *celula(const QString &text) { return new QTableWidgetItem(text
 
 TFHistoricoMovimentacoes::TFHistoricoMovimentacoes(QWidget *owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("FHistoricoMovimentacoes"));
-    setWindowTitle(QStringLiteral("Histórico de Movimentações"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    setFont(f);
+    WidgetTools::frame(this, "FHistoricoMovimentacoes", QStringLiteral("Histórico de Movimentações"));
     resize(980, 660);
     criarControles();
 }

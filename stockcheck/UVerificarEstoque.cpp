@@ -6,6 +6,7 @@
 #include "StockCheckReport.h"
 #include "StockCorrection.h"
 #include "UDM.h"
+#include "WidgetTools.h"
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -46,11 +47,7 @@ QString lista(const std::vector<int> &codigos)
 
 TFVerificarEstoque::TFVerificarEstoque(QWidget *owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("FVerificarEstoque"));
-    setWindowTitle(QStringLiteral("Verificar Estoque"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    setFont(f);
+    WidgetTools::frame(this, "FVerificarEstoque", QStringLiteral("Verificar Estoque"));
     resize(940, 620);
     criarControles();
 }

@@ -8,6 +8,7 @@
 #include "StockTakeReport.h"
 #include "UDM.h"
 #include "UNovoInventario.h"
+#include "WidgetTools.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -126,11 +127,7 @@ QString naoAlteravel()
 
 TFInventario::TFInventario(QWidget *owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("FInventario"));
-    setWindowTitle(QStringLiteral("Inventário"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    setFont(f);
+    WidgetTools::frame(this, "FInventario", QStringLiteral("Inventário"));
     resize(1000, 660);
     m_modelo = new StockTakeModel(this);
     m_modeloDiferencas = new DifferencesModel(this);

@@ -5,6 +5,7 @@
 #include "Transaction.h"
 #include "UDM.h"
 #include "UpperCase.h"
+#include "WidgetTools.h"
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFormLayout>
@@ -19,11 +20,7 @@
 
 TFNovoInventario::TFNovoInventario(QWidget *owner) : QDialog(owner)
 {
-    setObjectName(QStringLiteral("FNovoInventario"));
-    setWindowTitle(QStringLiteral("Novo Inventário"));
-    QFont f(QStringLiteral("Arial"));
-    f.setPixelSize(13);
-    setFont(f);
+    WidgetTools::frame(this, "FNovoInventario", QStringLiteral("Novo Inventário"));
 
     auto *col = new QVBoxLayout(this);
     auto *box = new QGroupBox(QStringLiteral("Produtos a contar"), this);

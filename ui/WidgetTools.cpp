@@ -1,4 +1,5 @@
 #include "WidgetTools.h"
+#include <QFont>
 #include <QGridLayout>
 #include <QLabel>
 #include <QWidget>
@@ -30,6 +31,15 @@ QGridLayout *gridHolding(QLayout *layout, const QWidget *field)
 } // namespace
 
 namespace WidgetTools {
+
+void frame(QWidget *window, const char *name, const QString &caption)
+{
+    window->setObjectName(QString::fromLatin1(name));
+    window->setWindowTitle(caption);
+    QFont f(QStringLiteral("Arial"));
+    f.setPixelSize(13);
+    window->setFont(f);
+}
 
 void setEnabled(std::initializer_list<QWidget *> widgets, bool on)
 {

@@ -111,12 +111,7 @@ private:
 private slots:
     void init()
     {
-        scripted().clear();
-        scripted().modalScripts.clear();
-        scripted().modalWindows.clear();
-        while (!scripted().answers.empty())
-            scripted().answers.pop();
-        scripted().onQuestion = nullptr;
+        scripted().reset();
         Session::instance().reset();
         LoginThrottle::instance().reset();
         LoginThrottle::instance().setClock({});
@@ -588,6 +583,9 @@ private slots:
         row("Sobre1", "Sistema", "Sobre", "");
         row("Usurios1", "Sistema", "Usuários", "");
         row("TrocarUsuario1", "Sistema", "Trocar Usuário", "");
+        row("VerificarEstoque1", "Sistema", "Verificar Estoque", "");
+        row("HistoricodeMovimentacoes1", "Sistema", "Histórico de Movimentações", "");
+        row("Inventario1", "Movimentações", "Inventário", "");
         row("BancodeDados1", "Configurações", "Banco de Dados", "");
         row("RealizarRestaurarBackup1", "Configurações", "Realizar/Restaurar Backup", "");
     }
@@ -845,8 +843,8 @@ private slots:
         QVERIFY(versaoAberta);
     }
 
-    // The entries that hand over the accounts or the whole database: administrators only,
-    // checked when the window opens.
+    // The entries that hand over the accounts, the whole database, the history or the
+    // stock itself: administrators only, checked when the window opens.
     void administratorGate_data()
     {
         QTest::addColumn<QString>("entry");
@@ -857,7 +855,12 @@ private slots:
         const QString refusal =
             "Você não possui previlégios de administrador do sistema, portanto não pode acessar esta área!";
         const QList<std::pair<const char *, const char *>> entries = {
-            {"Usurios1", "TFUsuarios"}, {"BancodeDados1", "TFBancoDeDados"}, {"RealizarRestaurarBackup1", "TFBackup"}};
+            {"Usurios1", "TFUsuarios"},
+            {"BancodeDados1", "TFBancoDeDados"},
+            {"RealizarRestaurarBackup1", "TFBackup"},
+            {"VerificarEstoque1", "TFVerificarEstoque"},
+            {"HistoricodeMovimentacoes1", "TFHistoricoMovimentacoes"},
+            {"Inventario1", "TFInventario"}};
         for (auto [entry, window] : entries) {
             const QString e = entry, w = window;
             QTest::addRow("%s, administrator typed in lower case", entry) << e << w << "master" << QString() << true;

@@ -20,6 +20,7 @@
 #include <QSet>
 #include <QDateTimeAxis>
 #include <QGraphicsScene>
+#include <QGraphicsTextItem>
 #include <QPainter>
 #include <QLineSeries>
 #include <QPieSeries>
@@ -83,11 +84,11 @@ void choose(DBLookupComboBox *list, const QString &text)
     emit list->activated(index);
 }
 
+// The labels around the pie as read, a share on its own line or not.
 QStringList sliceMarks(TFGraficos *w)
 {
-    QStringList out;
-    for (QPieSlice *s : w->Series1->slices())
-        out << s->label();
+    QStringList out = w->sliceMarks();
+    out.replaceInStrings("\n", " ");
     return out;
 }
 
@@ -101,6 +102,31 @@ QStringList pointTexts(TFGraficos *w)
                    + QString::number(p.y());
     out.sort();
     return out;
+}
+
+// A group of long names alike at the start: seven that differ only in the middle, two
+// near the end.
+QStringList fillLongNames(TestDatabase &db)
+{
+    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (4, 'FERRAMENTAS')");
+    QStringList names;
+    for (int i = 0; i < 7; ++i)
+        names << QString("ENXADA COM CABO Nº %1 DE MADEIRA TRATADA").arg(i + 1); // alike but in the middle
+    names << "MARTELO DE UNHA CABO DE FIBRA 27MM" << "MARTELO DE UNHA CABO DE MADEIRA 27MM";
+    for (int i = 0; i < names.size(); ++i)
+        db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, GRUPO) VALUES (?, ?, ?, 4)",
+                {50 + i, names[i], 10 + i});
+    return names;
+}
+
+// A group of one large stock and eight thin slices side by side.
+void fillThinSlices(TestDatabase &db)
+{
+    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (5, 'MIUDEZAS')");
+    db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, GRUPO) VALUES (70, 'ARRUELA LISA', 100, 5)");
+    for (int i = 0; i < 8; ++i)
+        db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, GRUPO) VALUES (?, ?, 3, 5)",
+                {71 + i, QString("PORCA SEXTAVADA M%1").arg(i + 3)});
 }
 
 void press(QWidget *target, Qt::Key key)
@@ -145,6 +171,8 @@ private slots:
     void dateTicks();
     void pointMarksOfTheCurrentSeriesOnly();
     void pieLegendReadableAndDistinct();
+    void pieLabelsWholeInsideAndApart_data();
+    void pieLabelsWholeInsideAndApart();
     void printPreview();
     void reducedSeriesDrawsTheSamePicture();
     void pieGroupsOnlyThePicture();
@@ -599,20 +627,13 @@ void TestCharts::pieLegendReadableAndDistinct()
 {
     TestDatabase db;
     fill(db);
-    db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (4, 'FERRAMENTAS')");
-    QStringList names;
-    for (int i = 0; i < 7; ++i)
-        names << QString("ENXADA COM CABO Nº %1 DE MADEIRA TRATADA").arg(i + 1); // alike but in the middle
-    names << "MARTELO DE UNHA CABO DE FIBRA 27MM" << "MARTELO DE UNHA CABO DE MADEIRA 27MM";
-    for (int i = 0; i < names.size(); ++i)
-        db.exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, GRUPO) VALUES (?, ?, ?, 4)",
-                {50 + i, names[i], 10 + i});
+    const QStringList names = fillLongNames(db);
     auto w = openWindow();
     choose(w->DBLookupComboBox1, "FERRAMENTAS");
     QApplication::processEvents();
     const QStringList legend = w->legendTexts();
     QCOMPARE(legend.size(), names.size());
-    const QRegularExpression share(" [0-9]+(,[0-9]+)? %$");
+    const QRegularExpression share("\\s[0-9]+(,[0-9]+)? %$");
     // Distinct by their names, not only by their shares; around the pie as well.
     for (const QStringList &marks : {legend, sliceMarks(w.get())}) {
         QSet<QString> shortNames;
@@ -622,7 +643,7 @@ void TestCharts::pieLegendReadableAndDistinct()
     }
     for (int i = 0; i < legend.size(); ++i) {
         QVERIFY2(share.match(legend[i]).hasMatch(), qPrintable(legend[i]));
-        QVERIFY2(legend[i].startsWith("ENXADA") || legend[i].startsWith("MARTELO DE"), qPrintable(legend[i]));
+        QVERIFY2(legend[i].startsWith("ENXADA") || legend[i].startsWith("MARTELO D"), qPrintable(legend[i]));
     }
     const QFontMetricsF metrics(w->DBChart1->chart()->legend()->font());
     double widest = 0;
@@ -634,6 +655,84 @@ void TestCharts::pieLegendReadableAndDistinct()
     QVERIFY2(room.height() >= legend.size() * metrics.height(), qPrintable(QString::number(room.height())));
     for (const QString &m : sliceMarks(w.get()))
         QVERIFY2(share.match(m).hasMatch(), qPrintable(m));
+}
+
+void TestCharts::pieLabelsWholeInsideAndApart_data()
+{
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<bool>("smallest"); // the window at its smallest, else at its default size
+    QTest::addColumn<int>("atLeast");   // labels that fit at that size
+    QTest::newRow("long names, default size") << "FERRAMENTAS" << false << 6;
+    QTest::newRow("long names, smallest") << "FERRAMENTAS" << true << 2;
+    QTest::newRow("short names, smallest") << "FERRAGENS" << true << 3;
+    QTest::newRow("thin slices side by side, default size") << "MIUDEZAS" << false << 4;
+}
+
+// The labels around the pie: each a readable name ending with its share, inside the
+// chart beside the plot (not over the title, the legend nor the pie), none touching
+// another; and the legend shows its entries as made, none cut by the chart component.
+void TestCharts::pieLabelsWholeInsideAndApart()
+{
+    QFETCH(QString, group);
+    QFETCH(bool, smallest);
+    QFETCH(int, atLeast);
+    TestDatabase db;
+    fill(db);
+    fillLongNames(db);
+    fillThinSlices(db);
+    auto w = openWindow();
+    if (smallest)
+        w->resize(w->minimumSizeHint());
+    choose(w->DBLookupComboBox1, group);
+    QTest::qWait(50);
+    QApplication::processEvents();
+    const QStringList marks = w->sliceMarks();
+    const QVector<QRectF> rects = w->sliceMarkRects();
+    QVERIFY2(marks.size() >= atLeast, qPrintable(marks.join(" / ")));
+    QChart *chart = w->DBChart1->chart();
+    const QRectF plot = chart->plotArea();
+    const QRectF legend = chart->legend()->geometry();
+    // The chart's width beside the legend, from the plot's top to its bottom (not the title).
+    const QRectF room(chart->rect().left(), plot.top(), chart->rect().width(), plot.height());
+    const double radius = std::min(plot.width(), plot.height()) / 2 * w->Series1->pieSize();
+    const QRegularExpression share("\\s[0-9]+(,[0-9]+)? %$"); // on the same line or the next
+    const QFontMetricsF metrics(chart->font());
+    for (int a = 0; a < rects.size(); ++a) {
+        const QString &m = marks[a];
+        QVERIFY2(share.match(m).hasMatch(), qPrintable(m));
+        const QString name = QString(m).remove(share);
+        QVERIFY2(!name.contains(QChar(0x2026)) || name.indexOf(QChar(0x2026)) >= 5, qPrintable(m)); // readable
+        for (const QString &line : m.split('\n'))
+            QVERIFY2(rects[a].width() >= metrics.horizontalAdvance(line) - 0.5, qPrintable(m)); // whole
+        QVERIFY2(room.contains(rects[a]), qPrintable(m));
+        QVERIFY2(!legend.intersects(rects[a]), qPrintable(m));
+        const QPointF c = rects[a].center() - plot.center();
+        const QPointF nearest(std::clamp(0.0, c.x() - rects[a].width() / 2, c.x() + rects[a].width() / 2),
+                              std::clamp(0.0, c.y() - rects[a].height() / 2, c.y() + rects[a].height() / 2));
+        QVERIFY2(std::hypot(nearest.x(), nearest.y()) > radius, qPrintable(m)); // off the pie
+        for (int b = a + 1; b < rects.size(); ++b)
+            QVERIFY2(!rects[a].intersects(rects[b]), qPrintable(m + " / " + marks[b]));
+    }
+    // What the legend shows that is not an entry as made (laid out over a few passes).
+    auto cut = [&] {
+        const QStringList entries = w->legendTexts();
+        QStringList out;
+        QList<QGraphicsItem *> items = chart->legend()->childItems();
+        int shown = 0;
+        while (!items.isEmpty()) {
+            QGraphicsItem *item = items.takeLast();
+            items << item->childItems();
+            if (auto *text = qgraphicsitem_cast<QGraphicsTextItem *>(item); text && text->isVisible()) {
+                ++shown;
+                if (!entries.contains(text->toPlainText()))
+                    out << text->toPlainText();
+            }
+        }
+        if (shown != entries.size())
+            out << QString("%1 of %2 shown").arg(shown).arg(entries.size());
+        return out;
+    };
+    QTRY_VERIFY2(cut().isEmpty(), qPrintable(cut().join(" / ")));
 }
 
 void TestCharts::printPreview()

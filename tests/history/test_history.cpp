@@ -14,7 +14,6 @@
 #include "TestMain.h"
 #include "UDM.h"
 #include "UHistoricoMovimentacoes.h"
-#include "UMenu.h"
 #include "URelatorioHistorico.h"
 #include "MaskEdit.h"
 #include <QAction>
@@ -127,8 +126,7 @@ class TestHistory : public QObject {
 private slots:
     void init()
     {
-        scripted().clear();
-        scripted().modalWindows.clear();
+        scripted().reset();
         Session::instance().reset();
     }
 
@@ -281,7 +279,8 @@ private slots:
         TestDatabase db;
         for (const char *sql :
              {"DROP TRIGGER TMOVIMENTACAO_BI", "DROP TRIGGER TMOVIMENTACAO_BU", "DROP TRIGGER TMOVIMENTACAO_AD",
-              "DROP TABLE TMOVIMENTACAO_HIST", "DROP TABLE TESTOQUE_AJUSTE", "DROP SEQUENCE SEQ_TMOVIMENTACAO_HIST",
+              "DROP TABLE TMOVIMENTACAO_HIST", "DROP TABLE TESTOQUE_AJUSTE", "DROP FUNCTION TARVELO_USUARIO",
+              "DROP SEQUENCE SEQ_TMOVIMENTACAO_HIST",
               "DROP SEQUENCE SEQ_TESTOQUE_AJUSTE", "DROP EXCEPTION E_HISTORICO_IMUTAVEL",
               "ALTER TABLE TMOVIMENTACAO DROP USUARIO_CRIACAO", "ALTER TABLE TMOVIMENTACAO DROP DATAHORA_CRIACAO",
               "ALTER TABLE TMOVIMENTACAO DROP USUARIO_ALTERACAO", "ALTER TABLE TMOVIMENTACAO DROP DATAHORA_ALTERACAO"})
@@ -496,33 +495,6 @@ private slots:
         QCOMPARE(opened.size(), 1);
         QVERIFY(QFileInfo(opened[0]).fileName().startsWith("Histórico de Movimentações "));
         QVERIFY(QFileInfo(opened[0]).size() > 0);
-    }
-
-    // Administrators only, with the refusal the other administrator areas give.
-    void menuEntryForAdministrators_data()
-    {
-        QTest::addColumn<QString>("currentLogin");
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("administrator") << "master" << true;
-        QTest::newRow("USUARIO") << "ana" << false;
-    }
-
-    void menuEntryForAdministrators()
-    {
-        QFETCH(QString, currentLogin);
-        QFETCH(bool, opens);
-        TestDatabase db;
-        db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('ANA', 'X', 'USUARIO')");
-        Session::instance().currentLogin = currentLogin;
-        TFMenu menu;
-        QCOMPARE(menu.HistoricodeMovimentacoes1->text(), QString("Histórico de Movimentações"));
-        QVERIFY(menu.Sistema1->actions().contains(menu.HistoricodeMovimentacoes1));
-        menu.HistoricodeMovimentacoes1->trigger();
-        QCOMPARE(scripted().modalWindows, opens ? QStringList{"TFHistoricoMovimentacoes"} : QStringList());
-        QCOMPARE(scripted().texts(),
-                 opens ? QStringList()
-                       : QStringList{"Você não possui previlégios de administrador do sistema, portanto não pode "
-                                     "acessar esta área!"});
     }
 };
 

@@ -88,11 +88,7 @@ class TestStockCheck : public QObject {
 private slots:
     void init()
     {
-        scripted().clear();
-        scripted().modalWindows.clear();
-        scripted().modalScripts.clear();
-        while (!scripted().answers.empty())
-            scripted().answers.pop();
+        scripted().reset();
         Session::instance().reset();
     }
 
@@ -275,30 +271,6 @@ private slots:
             QTest::mouseClick(w.btnImprimir, Qt::LeftButton);
             QCOMPARE(scripted().last(), ReportOutput::kNoPrinterMessage);
         }
-    }
-
-    // Only administrators reach the check from the Sistema menu.
-    void menuEntryForAdministrators_data()
-    {
-        QTest::addColumn<QString>("currentLogin");
-        QTest::addColumn<bool>("opens");
-        QTest::newRow("administrator") << "master" << true;
-        QTest::newRow("USUARIO") << "ana" << false;
-    }
-
-    void menuEntryForAdministrators()
-    {
-        QFETCH(QString, currentLogin);
-        QFETCH(bool, opens);
-        TestDatabase db;
-        db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('ANA', 'X', 'USUARIO')");
-        Session::instance().currentLogin = currentLogin;
-        TFMenu menu;
-        QCOMPARE(menu.VerificarEstoque1->text(), QString("Verificar Estoque"));
-        QVERIFY(menu.Sistema1->actions().contains(menu.VerificarEstoque1));
-        menu.VerificarEstoque1->trigger();
-        QCOMPARE(scripted().modalWindows, opens ? QStringList{"TFVerificarEstoque"} : QStringList());
-        QCOMPARE(scripted().texts().size(), opens ? 0 : 1);
     }
 
     // The count reads the products below their minimum as the engine keeps them; it is

@@ -105,11 +105,7 @@ class TestStockTake : public QObject {
 private slots:
     void init()
     {
-        scripted().clear();
-        scripted().modalWindows.clear();
-        scripted().modalScripts.clear();
-        while (!scripted().answers.empty())
-            scripted().answers.pop();
+        scripted().reset();
         Session::instance().reset();
         Session::instance().currentLogin = "master";
     }
@@ -316,15 +312,14 @@ private slots:
         conn.close();
     }
 
-    // A whole count of a small shop by keyboard and scanner: the menu (administrators
-    // only), Novo Inventário, scans (+1 each, or the typed quantity), typed counts with
-    // Enter going down the grid, a count that cannot be read, the count sheet and the
-    // differences as PDF, Efetivar; then the stock equals the counts.
+    // A whole count of a small shop by keyboard and scanner: the menu, Novo Inventário,
+    // scans (+1 each, or the typed quantity), typed counts with Enter going down the grid,
+    // a count that cannot be read, the count sheet and the differences as PDF, Efetivar;
+    // then the stock equals the counts.
     void wholeCountByKeyboardAndScanner()
     {
         TestDatabase db;
         shop(db);
-        db.exec("INSERT INTO TUSUARIO (LOGIN, SENHA, TIPO) VALUES ('ANA', 'X', 'USUARIO')");
         QTemporaryDir out;
         QString sheet, differences;
 
@@ -424,14 +419,6 @@ private slots:
         for (const char *t : {"Diferenças do Inventário 1", "PARAFUSO", "-8", "-R$ 20,00", "Faltas: 3 produtos, R$ 25,40",
                               "Não contados: 1 produtos (ficam como estão)"})
             QVERIFY2(differences.contains(QString::fromUtf8(t)), qPrintable(differences));
-
-        // A plain user gets the usual refusal.
-        scripted().clear();
-        scripted().modalWindows.clear();
-        Session::instance().currentLogin = "ana";
-        menu.Inventario1->trigger();
-        QVERIFY(scripted().modalWindows.isEmpty());
-        QCOMPARE(scripted().texts().size(), 1);
     }
 
     // A count still being typed (no Enter yet) is stored before the grid is read again

@@ -67,3 +67,16 @@ QStringList ScriptedDialogs::errors() const
             out << s.text;
     return out;
 }
+
+void ScriptedDialogs::reset()
+{
+    shown.clear();
+    answers = {};
+    onQuestion = nullptr;
+    fileNames = {};
+    suggestions.clear();
+    filters = {};
+    overwriteAsked.clear();
+    modalScripts.clear();
+    modalWindows.clear();
+}

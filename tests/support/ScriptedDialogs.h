@@ -39,4 +39,6 @@ public:
     QStringList errors() const;
     QString last() const { return shown.empty() ? QString() : shown.back().text; }
     void clear() { shown.clear(); }
+    // Forgets every box, answer, file name, script and window: a test's fresh start.
+    void reset();
 };
