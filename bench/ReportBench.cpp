@@ -60,7 +60,7 @@ Cells cellsOf(const RowSource &rows, const QStringList &columns)
     Cells cells;
     cells.columns = int(columns.size());
     const QDate epoch(1899, 12, 30);
-    for (int r = 0; r < rows.rowCount(); ++r)
+    for (int r = 0; rows.fetch(r); ++r)
         for (const QString &c : columns) {
             const QVariant v = rows.value(r, c);
             Cells::Kind k = Cells::Text;
@@ -80,6 +80,7 @@ Cells cellsOf(const RowSource &rows, const QStringList &columns)
             cells.numbers.push_back(n);
             cells.texts.push_back(t);
         }
+    rows.endWalk();
     return cells;
 }
 
@@ -131,7 +132,7 @@ void benchReport(Holder &holder, const QString &what, int runs, const QString &p
         BenchTools::readAll(q);
     };
     own(); // warms the database's page cache and the fonts for both sides
-    const int rows = holder.TBRelatorio.rowCount();
+    const int rows = holder.TBRelatorio.rowsRead();
     std::printf("%s: %d rows, PDF %lld KB\n", qPrintable(what), rows, QFile(pdf).size() / 1024);
     if (!keepFolder.isEmpty()) {
         QDir().mkpath(keepFolder);
@@ -146,9 +147,13 @@ void benchReport(Holder &holder, const QString &what, int runs, const QString &p
     const SpreadsheetExport::Variant variant = Holder::planilha();
     const Cells cells = cellsOf(holder.TBRelatorio, variant.columns);
     const QString ours = dir.filePath(QStringLiteral("ours.xlsx")), ref = dir.filePath(QStringLiteral("ref.xlsx"));
-    measure(QStringLiteral("%1 export (%2 rows) vs libxlsxwriter alone").arg(what).arg(rows), runs, 1.3,
+    // The export reads its rows as it writes them: the reference fetches them too.
+    measure(QStringLiteral("%1 export (%2 rows) vs bare fetch + libxlsxwriter").arg(what).arg(rows), runs, 1.3,
             [&] { SpreadsheetExport::write(holder.TBRelatorio, variant, ours); },
-            [&] { writeBare(cells, variant.columns, ref); });
+            [&] {
+                bare();
+                writeBare(cells, variant.columns, ref);
+            });
     std::printf("info: workbook %lld KB, reference %lld KB\n", QFile(ours).size() / 1024, QFile(ref).size() / 1024);
     std::fflush(stdout);
 }

@@ -1,5 +1,5 @@
 #include "Formats.h"
-#include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace Formats {
@@ -8,8 +8,12 @@ QString general(double v)
 {
     if (!std::isfinite(v))
         return QString::number(v);
-    QLocale loc = locale();
-    loc.setNumberOptions(QLocale::OmitGroupSeparator);
+    // Made once: a locale whose options change is a copy of its own.
+    static const QLocale loc = [] {
+        QLocale l = locale();
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
     return loc.toString(v, 'g', 15);
 }
 
@@ -70,8 +74,9 @@ QString pattern(double v, const QString &text)
     QString decimals = digits.section(u'.', 1);
     while (decimals.size() > p.minDecimals && decimals.endsWith(u'0'))
         decimals.chop(1);
-    const bool zero = !(integer.contains(QRegularExpression(QStringLiteral("[1-9]")))
-                        || decimals.contains(QRegularExpression(QStringLiteral("[1-9]"))));
+    // A plain scan: this runs for every amount of every report line.
+    auto nonZero = [](const QString &s) { return std::any_of(s.begin(), s.end(), [](QChar c) { return c >= u'1' && c <= u'9'; }); };
+    const bool zero = !(nonZero(integer) || nonZero(decimals));
     if (integer == u"0" && p.minInteger == 0)
         integer.clear();
     while (integer.size() < p.minInteger)

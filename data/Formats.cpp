@@ -5,7 +5,12 @@
 namespace Formats {
 
 // The program's formats are Brazilian whatever the machine's language.
-QLocale locale() { return QLocale(QLocale::Portuguese, QLocale::Brazil); }
+// Made once: every amount of every report line asks for it.
+QLocale locale()
+{
+    static const QLocale brazil(QLocale::Portuguese, QLocale::Brazil);
+    return brazil;
+}
 
 QString currency(double v)
 {

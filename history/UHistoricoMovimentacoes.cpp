@@ -274,7 +274,7 @@ void TFHistoricoMovimentacoes::carregar(bool continuar)
 
 void TFHistoricoMovimentacoes::mostrarLinhas(int desde)
 {
-    const RowSource &rows = m_linhas;
+    const ReportRows &rows = m_linhas;
     gridHistorico->setRowCount(rows.rowCount());
     for (int i = desde; i < rows.rowCount(); ++i) {
         gridHistorico->setItem(i, 0, celula(HistoryFields::quando(rows, i)));
@@ -339,8 +339,8 @@ std::unique_ptr<TFRelatorioHistorico> TFHistoricoMovimentacoes::relatorio()
 {
     auto r = std::make_unique<TFRelatorioHistorico>();
     r->montar(m_filtro);
-    ReportProgress progresso(this, QStringLiteral("Lendo o histórico: %1 registros..."));
-    r->abrir(progresso.callback());
+    const ReportProgress::Busy busy;
+    r->abrir();
     return r;
 }
 

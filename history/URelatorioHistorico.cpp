@@ -105,7 +105,7 @@ void TFRelatorioHistorico::criarLayout()
 
     Band &summary = r.addBand(BandKind::Summary, 8);
     summary.beforePrint = [this](int) {
-        setTexto(QStringLiteral("txtTotal"), QStringLiteral("Registros no histórico: %1").arg(TBRelatorio.rowCount()));
+        setTexto(QStringLiteral("txtTotal"), QStringLiteral("Registros no histórico: %1").arg(TBRelatorio.rowsRead()));
     };
     bold(summary.label(QStringLiteral("txtTotal"), QString(), 0, 2));
 

@@ -9,11 +9,7 @@ ReportHolder::ReportHolder(QObject *owner) : QObject(owner), QRelatorio(std::mak
 
 ReportHolder::~ReportHolder() = default;
 
-void ReportHolder::abrir(const std::function<void(int)> &progress)
-{
-    QSqlQuery q = QRelatorio->execute();
-    TBRelatorio.load(q, progress);
-}
+void ReportHolder::abrir() { TBRelatorio.open(); }
 
 void ReportHolder::setTexto(const QString &item, const QString &text)
 {

@@ -5,11 +5,11 @@
 #include <functional>
 #include <memory>
 
-class Query;
+#include "Command.h"
 
 // What a report's holder keeps between the filter window's build and the preview, print
-// or export: the layout, the report query and the copy of its rows that the report and
-// the export read. Never shown as a window.
+// or export: the layout, the report query and its rows, read by the report and the
+// export as they reach them. Never shown as a window.
 class ReportHolder : public QObject {
     Q_OBJECT
 public:
@@ -17,10 +17,10 @@ public:
 
     Report QuickRep1;
     std::unique_ptr<Query> QRelatorio;
-    ReportRows TBRelatorio; // the rows of QRelatorio, in the report's order
+    QueryRows TBRelatorio{*QRelatorio}; // the rows of QRelatorio, in the report's order
 
-    // Runs QRelatorio into TBRelatorio.
-    virtual void abrir(const std::function<void(int)> &progress = {});
+    // Runs QRelatorio; its rows are read as the report or the export walks them.
+    virtual void abrir();
 
     // Run-time texts of the layout.
     void setTexto(const QString &item, const QString &text);

@@ -128,8 +128,12 @@ void writeRows(const RowSource &rows, const Variant &variant, const QString &pat
         book.text(0, c, variant.columns[c].toUtf8(), book.m_header);
         widths[size_t(c)] = variant.columns[c].size() + 1;
     }
-    const int n = rows.rowCount();
-    for (int r = 0; r < n; ++r) {
+    // The rows are read as they are written: a cursor holds one at a time.
+    struct EndWalk {
+        const RowSource &rows;
+        ~EndWalk() { rows.endWalk(); }
+    } endWalk{rows};
+    for (int r = 0; rows.fetch(r); ++r) {
         for (int c = 0; c < columns; ++c) {
             const QVariant v = rows.value(r, source[size_t(c)]);
             if (v.isNull())

@@ -82,7 +82,7 @@ bool TFFiltroCentroCusto::montar_relatorio()
     q.setSql(linhas());
     q.setParam(QStringLiteral("codigo"), codigo);
 
-    ReportProgress progress(this, QStringLiteral("Lendo movimentações: %1"));
-    relatorio.abrir(progress.callback());
+    const ReportProgress::Busy busy;
+    relatorio.abrir();
     return true;
 }

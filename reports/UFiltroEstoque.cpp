@@ -155,8 +155,8 @@ bool TFFiltroEstoque::montar_relatorio()
     if (!ok)
         return false;
 
-    ReportProgress progress(this, QStringLiteral("Lendo produtos: %1"));
-    m_relatorio->abrir(progress.callback());
+    const ReportProgress::Busy busy;
+    m_relatorio->abrir();
     return true;
 }
 

@@ -93,7 +93,7 @@ bool TFFiltroEstoqueSimples::gerar_relatorio()
     sql << QString::fromLatin1(orders[std::clamp(RGOrdenar->itemIndex(), 0, 3)]);
     q.setSql(sql);
 
-    ReportProgress progress(this, QStringLiteral("Lendo produtos: %1"));
-    m_relatorio->abrir(progress.callback());
+    const ReportProgress::Busy busy;
+    m_relatorio->abrir();
     return true;
 }

@@ -232,12 +232,11 @@ bool TFFiltroMovimentacoes::montar_relatorio()
     }
 
     {
-        ReportProgress progress(this, QStringLiteral("Lendo movimentações: %1"));
-        m_relatorio->abrir(progress.callback());
+        const ReportProgress::Busy busy;
+        m_relatorio->abrir();
     }
     TFRelatorioMovimentacoes &r = *m_relatorio;
     r.mostrarSomas(RGRelatorio->itemIndex() == 2);
-    r.setTexto(QStringLiteral("QuantidadeMovimentada"), Formats::general(r.quantidade()));
 
     static const char *const sobre = "Este relatório diz respeito as movimentações de estoque do ";
     const QString base = QString::fromUtf8(sobre);

@@ -116,11 +116,7 @@ void TFRelatorioEstoqueSimples::fecharGrade(ReportPage &page)
             i.height = kRegraDaLinha;
 }
 
-void TFRelatorioEstoqueSimples::abrir(const std::function<void(int)> &progress)
-{
-    QSqlQuery q = QEstoque->execute();
-    TBEstoque.load(q, progress);
-}
+void TFRelatorioEstoqueSimples::abrir() { TBEstoque.open(); }
 
 SpreadsheetExport::Variant TFRelatorioEstoqueSimples::planilha()
 {

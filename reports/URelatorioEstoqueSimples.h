@@ -7,11 +7,11 @@
 #include <functional>
 #include <memory>
 
-class Query;
+#include "Command.h"
 
 // The simple stock report's holder: a ruled list of products (code, description, unit,
-// current stock) with the quantity total, the query and the copy of its rows that the
-// report and the export read.
+// current stock) with the quantity total, the query and its rows, read by the report and
+// the export as they reach them.
 class TFRelatorioEstoqueSimples : public QObject {
     Q_OBJECT
 public:
@@ -20,9 +20,10 @@ public:
 
     Report QuickRep1;
     std::unique_ptr<Query> QEstoque;
-    ReportRows TBEstoque; // the rows of QEstoque, in the report's order
+    QueryRows TBEstoque{*QEstoque}; // the rows of QEstoque, in the report's order
 
-    void abrir(const std::function<void(int)> &progress = {});
+    // Runs QEstoque; its rows are read as the report or the export walks them.
+    void abrir();
 
     static SpreadsheetExport::Variant planilha();
     // "Relatório Gerado dia DD/MM/YYYY às HH:MM:SS".

@@ -49,6 +49,7 @@ void TFRelatorioMovimentacoes::criarLayout()
     ReportParts::colunas(title, detail, cols, 50.0);
 
     Band &summary = r.addBand(BandKind::Summary, 18.5);
+    summary.beforePrint = [this](int) { QRBand1BeforePrint(); };
     bold(summary.label(QStringLiteral("RotuloSomaEntradas"), QString(), 0, 4.3));
     bold(summary.label(QStringLiteral("SomaEntradas"), QString(), kValorSeparado, 4.3));
     bold(summary.label(QStringLiteral("RotuloSomaTotal"), QStringLiteral("Soma Total: "), 0, 8.5));
@@ -57,35 +58,17 @@ void TFRelatorioMovimentacoes::criarLayout()
     bold(summary.label(QStringLiteral("QuantidadeMovimentada"), QString(), 47.9, 12.7));
 
     ReportParts::rodape(r, 7.9, 4.5);
+    // Set on every row: found once (the bands hold no more items from here on).
+    m_txtFornecedor = r.item(QStringLiteral("txtFornecedor"));
+    m_txtTipo = r.item(QStringLiteral("txtTipo"));
 }
 
-void TFRelatorioMovimentacoes::abrir(const std::function<void(int)> &progress)
+void TFRelatorioMovimentacoes::QRBand1BeforePrint()
 {
-    ReportHolder::abrir(progress);
-    // The totals come from the same rows the report prints: one run of the statement.
-    m_somaTotal = m_somaEntradas = m_somaSaidas = m_quantidade = 0;
-    const int total = TBRelatorio.columnIndex(QStringLiteral("PRECO_TOTAL"));
-    const int quantidade = TBRelatorio.columnIndex(QStringLiteral("QUANTIDADE"));
-    const int tipo = TBRelatorio.columnIndex(QStringLiteral("TIPO"));
-    const RowLayout &layout = TBRelatorio.layout();
-    for (int r = 0; r < TBRelatorio.rowCount(); ++r) {
-        const uint8_t *row = TBRelatorio.row(r);
-        if (!layout.isNull(row, total)) {
-            const double valor = layout.doubleAt(row, total);
-            m_somaTotal += valor;
-            // As the lines print them: anything but ENTRADA is an exit.
-            (layout.value(row, tipo).toString() == QLatin1String("ENTRADA") ? m_somaEntradas : m_somaSaidas) += valor;
-        }
-        if (!layout.isNull(row, quantidade))
-            m_quantidade += layout.doubleAt(row, quantidade);
-    }
-}
-
-void TFRelatorioMovimentacoes::mostrarSomas(bool separadas)
-{
+    setTexto(QStringLiteral("QuantidadeMovimentada"), Formats::general(m_quantidade));
     ReportItem &rotulo = *QuickRep1.item(QStringLiteral("RotuloSomaTotal"));
     ReportItem &soma = *QuickRep1.item(QStringLiteral("SomaTotal"));
-    if (!separadas) {
+    if (!m_separadas) {
         rotulo.text = QStringLiteral("Soma Total: ");
         soma.left = 15.3;
         soma.text = Formats::currency(m_somaTotal);
@@ -116,6 +99,7 @@ void TFRelatorioMovimentacoes::QuickRep1BeforePrint()
              QStringLiteral("Tarvelo ") + (versao->recNo() >= 0 ? versao->fieldByName(QStringLiteral("VERSAO"))->asString()
                                                                 : QString()));
     m_proximaBranca = true;
+    m_somaTotal = m_somaEntradas = m_somaSaidas = m_quantidade = 0;
 }
 
 void TFRelatorioMovimentacoes::QRBand4BeforePrint()
@@ -125,10 +109,20 @@ void TFRelatorioMovimentacoes::QRBand4BeforePrint()
 
 void TFRelatorioMovimentacoes::QRBand2BeforePrint(int row)
 {
+    // As the lines print them: anything but ENTRADA is an exit.
     const bool entrada = TBRelatorio.value(row, QStringLiteral("TIPO")).toString() == QLatin1String("ENTRADA");
-    setTexto(QStringLiteral("txtFornecedor"),
-             TBRelatorio.value(row, entrada ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTE")).toString());
-    setTexto(QStringLiteral("txtTipo"), entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída"));
+    m_txtFornecedor->text =
+        TBRelatorio.value(row, entrada ? QStringLiteral("FORNECEDOR") : QStringLiteral("CLIENTE")).toString();
+    m_txtTipo->text = entrada ? QStringLiteral("Entrada") : QStringLiteral("Saída");
+    // The sums in the rows' order, as the engine would add them; an empty value adds 0.
+    const QVariant valor = TBRelatorio.value(row, QStringLiteral("PRECO_TOTAL"));
+    if (!valor.isNull()) {
+        m_somaTotal += valor.toDouble();
+        (entrada ? m_somaEntradas : m_somaSaidas) += valor.toDouble();
+    }
+    const QVariant quantidade = TBRelatorio.value(row, QStringLiteral("QUANTIDADE"));
+    if (!quantidade.isNull())
+        m_quantidade += quantidade.toDouble();
 
     ReportParts::listrar(*QuickRep1.band(BandKind::Detail), m_proximaBranca);
 }

@@ -2,23 +2,61 @@
 #include <QDataStream>
 #include <QDir>
 #include <QIODevice>
+#include <cstring>
+#include <lz4.h>
 
 namespace {
 
-void writeColor(QDataStream &out, const QColor &c) { out << quint32(c.isValid() ? c.rgba() : 0) << c.isValid(); }
+// Pages are written as plain bytes in the machine's order (the file lives only as long
+// as the preview) and squeezed with LZ4, fast enough to keep up with the layout.
+class Writer {
+public:
+    explicit Writer(QByteArray &out) : m_out(out) {}
+    template <class T> void pod(T v) { m_out.append(reinterpret_cast<const char *>(&v), sizeof v); }
+    void text(const QString &s)
+    {
+        pod(quint32(s.size()));
+        m_out.append(reinterpret_cast<const char *>(s.constData()), s.size() * qsizetype(sizeof(QChar)));
+    }
+    void color(const QColor &c) { pod(quint32(c.isValid() ? c.rgba() : 0)), pod(quint8(c.isValid())); }
+    void rect(double left, double top, double width, double height)
+    {
+        pod(float(left)), pod(float(top)), pod(float(width)), pod(float(height));
+    }
 
-QColor readColor(QDataStream &in)
-{
-    quint32 rgba;
-    bool valid;
-    in >> rgba >> valid;
-    return valid ? QColor::fromRgba(rgba) : QColor();
-}
+private:
+    QByteArray &m_out;
+};
 
-void writeRect(QDataStream &out, double left, double top, double width, double height)
-{
-    out << float(left) << float(top) << float(width) << float(height);
-}
+class Reader {
+public:
+    explicit Reader(const QByteArray &in) : m_p(in.constData()), m_end(in.constData() + in.size()) {}
+    template <class T> T pod()
+    {
+        T v{};
+        if (m_end - m_p >= qsizetype(sizeof v))
+            std::memcpy(&v, m_p, sizeof v);
+        m_p += sizeof v;
+        return v;
+    }
+    QString text()
+    {
+        const qsizetype n = pod<quint32>();
+        if (n < 0 || (m_end - m_p) / qsizetype(sizeof(QChar)) < n)
+            return {};
+        QString s(reinterpret_cast<const QChar *>(m_p), n);
+        m_p += n * qsizetype(sizeof(QChar));
+        return s;
+    }
+    QColor color()
+    {
+        const quint32 rgba = pod<quint32>();
+        return pod<quint8>() ? QColor::fromRgba(rgba) : QColor();
+    }
+
+private:
+    const char *m_p, *m_end;
+};
 
 } // namespace
 
@@ -35,72 +73,77 @@ int PageSpool::intern(const QString &family)
 
 QByteArray PageSpool::encode(const ReportPage &page)
 {
-    QByteArray raw;
-    QDataStream out(&raw, QIODevice::WriteOnly);
-    out << float(page.paper.width()) << float(page.paper.height()) << quint32(page.bands.size());
+    thread_local QByteArray raw;
+    raw.resize(0);
+    Writer out(raw);
+    out.pod(float(page.paper.width())), out.pod(float(page.paper.height())), out.pod(quint32(page.bands.size()));
     for (const PlacedBand &b : page.bands) {
-        out << quint8(b.kind) << qint32(b.row);
-        writeRect(out, b.rect.left(), b.rect.top(), b.rect.width(), b.rect.height());
-        writeColor(out, b.background);
-        out << quint32(b.items.size());
+        out.pod(quint8(b.kind)), out.pod(qint32(b.row));
+        out.rect(b.rect.left(), b.rect.top(), b.rect.width(), b.rect.height());
+        out.color(b.background);
+        out.pod(quint32(b.items.size()));
         for (const ReportItem &i : b.items) {
-            out << quint8(i.kind);
-            writeRect(out, i.left, i.top, i.width, i.height);
-            out << quint32(i.alignment) << i.text << qint32(intern(i.fontFamily)) << float(i.fontPoints) << i.bold;
-            writeColor(out, i.color);
-            writeColor(out, i.background);
-            out << float(i.penWidth);
+            out.pod(quint8(i.kind));
+            out.rect(i.left, i.top, i.width, i.height);
+            out.pod(quint32(i.alignment));
+            out.text(i.text);
+            out.pod(qint32(intern(i.fontFamily))), out.pod(float(i.fontPoints)), out.pod(quint8(i.bold));
+            out.color(i.color);
+            out.color(i.background);
+            out.pod(float(i.penWidth));
             const qint64 key = i.picture.isNull() ? 0 : i.picture.cacheKey();
             if (key)
                 m_pictures.insert(key, i.picture);
-            out << key;
+            out.pod(key);
         }
     }
-    return qCompress(raw, 1);
+    QByteArray packed(qsizetype(sizeof(quint32)) + LZ4_compressBound(int(raw.size())), Qt::Uninitialized);
+    const quint32 rawSize = quint32(raw.size());
+    std::memcpy(packed.data(), &rawSize, sizeof rawSize);
+    const int n = LZ4_compress_default(raw.constData(), packed.data() + sizeof rawSize, int(raw.size()),
+                                       int(packed.size() - qsizetype(sizeof rawSize)));
+    packed.truncate(n > 0 ? qsizetype(sizeof rawSize) + n : 0);
+    return packed;
 }
 
 ReportPage PageSpool::decode(const QByteArray &bytes) const
 {
-    const QByteArray raw = qUncompress(bytes);
-    QDataStream in(raw);
     ReportPage page;
-    float w, h;
-    quint32 bands;
-    in >> w >> h >> bands;
+    quint32 rawSize = 0;
+    if (bytes.size() < qsizetype(sizeof rawSize))
+        return page;
+    std::memcpy(&rawSize, bytes.constData(), sizeof rawSize);
+    QByteArray raw(qsizetype(rawSize), Qt::Uninitialized);
+    if (LZ4_decompress_safe(bytes.constData() + sizeof rawSize, raw.data(), int(bytes.size() - qsizetype(sizeof rawSize)),
+                            int(rawSize))
+        != int(rawSize))
+        return page;
+    Reader in(raw);
+    const float w = in.pod<float>(), h = in.pod<float>();
     page.paper = QSizeF(w, h);
-    page.bands.resize(bands);
+    page.bands.resize(in.pod<quint32>());
     for (PlacedBand &b : page.bands) {
-        quint8 kind;
-        qint32 row;
-        float l, t, bw, bh;
-        quint32 items;
-        in >> kind >> row >> l >> t >> bw >> bh;
-        b.kind = BandKind(kind);
-        b.row = row;
+        b.kind = BandKind(in.pod<quint8>());
+        b.row = in.pod<qint32>();
+        const float l = in.pod<float>(), t = in.pod<float>(), bw = in.pod<float>(), bh = in.pod<float>();
         b.rect = QRectF(l, t, bw, bh);
-        b.background = readColor(in);
-        in >> items;
-        b.items.resize(items);
+        b.background = in.color();
+        b.items.resize(in.pod<quint32>());
         for (ReportItem &i : b.items) {
-            quint8 ik;
-            float il, it, iw, ih, points, pen;
-            quint32 alignment;
-            qint32 family;
-            qint64 key;
-            in >> ik >> il >> it >> iw >> ih >> alignment >> i.text >> family >> points >> i.bold;
-            i.kind = ItemKind(ik);
-            i.left = il;
-            i.top = it;
-            i.width = iw;
-            i.height = ih;
-            i.alignment = Qt::Alignment(alignment);
-            i.fontFamily = m_families.value(family);
-            i.fontPoints = points;
-            i.color = readColor(in);
-            i.background = readColor(in);
-            in >> pen >> key;
-            i.penWidth = pen;
-            if (key)
+            i.kind = ItemKind(in.pod<quint8>());
+            i.left = in.pod<float>();
+            i.top = in.pod<float>();
+            i.width = in.pod<float>();
+            i.height = in.pod<float>();
+            i.alignment = Qt::Alignment(in.pod<quint32>());
+            i.text = in.text();
+            i.fontFamily = m_families.value(in.pod<qint32>());
+            i.fontPoints = in.pod<float>();
+            i.bold = in.pod<quint8>();
+            i.color = in.color();
+            i.background = in.color();
+            i.penWidth = in.pod<float>();
+            if (const qint64 key = in.pod<qint64>())
                 i.picture = m_pictures.value(key);
         }
     }

@@ -135,6 +135,12 @@ ReportRun::ReportRun(Report &report, std::function<void(int)> progress)
     m_page.paper = report.paper;
 }
 
+ReportRun::~ReportRun()
+{
+    if (m_phase <= Phase::Details && m_phase != Phase::Start && m_report.m_rows)
+        m_report.m_rows->endWalk(); // given up half-way: the cursor goes now, not at the next walk
+}
+
 bool ReportRun::next(ReportPage &page)
 {
     while (!m_ready) {
@@ -150,12 +156,15 @@ bool ReportRun::next(ReportPage &page)
             m_phase = Phase::Details;
             break;
         case Phase::Details:
-            if (m_detail && m_report.m_rows && m_row < m_report.m_rows->rowCount()) {
+            // The rows are read as the pages reach them, not before.
+            if (m_detail && m_report.m_rows && m_report.m_rows->fetch(m_row)) {
                 print(*m_detail, m_row);
                 if (m_progress && m_row % 2048 == 0)
                     m_progress(m_row);
                 ++m_row;
             } else {
+                if (m_report.m_rows)
+                    m_report.m_rows->endWalk();
                 m_phase = Phase::Summary;
             }
             break;

@@ -54,6 +54,9 @@ private:
 class ReportRun {
 public:
     explicit ReportRun(Report &report, std::function<void(int row)> progress = {});
+    ~ReportRun();
+    ReportRun(const ReportRun &) = delete;
+    ReportRun &operator=(const ReportRun &) = delete;
 
     // Lays out the next page into `page`; false when the report has no more.
     bool next(ReportPage &page);

@@ -52,6 +52,12 @@ namespace {
 // How long one slice of background layout may hold the window.
 constexpr int kSliceMs = 30;
 
+// The wait cursor for a scope, given back also when reading the rows fails.
+struct WaitCursor {
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+};
+
 } // namespace
 
 ReportPreview::ReportPreview(Report &report, QWidget *parent, const QString &title)
@@ -133,15 +139,24 @@ ReportPreview::ReportPreview(Report &report, QWidget *parent, const QString &tit
 
 ReportPreview::~ReportPreview() = default;
 
-bool ReportPreview::allLaidOut() const { return m_spoolFailed || m_run->finished(); }
+bool ReportPreview::allLaidOut() const { return m_spoolFailed || m_runFailed || m_run->finished(); }
 
 bool ReportPreview::layOutNext()
 {
     if (allLaidOut())
         return false;
     ReportPage page;
-    if (!m_run->next(page))
-        return false;
+    try {
+        if (!m_run->next(page))
+            return false;
+    } catch (...) {
+        // Rows that could not be read: the pages so far stay, said to be incomplete, and
+        // the failure goes on to be shown.
+        m_runFailed = true;
+        m_layoutTimer->stop();
+        updateCount();
+        throw;
+    }
     if (!m_spool.append(page)) {
         m_spoolFailed = true; // no room for more pages: the ones laid out stay readable
         return false;
@@ -164,10 +179,11 @@ void ReportPreview::layOutAll()
 {
     if (allLaidOut())
         return;
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    while (layOutNext()) {
+    {
+        const WaitCursor wait;
+        while (layOutNext()) {
+        }
     }
-    QGuiApplication::restoreOverrideCursor();
     updateCount();
     m_layoutTimer->stop();
 }
@@ -178,7 +194,9 @@ void ReportPreview::updateCount()
     const QSignalBlocker block(spnPagina);
     spnPagina->setMaximum(allLaidOut() ? n : std::numeric_limits<int>::max());
     spnPagina->setValue(m_current + 1);
-    lblPaginas->setText(allLaidOut() ? QStringLiteral("de %1").arg(n) : QStringLiteral("de ..."));
+    lblPaginas->setText(m_runFailed    ? QStringLiteral("de %1 (relatório incompleto)").arg(n)
+                        : allLaidOut() ? QStringLiteral("de %1").arg(n)
+                                       : QStringLiteral("de ..."));
     actAnterior->setEnabled(m_current > 0);
     actPrimeira->setEnabled(m_current > 0);
     actProxima->setEnabled(m_current + 1 < m_spool.count() || !allLaidOut());
@@ -190,10 +208,9 @@ void ReportPreview::showPage(int index)
     if (index < 0)
         index = 0;
     if (index >= m_spool.count() && !allLaidOut()) {
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        const WaitCursor wait;
         while (index >= m_spool.count() && layOutNext()) {
         }
-        QGuiApplication::restoreOverrideCursor();
     }
     index = std::min(index, std::max(0, m_spool.count() - 1));
     const bool moved = index != m_current;
@@ -335,10 +352,12 @@ void ReportPreview::salvarPdf()
         return;
     if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
         path += QLatin1String(".pdf");
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     QString why;
-    const bool written = ReportOutput::writePdf(m_report, pages(), path, m_title, &why);
-    QGuiApplication::restoreOverrideCursor();
+    bool written;
+    {
+        const WaitCursor wait;
+        written = ReportOutput::writePdf(m_report, pages(), path, m_title, &why);
+    }
     if (!written)
         Dialogs::instance().error(
             this, QStringLiteral("Não foi possível gravar o arquivo %1 (%2). Nenhum arquivo foi alterado.").arg(path, why));
@@ -346,7 +365,6 @@ void ReportPreview::salvarPdf()
 
 void ReportPreview::imprimir()
 {
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const WaitCursor wait;
     ReportOutput::printOnDefaultPrinter(m_report, pages(), this, m_title);
-    QGuiApplication::restoreOverrideCursor();
 }

@@ -68,6 +68,7 @@ private:
     std::unique_ptr<ReportRun> m_run;
     PageSpool m_spool;
     bool m_spoolFailed = false;
+    bool m_runFailed = false; // the rows could not all be read
     QTimer *m_layoutTimer;
     QScrollArea *m_scroll;
     PageView *m_view;

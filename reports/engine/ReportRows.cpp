@@ -1,4 +1,8 @@
 #include "ReportRows.h"
+#include "Command.h"
+#include "Connection.h"
+#include "DataError.h"
+#include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,6 +23,16 @@ FieldType typeOf(const QSqlField &f)
     }
 }
 
+void describe(const QSqlRecord &rec, QStringList &names, std::vector<FieldType> &types)
+{
+    names.clear();
+    types.clear();
+    for (int i = 0; i < rec.count(); ++i) {
+        names << rec.fieldName(i).toUpper();
+        types.push_back(typeOf(rec.field(i)));
+    }
+}
+
 } // namespace
 
 ReportRows::ReportRows(QStringList columns, std::vector<FieldType> types)
@@ -30,13 +44,9 @@ ReportRows::ReportRows(QStringList columns, std::vector<FieldType> types)
 
 void ReportRows::load(QSqlQuery &query, const std::function<void(int)> &progress)
 {
-    const QSqlRecord rec = query.record();
     QStringList names;
     std::vector<FieldType> types;
-    for (int i = 0; i < rec.count(); ++i) {
-        names << rec.fieldName(i).toUpper();
-        types.push_back(typeOf(rec.field(i)));
-    }
+    describe(query.record(), names, types);
     *this = ReportRows(names, types);
     std::vector<QVariant> values(types.size());
     while (query.next()) {
@@ -52,3 +62,82 @@ void ReportRows::load(QSqlQuery &query, const std::function<void(int)> &progress
 void ReportRows::append(const std::vector<QVariant> &values) { m_rows.push_back(m_layout.encode(values)); }
 
 QVariant ReportRows::value(int row, int column) const { return m_layout.value(m_rows[size_t(row)].get(), column); }
+
+void ReportRows::load(const QueryRows &rows)
+{
+    bool more = rows.fetch(0); // describes the columns, also when there is no row
+    std::vector<FieldType> types;
+    for (int c = 0; c < rows.columnNames().size(); ++c)
+        types.push_back(rows.type(c));
+    *this = ReportRows(rows.columnNames(), types);
+    std::vector<QVariant> values(types.size());
+    for (int r = 0; more; more = rows.fetch(++r)) {
+        for (int c = 0; c < int(values.size()); ++c)
+            values[size_t(c)] = rows.value(r, c);
+        append(values);
+    }
+    rows.endWalk();
+}
+
+void QueryRows::open()
+{
+    m_fetched = 0;
+    start();
+}
+
+void QueryRows::start() const
+{
+    m_query.reset();
+    m_query.emplace(m_command.execute());
+    std::vector<FieldType> types;
+    ::describe(m_query->record(), m_columns, types);
+    m_layout = RowLayout(types);
+    m_read.assign(types.size(), QVariant());
+    m_values.assign(types.size(), QVariant());
+    m_current = -1;
+    m_atEnd = false;
+    m_fresh = true;
+    m_failure.reset();
+}
+
+bool QueryRows::fetch(int row) const
+{
+    if (row < 0)
+        return false;
+    // Row 0 begins a walk: on the rows opened by open(), else on a new run of the statement.
+    if (row == 0 ? !m_fresh : row < m_current || (!m_query && !m_atEnd && !m_failure))
+        start();
+    m_fresh = false;
+    while (m_current < row) {
+        if (m_failure)
+            throw *m_failure;
+        if (m_atEnd)
+            return false;
+        if (!m_query->next()) {
+            const QSqlError error = m_query->lastError();
+            m_query.reset(); // the statement's transaction ends with it
+            if (error.isValid()) {
+                m_failure = m_command.connection()->failure(error);
+                throw *m_failure;
+            }
+            m_atEnd = true;
+            return false;
+        }
+        ++m_current;
+        ++m_fetched;
+        for (int c = 0; c < int(m_read.size()); ++c)
+            m_read[size_t(c)] = m_query->value(c);
+        // Through the packed form, so the values are exactly those of rows in memory.
+        const RowPtr packed = m_layout.encode(m_read);
+        for (int c = 0; c < int(m_values.size()); ++c)
+            m_values[size_t(c)] = m_layout.value(packed.get(), c);
+    }
+    return true;
+}
+
+QVariant QueryRows::value(int row, int column) const
+{
+    if (row != m_current && !fetch(row))
+        return {};
+    return column >= 0 && column < int(m_values.size()) ? m_values[size_t(column)] : QVariant();
+}

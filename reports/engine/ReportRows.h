@@ -1,13 +1,16 @@
 #pragma once
+#include "DataError.h"
 #include "RowLayout.h"
 #include "RowSource.h"
+#include <QSqlQuery>
 #include <functional>
+#include <optional>
 #include <vector>
 
-class QSqlQuery;
+class Command;
 
-// Rows held in memory for a report and its export: read once from a forward-only query
-// (or appended by a test), packed one block per row.
+// Rows held in memory, packed one block per row: read once from a forward-only query,
+// or appended by a test.
 class ReportRows : public RowSource {
 public:
     ReportRows() = default;
@@ -16,11 +19,14 @@ public:
     // Reads every row of an executed forward-only query; `progress` hears the count of
     // rows read now and then.
     void load(QSqlQuery &query, const std::function<void(int)> &progress = {});
+    // Copies every row of a query's rows, walking them once.
+    void load(const class QueryRows &rows);
     void append(const std::vector<QVariant> &values);
     void clear() { m_rows.clear(); }
 
-    int rowCount() const override { return int(m_rows.size()); }
+    int rowCount() const { return int(m_rows.size()); }
     QStringList columnNames() const override { return m_columns; }
+    bool fetch(int row) const override { return row >= 0 && row < rowCount(); }
     using RowSource::value;
     QVariant value(int row, int column) const override;
     FieldType type(int column) const { return m_layout.type(column); }
@@ -31,4 +37,47 @@ private:
     QStringList m_columns;
     RowLayout m_layout;
     std::vector<RowPtr> m_rows;
+};
+
+// The rows of a report's query read as the report (or the export) reaches them, one row
+// held at a time: a report of any length is laid out, printed or exported with memory
+// that does not grow with it, and its first page is ready as soon as the engine hands
+// out the first rows. Values come in the same types as ReportRows gives them. A walk
+// after the first runs the statement again.
+class QueryRows : public RowSource {
+public:
+    explicit QueryRows(Command &command) : m_command(command) {}
+
+    // Runs the statement now (so that a failure shows while the report is built); the
+    // next walk starts on these rows. Throws DataError.
+    void open();
+    // Rows read by the current (or last) walk: all of them once it has ended.
+    int rowsRead() const { return m_current + 1; }
+    // Rows the engine has handed out since open(), over all walks.
+    qint64 rowsFetched() const { return m_fetched; }
+    // True when the last walk reached the end of the rows.
+    bool walkedToEnd() const { return m_atEnd; }
+
+    QStringList columnNames() const override { return m_columns; }
+    bool fetch(int row) const override;
+    using RowSource::value;
+    QVariant value(int row, int column) const override;
+    void endWalk() const override { m_query.reset(); }
+    FieldType type(int column) const { return m_layout.type(column); }
+
+private:
+    void start() const;
+
+    Command &m_command;
+    mutable std::optional<QSqlQuery> m_query; // the open cursor, when a walk is under way
+    mutable bool m_fresh = false;             // opened and not yet read
+    mutable int m_current = -1;               // the row held
+    mutable bool m_atEnd = false;
+    mutable qint64 m_fetched = 0;
+    // A walk that failed half-way fails again on every later row: its rows are not all there.
+    mutable std::optional<DataError> m_failure;
+    mutable QStringList m_columns;
+    mutable RowLayout m_layout;
+    mutable std::vector<QVariant> m_read;   // the row as the driver gave it
+    mutable std::vector<QVariant> m_values; // the row held, in ReportRows' types
 };

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QImage>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -43,6 +44,27 @@ const QFontMetricsF &metrics100(const QString &family, bool bold)
 }
 
 double mm(double measure100, double points) { return measure100 * points / 100 * 25.4 / 72; }
+
+// The text's width from the advances of its characters, without shaping, for texts of
+// printable ASCII (the amounts); -1 for any other text. Kerning moves it by far less
+// than the margin fit() leaves it.
+double roughWidth100(const QString &text, const QString &family, bool bold)
+{
+    thread_local std::map<std::pair<QString, bool>, std::array<double, 128>> cache;
+    auto [it, added] = cache.try_emplace({family, bold});
+    std::array<double, 128> &advance = it->second;
+    if (added)
+        for (int c = 0; c < 128; ++c)
+            advance[size_t(c)] = c >= 0x20 && c < 0x7F ? metrics100(family, bold).horizontalAdvance(QChar(c)) : -1;
+    double sum = 0;
+    for (QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c >= 128 || advance[c] < 0)
+            return -1;
+        sum += advance[c];
+    }
+    return sum;
+}
 
 } // namespace
 
@@ -88,6 +110,10 @@ double ascent(const QString &family, double points, bool bold)
 void fit(ReportItem &item)
 {
     if (item.fitWidth <= 0 || item.text.isEmpty())
+        return;
+    // Most amounts are far narrower than their room: those need no shaping.
+    const double rough = roughWidth100(item.text, item.fontFamily, item.bold);
+    if (rough >= 0 && mm(rough, item.fontPoints) * 1.25 <= item.fitWidth)
         return;
     const double wide = width(item.text, item.fontFamily, item.fontPoints, item.bold);
     if (wide <= item.fitWidth)

@@ -465,7 +465,9 @@ private slots:
         HistoryFilter f = *w.filtro();
         relatorio.montar(f);
         relatorio.abrir();
-        QCOMPARE(relatorio.TBRelatorio.rowCount(), 5);
+        ReportRows rows;
+        rows.load(relatorio.TBRelatorio);
+        QCOMPARE(rows.rowCount(), 5);
         QStringList texts;
         for (const ReportPage &page : relatorio.QuickRep1.layout())
             for (const PlacedBand &band : page.bands)

@@ -33,12 +33,20 @@ void insertCompany(TestDatabase &db)
                            "(1, 'LOJA EXEMPLO LTDA', 'RUA DAS FLORES, 10', 'CURITIBA', 'PR', '12.345.678/0001-90')"));
 }
 
-QList<int> codes(const ReportRows &rows)
+QList<int> codes(const RowSource &rows)
 {
     QList<int> out;
-    for (int r = 0; r < rows.rowCount(); ++r)
+    for (int r = 0; rows.fetch(r); ++r)
         out << rows.value(r, QStringLiteral("CODIGO")).toInt();
+    rows.endWalk();
     return out;
+}
+
+ReportRows rowsOf(const QueryRows &rows)
+{
+    ReportRows copy;
+    copy.load(rows);
+    return copy;
 }
 
 std::vector<const PlacedBand *> bandsOf(const std::vector<ReportPage> &pages, BandKind kind)

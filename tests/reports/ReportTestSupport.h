@@ -35,8 +35,10 @@ protected:
 // The company every report's heading shows: LOJA EXEMPLO LTDA of Curitiba.
 void insertCompany(TestDatabase &db);
 
-// The CODIGO column of report rows, in their order.
-QList<int> codes(const ReportRows &rows);
+// The CODIGO column of report rows, in their order (a walk of their own).
+QList<int> codes(const RowSource &rows);
+// A report's rows read into memory, to be compared in any order.
+ReportRows rowsOf(const QueryRows &rows);
 std::vector<const PlacedBand *> bandsOf(const std::vector<ReportPage> &pages, BandKind kind);
 // The bands point into the pages: pages that die at the end of the statement are refused.
 std::vector<const PlacedBand *> bandsOf(std::vector<ReportPage> &&pages, BandKind kind) = delete;

@@ -39,7 +39,7 @@ int main(int argc, char **argv)
     const bool ok = ReportOutput::writePdf(w.relatorio()->QuickRep1, out + QStringLiteral("/centro-custo.pdf"),
                                            QStringLiteral("Relatório de Centro de Custos"));
     std::printf("%s: %d rows; window shown in %lld ms, built in %lld ms, PDF in %lld ms: %s\n",
-                qPrintable(w.CBCentro->currentText()), w.relatorio()->TBRelatorio.rowCount(), shown, built,
+                qPrintable(w.CBCentro->currentText()), w.relatorio()->TBRelatorio.rowsRead(), shown, built,
                 clock.elapsed(), ok ? "written" : "FAILED");
     return ok ? 0 : 1;
 }

@@ -43,7 +43,7 @@ int main(int argc, char **argv)
         return 1;
     const bool ok = ReportOutput::writePdf(w.relatorio()->QuickRep1, out + QStringLiteral("/movimentacoes.pdf"),
                                            QStringLiteral("Relatório de Movimentações"));
-    std::printf("%d rows, %s\n", w.relatorio()->TBRelatorio.rowCount(), ok ? "written" : "FAILED");
+    std::printf("%d rows, %s\n", w.relatorio()->TBRelatorio.rowsRead(), ok ? "written" : "FAILED");
 
     // The simple stock report of the drill bits: a few pages of the ruled table.
     TFFiltroEstoqueSimples simples;
@@ -56,7 +56,7 @@ int main(int argc, char **argv)
     simples.gerar_relatorio();
     const bool okSimples = ReportOutput::writePdf(simples.relatorio()->QuickRep1, out + QStringLiteral("/estoque-simples.pdf"),
                                                   QStringLiteral("Relatório de Estoque Simples"));
-    std::printf("%d products, %s\n", simples.relatorio()->TBEstoque.rowCount(), okSimples ? "written" : "FAILED");
+    std::printf("%d products, %s\n", simples.relatorio()->TBEstoque.rowsRead(), okSimples ? "written" : "FAILED");
 
     // The detailed stock report of every product, by description (the window's defaults).
     TFFiltroEstoque estoque;
@@ -67,7 +67,7 @@ int main(int argc, char **argv)
     const bool okEstoque = ReportOutput::writePdf(estoque.relatorio()->QuickRep1,
                                                   out + QStringLiteral("/estoque-detalhado.pdf"),
                                                   QStringLiteral("Relatório de Estoque"));
-    std::printf("%d products, %s\n", estoque.relatorio()->TBRelatorio.rowCount(), okEstoque ? "written" : "FAILED");
+    std::printf("%d products, %s\n", estoque.relatorio()->TBRelatorio.rowsRead(), okEstoque ? "written" : "FAILED");
 
     // Its preview as "Visualizar" opens it: maximised, page 1 at the window's width while
     // the other pages are still being laid out.

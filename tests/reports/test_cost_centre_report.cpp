@@ -228,7 +228,7 @@ void TestCostCentreReport::rowsOfTheLayout()
 {
     auto w = ::window("OFICINA");
     QVERIFY(w->montar_relatorio());
-    const ReportRows &rows = w->relatorio()->TBRelatorio;
+    const ReportRows rows = rowsOf(w->relatorio()->TBRelatorio);
     for (int run = 0; run < 2; ++run) {
         const auto pages = w->relatorio()->QuickRep1.layout();
         QCOMPARE(pages.size(), size_t(1));
@@ -334,7 +334,7 @@ void TestCostCentreReport::exportReadBack()
                              "NOTA_COMPRA", "PRODUTO", "FORNECEDOR", "CLIENTE", "TIPO", "CODIGOPRODUTO"};
     QCOMPARE(book.shownRow(0), header);
     // The report's rows in its order; each value as the database holds it, in its text form.
-    const ReportRows &rows = w->relatorio()->TBRelatorio;
+    const ReportRows rows = rowsOf(w->relatorio()->TBRelatorio);
     QCOMPARE(book.rowCount(), 6);
     QCOMPARE(rows.rowCount(), 5);
     for (int r = 0; r < rows.rowCount(); ++r) {
@@ -396,7 +396,7 @@ void TestCostCentreReport::menuOpensIt()
         chosen = f->CBCentro->currentText();
         f->CBCentro->setCurrentIndex(0);
         QVERIFY(f->montar_relatorio());
-        rows = f->relatorio()->TBRelatorio.rowCount();
+        rows = rowsOf(f->relatorio()->TBRelatorio).rowCount();
     };
     TFMenu menu;
     auto *action = menu.findChild<QAction *>("RelatriodeCentrodeCustos1");

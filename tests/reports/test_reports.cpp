@@ -6,6 +6,7 @@
 #include "ReportFiles.h"
 #include "ReportText.h"
 #include "ReportOutput.h"
+#include "ReportPreview.h"
 #include "QPainterCanvas.h"
 #include "ReportPainter.h"
 #include "ReportParts.h"
@@ -207,6 +208,10 @@ private slots:
     void totals();
     void rowsOfTheLayout();
     void stripesRestartOnEveryRun();
+    void rowsReadAsPagesNeedThem_data();
+    void rowsReadAsPagesNeedThem();
+    void previewReadsOnlyWhatItShows();
+    void rowsThatFailHalfWay();
     void invalidDateKeepsWindowOpen();
     void enterInListPreviews();
     void printWithoutPrinterSaysSo();
@@ -657,7 +662,7 @@ void TestReports::statement()
     if (!rows.isEmpty() || choices.order == 3)
         QCOMPARE(codes(w->relatorio()->TBRelatorio), rows);
     else
-        QCOMPARE(w->relatorio()->TBRelatorio.rowCount(), 7);
+        QCOMPARE(rowsOf(w->relatorio()->TBRelatorio).rowCount(), 7);
 }
 
 void TestReports::lookupNotFound_data()
@@ -864,6 +869,115 @@ void TestReports::stripesRestartOnEveryRun()
                 QCOMPARE(item.background, expected);
         }
     }
+}
+
+namespace {
+
+// `n` movements of 2023, one a day, entries and exits in turn, each of its own value.
+void addMovementsOf2023(TestDatabase &db, int n)
+{
+    for (int i = 0; i < n; ++i)
+        db.exec(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO, QUANTIDADE, PRECO_UNITARIO, "
+                               "PRECO_TOTAL, FORNECEDOR, CLIENTE, DATA, HORARIO) VALUES (?, 1, ?, ?, 1, ?, 1, 1, ?, ?)"),
+                {100 + i, i % 2 ? QStringLiteral("SAIDA") : QStringLiteral("ENTRADA"), 1 + i % 3, 1.25 * i + 0.1,
+                 QDate(2023, 1, 1).addDays(i), QTime(8, 0).addSecs(i)});
+}
+
+std::unique_ptr<TFFiltroMovimentacoes> windowOf2023()
+{
+    Choices c;
+    c.from = QStringLiteral("01/01/2023");
+    c.to = QStringLiteral("31/12/2023");
+    return window(c);
+}
+
+} // namespace
+
+// The rows are read as the pages are laid out: every row prints once, in order, across
+// the page breaks, and the sums printed after the last one are the engine's own, also
+// when the rows end exactly at a page's end or there are none; a second run reads them
+// all again, and so does the export after it.
+void TestReports::rowsReadAsPagesNeedThem_data()
+{
+    QTest::addColumn<int>("count");
+    // Page 1 holds 38 rows under the title, the next pages 48: the summary moves on at 38 and 86.
+    for (int n : {0, 1, 37, 38, 39, 86, 87})
+        QTest::addRow("%d rows", n) << n;
+}
+
+void TestReports::rowsReadAsPagesNeedThem()
+{
+    QFETCH(int, count);
+    addMovementsOf2023(*m_db, count);
+    const auto sums = m_db->rows(QStringLiteral(
+        "SELECT TIPO, SUM(PRECO_TOTAL), SUM(QUANTIDADE) FROM TMOVIMENTACAO WHERE DATA <= '2023-12-31' GROUP BY TIPO"));
+    QString entradas = Formats::currency(0), saidas = Formats::currency(0);
+    double quantidade = 0;
+    for (const QVariantList &s : sums) {
+        (s[0].toString() == QLatin1String("ENTRADA") ? entradas : saidas) = Formats::currency(s[1].toDouble());
+        quantidade += s[2].toDouble();
+    }
+    auto w = windowOf2023();
+    QVERIFY(w->montar_relatorio());
+    const ReportRows rows = rowsOf(w->relatorio()->TBRelatorio);
+    QCOMPARE(rows.rowCount(), count);
+    for (int run = 0; run < 2; ++run) {
+        const auto pages = w->relatorio()->QuickRep1.layout();
+        const auto details = bandsOf(pages, BandKind::Detail);
+        QCOMPARE(int(details.size()), count);
+        for (int i = 0; i < count; ++i) {
+            QCOMPARE(details[size_t(i)]->row, i);
+            QCOMPARE(textOf(*details[size_t(i)], "QRDBText6"), rows.text(i, "DATA"));
+            QCOMPARE(textOf(*details[size_t(i)], "QRDBText7"), rows.text(i, "HORARIO"));
+        }
+        const auto summary = bandsOf(pages, BandKind::Summary);
+        QCOMPARE(summary.size(), size_t(1));
+        QVERIFY(summary[0] >= &pages.back().bands.front() && summary[0] <= &pages.back().bands.back()); // on the last page
+        QCOMPARE(textOf(*summary[0], "SomaEntradas"), entradas);
+        QCOMPARE(textOf(*summary[0], "SomaTotal"), saidas);
+        QCOMPARE(textOf(*summary[0], "QuantidadeMovimentada"), Formats::general(quantidade));
+        QCOMPARE(int(bandsOf(pages, BandKind::PageFooter).size()), int(pages.size()));
+    }
+    SpreadsheetExport::exportRows(w->relatorio()->TBRelatorio, TFRelatorioMovimentacoes::planilha(), nullptr);
+    XlsxReader book(m_opened.value(0));
+    QVERIFY(book.ok());
+    QCOMPARE(book.rowCount(), count + 1);
+    if (count > 0)
+        QCOMPARE(book.row(count)[5].format, QString("hh:mm:ss"));
+}
+
+// Page 1 shows before the rows of the later pages are read.
+void TestReports::previewReadsOnlyWhatItShows()
+{
+    addMovementsOf2023(*m_db, 200);
+    auto w = windowOf2023();
+    QVERIFY(w->montar_relatorio());
+    const QueryRows &rows = w->relatorio()->TBRelatorio;
+    ReportPreview preview(w->relatorio()->QuickRep1, w.get(), QStringLiteral("Relatório"));
+    QCOMPARE(preview.pagesLaidOut(), 1);
+    // Page 1 holds 38 rows; the 39th, read to see it does not fit, opens page 2.
+    QVERIFY2(rows.rowsFetched() > 0 && rows.rowsFetched() <= 39, qPrintable(QString::number(rows.rowsFetched())));
+    preview.layOutAll();
+    QCOMPARE(rows.rowsRead(), 200);
+    QVERIFY(rows.walkedToEnd());
+}
+
+// A statement that fails on its third row (a division by zero): that row and every later
+// one fail, so a report over it stops instead of printing its end as if all were there.
+void TestReports::rowsThatFailHalfWay()
+{
+    Query q(DM->SQLConnection1, {QStringLiteral("SELECT CODIGO, 10 / (CODIGO - 3) AS X FROM TPRODUTO")});
+    QueryRows rows(q);
+    rows.open();
+    QVERIFY(rows.fetch(0));
+    QVERIFY(rows.fetch(1));
+    QVERIFY_THROWS_EXCEPTION(DataError, rows.fetch(2));
+    QVERIFY_THROWS_EXCEPTION(DataError, rows.fetch(3));
+    Report r;
+    bands(r);
+    r.setSource(&rows);
+    QVERIFY_THROWS_EXCEPTION(DataError, r.layout());
+    QVERIFY_THROWS_EXCEPTION(DataError, r.layout()); // a new walk reads the rows again, and fails again
 }
 
 void TestReports::invalidDateKeepsWindowOpen()
@@ -1076,7 +1190,7 @@ void TestReports::exportOpensInCalc()
     QCOMPARE(lines.size(), 8);
     QCOMPARE(lines[0].trimmed(), QString("CODIGO;QUANTIDADE;PRECO_UNITARIO;PRECO_TOTAL;DATA;HORARIO;NOTA_COMPRA;PRODUTO;"
                                          "FORNECEDOR;CLIENTE;TIPO"));
-    const ReportRows &rows = w->relatorio()->TBRelatorio;
+    const ReportRows rows = rowsOf(w->relatorio()->TBRelatorio);
     double quantity = 0;
     for (int i = 1; i < lines.size(); ++i) {
         const QStringList cells = lines[i].trimmed().split(';');
@@ -1089,6 +1203,7 @@ void TestReports::exportOpensInCalc()
         QCOMPARE(cells[7], rows.text(i - 1, "PRODUTO"));
         QCOMPARE(cells[10], rows.text(i - 1, "TIPO"));
     }
+    w->relatorio()->QuickRep1.layout(); // the report's own sum, added up as its rows print
     QCOMPARE(quantity, w->relatorio()->quantidade());
     QCOMPARE(lines[2].split(';')[9], QString("JOÃO DA SILVA"));
 }
@@ -1412,7 +1527,7 @@ void TestReports::stockOpeners()
         title = f->windowTitle();
         seenFilter = f->RGFiltro->itemIndex();
         QVERIFY(f->montar_relatorio());
-        rows = f->relatorio()->TBRelatorio.rowCount();
+        rows = rowsOf(f->relatorio()->TBRelatorio).rowCount();
     };
     TFMenu menu;
     if (entry.isEmpty())

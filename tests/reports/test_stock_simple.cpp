@@ -137,7 +137,7 @@ void TestStockSimple::windowDefaultsAndKeys()
     QTest::keyClick(w.txtInicio, Qt::Key_Down);
     QCOMPARE(QApplication::focusWidget(), w.txtFim);
     int rows = -1;
-    scripted().modalScripts["ReportPreview"] = [&](QWidget *) { rows = w.relatorio()->TBEstoque.rowCount(); };
+    scripted().modalScripts["ReportPreview"] = [&](QWidget *) { rows = rowsOf(w.relatorio()->TBEstoque).rowCount(); };
     QTest::keyClick(w.txtFim, Qt::Key_Return);
     QCOMPARE(scripted().modalWindows, QStringList{"ReportPreview"});
     QCOMPARE(rows, 7);
@@ -397,7 +397,7 @@ void TestStockSimple::menuOpensIt()
         auto *f = static_cast<TFFiltroEstoqueSimples *>(w);
         title = f->windowTitle();
         QVERIFY(f->gerar_relatorio());
-        rows = f->relatorio()->TBEstoque.rowCount();
+        rows = rowsOf(f->relatorio()->TBEstoque).rowCount();
     };
     TFMenu menu;
     QAction *entry = menu.RelatriodeEstoqueSimples1;
