@@ -6,6 +6,7 @@
 #include "Provider.h"
 #include "SchemaInfo.h"
 #include "Transaction.h"
+#include <optional>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlField>
@@ -134,7 +135,6 @@ bool TableCache::readsByPages() const
     return paged() && !(m_filtered && !m_filterText.trimmed().isEmpty()) && !m_command->tableName().isEmpty();
 }
 
-// The statement of one page: the first one, or the one after the last row read.
 // The statement of one page (every row left when `size` is 0): the first one, or the one
 // after the last row read.
 static Query pageQuery(Command *command, const QString &text, const QString &key, int size, bool first,
@@ -157,8 +157,10 @@ static Query pageQuery(Command *command, const QString &text, const QString &key
 void TableCache::load()
 {
     const bool byPages = readsByPages();
-    Query page = pageQuery(m_command, m_pageText, m_pageKey, m_pageSize, true, {}, {});
-    QSqlQuery q = byPages ? page.execute() : m_command->execute();
+    std::optional<Query> firstPage;
+    if (byPages)
+        firstPage.emplace(pageQuery(m_command, m_pageText, m_pageKey, m_pageSize, true, {}, {}));
+    QSqlQuery q = firstPage ? firstPage->execute() : m_command->execute();
     const QSqlRecord rec = q.record();
     buildFields(rec);
 

@@ -1,3 +1,4 @@
+#include "WaitCursor.h"
 #include "UHistoricoMovimentacoes.h"
 #include "Accounts.h"
 #include "Command.h"
@@ -8,7 +9,6 @@
 #include "MaskEdit.h"
 #include "ReportOutput.h"
 #include "ReportParts.h"
-#include "ReportProgress.h"
 #include "Session.h"
 #include "UDM.h"
 #include "URelatorioHistorico.h"
@@ -339,7 +339,7 @@ std::unique_ptr<TFRelatorioHistorico> TFHistoricoMovimentacoes::relatorio()
 {
     auto r = std::make_unique<TFRelatorioHistorico>();
     r->montar(m_filtro);
-    const ReportProgress::Busy busy;
+    const WaitCursor busy; // the engine runs the statement
     r->abrir();
     return r;
 }

@@ -1,3 +1,4 @@
+#include "WaitCursor.h"
 #include "UBackup.h"
 #include "AppSettings.h"
 #include "DataError.h"
@@ -22,12 +23,6 @@
 namespace {
 
 const QString kFilter = QStringLiteral("Banco de dados Firebird (*.GDB *.gdb *.FDB *.fdb);;Todos os arquivos (*)");
-
-// The wait cursor while a copy runs.
-struct Busy {
-    Busy() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Busy() { QApplication::restoreOverrideCursor(); }
-};
 
 QString copyError(const QString &source, const QString &target, const QString &reason)
 {
@@ -139,7 +134,7 @@ DatabaseBackup::Outcome TFBackup::emSegundoPlano(
     for (QWidget *b : botoes)
         b->setEnabled(false);
     m_ocupado = true;
-    Busy busy;
+    const WaitCursor busy; // while the copy runs
     txtAndamento->setText(QStringLiteral("Aguardando o backup automático terminar..."));
 
     QEventLoop loop;

@@ -1,11 +1,10 @@
 #pragma once
+#include "Command.h"
 #include "Report.h"
 #include "ReportRows.h"
 #include <QObject>
 #include <functional>
 #include <memory>
-
-#include "Command.h"
 
 // What a report's holder keeps between the filter window's build and the preview, print
 // or export: the layout, the report query and its rows, read by the report and the

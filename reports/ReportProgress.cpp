@@ -1,6 +1,5 @@
 #include "ReportProgress.h"
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QLocale>
 #include <QProgressDialog>
 #include "Formats.h"
@@ -30,7 +29,3 @@ void ReportProgress::step(int count)
         m_box->setLabelText(m_text.arg(Formats::locale().toString(count)));
     QCoreApplication::processEvents();
 }
-
-ReportProgress::Busy::Busy() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-
-ReportProgress::Busy::~Busy() { QGuiApplication::restoreOverrideCursor(); }

@@ -20,15 +20,6 @@ public:
     void step(int count);
     auto callback() { return [this](int count) { step(count); }; }
 
-    // The wait cursor while the engine runs a report's statement (which reports no
-    // progress of its own).
-    struct Busy {
-        Busy();
-        ~Busy();
-        Busy(const Busy &) = delete;
-        Busy &operator=(const Busy &) = delete;
-    };
-
 private:
     QPointer<QProgressDialog> m_box;
     QString m_text;

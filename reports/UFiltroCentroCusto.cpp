@@ -1,8 +1,8 @@
+#include "WaitCursor.h"
 #include "UFiltroCentroCusto.h"
 #include "Command.h"
 #include "Dialogs.h"
 #include "ReportParts.h"
-#include "ReportProgress.h"
 #include "UDM.h"
 #include <QComboBox>
 #include <QLabel>
@@ -82,7 +82,7 @@ bool TFFiltroCentroCusto::montar_relatorio()
     q.setSql(linhas());
     q.setParam(QStringLiteral("codigo"), codigo);
 
-    const ReportProgress::Busy busy;
+    const WaitCursor busy; // the engine runs the statement
     relatorio.abrir();
     return true;
 }

@@ -1,9 +1,9 @@
+#include "WaitCursor.h"
 #include "UFiltroEstoque.h"
 #include "Command.h"
 #include "Dialogs.h"
 #include "RadioGroup.h"
 #include "ReportParts.h"
-#include "ReportProgress.h"
 #include "UDM.h"
 #include "URelatorioEstoque.h"
 #include <QComboBox>
@@ -155,7 +155,7 @@ bool TFFiltroEstoque::montar_relatorio()
     if (!ok)
         return false;
 
-    const ReportProgress::Busy busy;
+    const WaitCursor busy; // the engine runs the statement
     m_relatorio->abrir();
     return true;
 }

@@ -1,8 +1,8 @@
+#include "WaitCursor.h"
 #include "UFiltroEstoqueSimples.h"
 #include "Command.h"
 #include "FieldKeys.h"
 #include "RadioGroup.h"
-#include "ReportProgress.h"
 #include "UpperCase.h"
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -93,7 +93,7 @@ bool TFFiltroEstoqueSimples::gerar_relatorio()
     sql << QString::fromLatin1(orders[std::clamp(RGOrdenar->itemIndex(), 0, 3)]);
     q.setSql(sql);
 
-    const ReportProgress::Busy busy;
+    const WaitCursor busy; // the engine runs the statement
     m_relatorio->abrir();
     return true;
 }

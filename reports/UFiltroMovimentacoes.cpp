@@ -1,3 +1,4 @@
+#include "WaitCursor.h"
 #include "UFiltroMovimentacoes.h"
 #include "Command.h"
 #include "DataError.h"
@@ -7,7 +8,6 @@
 #include "MaskEdit.h"
 #include "RadioGroup.h"
 #include "ReportParts.h"
-#include "ReportProgress.h"
 #include "UDM.h"
 #include "URelatorioMovimentacoes.h"
 #include "UpperCase.h"
@@ -232,7 +232,7 @@ bool TFFiltroMovimentacoes::montar_relatorio()
     }
 
     {
-        const ReportProgress::Busy busy;
+        const WaitCursor busy; // the engine runs the statement
         m_relatorio->abrir();
     }
     TFRelatorioMovimentacoes &r = *m_relatorio;

@@ -1,3 +1,4 @@
+#include "WaitCursor.h"
 #include "UVerificarEstoque.h"
 #include "Dialogs.h"
 #include "Formats.h"
@@ -110,17 +111,15 @@ void TFVerificarEstoque::btnVerificarClick()
     m_resultado = {};
     mostrar();
     txtResumo->setText(QStringLiteral("Verificando o estoque..."));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        const WaitCursor wait;
         m_quando = QDateTime::currentDateTime();
         m_resultado = StockCheck(DM->SQLConnection1).run();
         m_verificado = true;
     } catch (...) {
-        QApplication::restoreOverrideCursor();
         mostrar();
         throw; // the general error box tells why
     }
-    QApplication::restoreOverrideCursor();
     mostrar();
 }
 

@@ -1,3 +1,4 @@
+#include "WaitCursor.h"
 #include "UInventario.h"
 #include "Dialogs.h"
 #include "Formats.h"
@@ -496,16 +497,10 @@ void TFInventario::btnDiferencasShow()
     gravarEdicao();
     if (!m_cabecalho)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        m_diferencas = StockTake(DM->SQLConnection1).differences(m_numero);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
+    const WaitCursor wait;
+    m_diferencas = StockTake(DM->SQLConnection1).differences(m_numero);
     m_modeloDiferencas->reset(&m_diferencas.rows);
     txtResumo->setText(StockTakeDifferencesReport::resumo(m_diferencas).join(QStringLiteral("   ")));
-    QApplication::restoreOverrideCursor();
 }
 
 void TFInventario::btnImprimirFolhaClick()

@@ -1,3 +1,4 @@
+#include "WaitCursor.h"
 #include "ReportPreview.h"
 #include "Dialogs.h"
 #include "QPainterCanvas.h"
@@ -51,12 +52,6 @@ namespace {
 
 // How long one slice of background layout may hold the window.
 constexpr int kSliceMs = 30;
-
-// The wait cursor for a scope, given back also when reading the rows fails.
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
