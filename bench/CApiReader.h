@@ -18,6 +18,13 @@ public:
     // for a posting). Throws DataError.
     void executeInOneTransaction(const QStringList &statements);
 
+    // The database's next transaction number and its page writes so far, from the
+    // monitoring tables (reading them costs one transaction of its own).
+    struct Counters {
+        qint64 transactions = 0, pageWrites = 0;
+    };
+    Counters counters();
+
 private:
     void check(const char *what);
     isc_db_handle m_db = 0;

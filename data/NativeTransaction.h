@@ -14,7 +14,8 @@ class Connection;
 //
 // Statements take named parameters (":name") with bound values only: integers, doubles,
 // texts, dates, times and NULL (a null QVariant). Errors are turned into the connection's
-// Portuguese DataError after the transaction has been rolled back.
+// Portuguese DataError after the transaction has been rolled back. Each statement text is
+// prepared once per attachment: a posting runs the same few every time.
 class NativeTransaction {
 public:
     NativeTransaction(Connection *connection, int lockTimeoutSeconds);
@@ -28,11 +29,16 @@ public:
     void rollback(); // never throws
     bool isActive() const { return m_handle != 0; }
 
+    // Frees the statements prepared on the connection's attachment; called before it ends.
+    static void releaseStatements(Connection *connection);
+
     // The engine's error from a status vector, as the Qt driver would report it.
     static QSqlError errorFrom(const intptr_t *status, const QString &what);
 
 private:
     [[noreturn]] void fail(const QString &what);
+    // The statement for this text, prepared on the attachment once and kept there.
+    unsigned int prepared(const QString &text);
 
     Connection *m_connection;
     unsigned int m_db = 0;

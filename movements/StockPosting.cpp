@@ -103,10 +103,24 @@ std::optional<ProductFacts> StockPosting::product(const QVariant &code) const
     return f;
 }
 
-bool StockPosting::reserve(int code, const QString &type)
+bool StockPosting::reserve(int code, const QString &type) { return placeholder(code, code, type).has_value(); }
+
+std::optional<int> StockPosting::reserveNext(int atLeast, const QString &type)
 {
+    return placeholder(std::nullopt, atLeast, type);
+}
+
+std::optional<int> StockPosting::placeholder(std::optional<int> given, int atLeast, const QString &type)
+{
+    int code = atLeast;
     try {
         Transaction::run(m_connection, [&](Transaction &t) {
+            code = atLeast;
+            if (!given) { // read here: one transaction less for Novo
+                QSqlQuery highest = t.exec(QStringLiteral("SELECT MAX(CODIGO) FROM TMOVIMENTACAO"));
+                if (highest.next())
+                    code = std::max(code, highest.value(0).toInt() + 1); // NULL reads as 0
+            }
             t.write(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO) VALUES (:codigo, :tipo)"),
                    {{QStringLiteral("codigo"), code}, {QStringLiteral("tipo"), type}});
             // The database fills in the workstation's attachment and the transaction.
@@ -117,10 +131,10 @@ bool StockPosting::reserve(int code, const QString &type)
         Query taken(m_connection, {QStringLiteral("SELECT COUNT(*) FROM TMOVIMENTACAO WHERE CODIGO = :codigo")});
         taken.setParam(QStringLiteral("codigo"), code);
         if (taken.scalar().toInt() > 0)
-            return false;
+            return std::nullopt;
         throw;
     }
-    return true;
+    return code;
 }
 
 StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)> &movement,

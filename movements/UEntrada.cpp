@@ -425,8 +425,15 @@ void TFEntrada::NovaLinhaNota1Click()
     DBEdit2->setFocus(Qt::TabFocusReason);
 }
 
-// Written straight to the database, reservation included, in one transaction.
-bool TFEntrada::insertPlaceholder(int code) { return m_posting.reserve(code, m_tipo); }
+// Written straight to the database, reservation included, in one transaction that also
+// reads the next code.
+bool TFEntrada::insertPlaceholder(int &code)
+{
+    const std::optional<int> written = m_posting.reserveNext(code, m_tipo);
+    if (written)
+        code = *written;
+    return written.has_value();
+}
 
 void TFEntrada::startNewRow()
 {
@@ -521,7 +528,8 @@ bool TFEntrada::eventFilter(QObject *watched, QEvent *event)
 bool TFEntrada::confirmarProduto()
 {
     try {
-        DBEdit2->updateRecord();
+        // The product's list text and its price and supplier: read together.
+        readTogether([&] { DBEdit2->updateRecord(); });
     } catch (const DataError &e) {
         Dialogs::instance().information(this, e.message());
         DBEdit2->setFocus();

@@ -83,7 +83,8 @@ protected:
     enum class Kind { Entry, Exit };
     TFEntrada(QWidget *parent, Kind kind);
 
-    bool insertPlaceholder(int code) override;
+    bool insertPlaceholder(int &code) override;
+    bool placeholderFindsCode() const override { return true; }
     void startNewRow() override;
     bool locateCode(const QVariant &code) override;
     void readTogether(const std::function<void()> &reads);
