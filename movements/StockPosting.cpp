@@ -113,14 +113,17 @@ std::optional<int> StockPosting::reserveNext(int atLeast, const QString &type)
 std::optional<int> StockPosting::placeholder(std::optional<int> given, int atLeast, const QString &type)
 {
     int code = atLeast;
+    bool tried = false; // failed before the insert: no code was tried
     try {
         Transaction::run(m_connection, [&](Transaction &t) {
             code = atLeast;
+            tried = false;
             if (!given) { // read here: one transaction less for Novo
                 QSqlQuery highest = t.exec(QStringLiteral("SELECT MAX(CODIGO) FROM TMOVIMENTACAO"));
                 if (highest.next())
                     code = std::max(code, highest.value(0).toInt() + 1); // NULL reads as 0
             }
+            tried = true;
             t.write(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO) VALUES (:codigo, :tipo)"),
                    {{QStringLiteral("codigo"), code}, {QStringLiteral("tipo"), type}});
             // The database fills in the workstation's attachment and the transaction.
@@ -128,6 +131,8 @@ std::optional<int> StockPosting::placeholder(std::optional<int> given, int atLea
                    {{QStringLiteral("codigo"), code}});
         });
     } catch (const DataError &) {
+        if (!tried)
+            throw;
         Query taken(m_connection, {QStringLiteral("SELECT COUNT(*) FROM TMOVIMENTACAO WHERE CODIGO = :codigo")});
         taken.setParam(QStringLiteral("codigo"), code);
         if (taken.scalar().toInt() > 0)

@@ -528,8 +528,10 @@ bool TFEntrada::eventFilter(QObject *watched, QEvent *event)
 bool TFEntrada::confirmarProduto()
 {
     try {
-        // The product's list text and its price and supplier: read together.
-        readTogether([&] { DBEdit2->updateRecord(); });
+        // The product's list text and its price and supplier: read together. Nothing typed
+        // (Save after Enter) reads nothing, so no transaction either.
+        if (DBEdit2->isDirty())
+            readTogether([&] { DBEdit2->updateRecord(); });
     } catch (const DataError &e) {
         Dialogs::instance().information(this, e.message());
         DBEdit2->setFocus();
