@@ -147,7 +147,7 @@ void NativeTransaction::commit()
     m_handle = 0;
 }
 
-int NativeTransaction::exec(const QString &sql, const QVariantMap &params)
+int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint64 *returned)
 {
     if (!m_handle)
         throw DataError(QStringLiteral("A gravação foi desfeita: nada foi gravado."));
@@ -218,8 +218,24 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params)
         v.sqldata = b.data();
     }
 
-    if (isc_dsql_execute(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, names.isEmpty() ? nullptr : in.get()))
+    if (returned) {
+        XSQLDA out{};
+        out.version = SQLDA_VERSION1;
+        out.sqln = out.sqld = 1;
+        ISC_INT64 value = 0;
+        short null = 0;
+        out.sqlvar[0].sqltype = SQL_INT64 | 1;
+        out.sqlvar[0].sqllen = sizeof value;
+        out.sqlvar[0].sqldata = reinterpret_cast<char *>(&value);
+        out.sqlvar[0].sqlind = &null;
+        if (isc_dsql_execute2(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, names.isEmpty() ? nullptr : in.get(),
+                              &out))
+            fail(QStringLiteral("Unable to execute query"));
+        *returned = null ? 0 : value;
+    } else if (isc_dsql_execute(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6,
+                                names.isEmpty() ? nullptr : in.get())) {
         fail(QStringLiteral("Unable to execute query"));
+    }
 
     // Rows touched, by the kind of statement.
     const char items[] = {isc_info_sql_stmt_type, isc_info_sql_records};

@@ -23,8 +23,9 @@ public:
     NativeTransaction(const NativeTransaction &) = delete;
     NativeTransaction &operator=(const NativeTransaction &) = delete;
 
-    // Runs one statement that returns no rows; answers how many rows it touched.
-    int exec(const QString &sql, const QVariantMap &params = {});
+    // Runs one statement that returns no rows; answers how many rows it touched. With
+    // `returned`, the statement ends in RETURNING one integer column, written there.
+    int exec(const QString &sql, const QVariantMap &params = {}, qint64 *returned = nullptr);
     void commit();   // throws DataError; a failed commit is rolled back
     void rollback(); // never throws
     bool isActive() const { return m_handle != 0; }
