@@ -17,6 +17,7 @@
 #include "UConsultaMovimentacoes.h"
 #include "UDM.h"
 #include "WidgetTools.h"
+#include <utility>
 #include <QAction>
 #include <QDate>
 #include <QFocusEvent>
@@ -394,6 +395,9 @@ void TFEntrada::readTogether(const std::function<void()> &reads)
 
 bool TFEntrada::locateCode(const QVariant &code)
 {
+    // Novo's own placeholder: the row alone, one statement instead of three.
+    if (const QVariant written = std::exchange(m_placeholderCode, QVariant()); written.isValid() && written == code)
+        return m_cursor.loadWritten(code);
     bool found = false;
     readTogether([&] { found = m_cursor.locate(code); });
     return found;
@@ -430,8 +434,10 @@ void TFEntrada::NovaLinhaNota1Click()
 bool TFEntrada::insertPlaceholder(int &code)
 {
     const std::optional<int> written = m_posting.reserveNext(code, m_tipo);
-    if (written)
+    if (written) {
         code = *written;
+        m_placeholderCode = code;
+    }
     return written.has_value();
 }
 

@@ -115,6 +115,7 @@ private:
     StockPosting m_posting;
     MovementEffect m_before;      // what the movement did when Alterar was pressed
     QVariant m_codeBeforeNew;     // shown again when a new movement is cancelled
+    QVariant m_placeholderCode;   // written by Novo, not yet loaded
     QString m_priceColumn;        // PRECO_COMPRA or PRECO_VENDA
     QString m_partnerColumn;      // FORNECEDOR or CLIENTE
     MovementLookup m_lookup;
