@@ -27,6 +27,8 @@ public:
 
 private:
     void check(const char *what);
+    // Starts a transaction and prepares `sql` in it, room for `columns` output columns.
+    XSQLDA *begin(isc_tr_handle &tr, isc_stmt_handle &stmt, const char *sql, int columns);
     isc_db_handle m_db = 0;
     ISC_STATUS_ARRAY m_status = {};
 };
