@@ -3,7 +3,6 @@
 #include "BenchTools.h"
 #include "Command.h"
 #include "DataError.h"
-#include "MovementWalk.h"
 #include "CApiReader.h"
 #include "ReportOutput.h"
 #include "ReportPreview.h"
@@ -275,8 +274,7 @@ void preview(TDM &, int runs, int year, const QString &databaseFile)
         q.setParam(QStringLiteral("datafinal"), to);
         const QStringList lines = TFFiltroMovimentacoes::linhasBase();
         auto build = [&] {
-            q.setSql(TFFiltroMovimentacoes::ordenar(
-                lines, ordem, TFFiltroMovimentacoes::movimentosAte(q, lines, MovementWalk::kRowsWorthAWalk)));
+            q.setSql(TFFiltroMovimentacoes::ordenarContando(q, lines, ordem));
         };
         build();
         const QString how = q.sql().startsWith(QLatin1String("EXECUTE BLOCK")) ? QStringLiteral("walked")
