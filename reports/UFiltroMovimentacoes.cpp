@@ -184,6 +184,12 @@ QStringList TFFiltroMovimentacoes::ordenar(QStringList sql, int ordem, int movim
     return sql;
 }
 
+QStringList TFFiltroMovimentacoes::ordenarContando(const Query &relatorio, const QStringList &sql, int ordem)
+{
+    const bool porTexto = ordem >= 0 && ordem <= 2; // only these can be walked
+    return ordenar(sql, ordem, porTexto ? movimentosAte(relatorio, sql, MovementWalk::kRowsWorthAWalk) : 0);
+}
+
 int TFFiltroMovimentacoes::movimentosAte(const Query &relatorio, const QStringList &sql, int limite)
 {
     // The conditions on the movement's own columns bound the rows from above and are
@@ -262,7 +268,7 @@ bool TFFiltroMovimentacoes::montar_relatorio()
         close();
         return false;
     }
-    q.setSql(ordenar(sql, RGOrdenar->itemIndex(), movimentosAte(q, sql, MovementWalk::kRowsWorthAWalk)));
+    q.setSql(ordenarContando(q, sql, RGOrdenar->itemIndex()));
 
     {
         const WaitCursor busy; // the engine runs the statement
