@@ -1,12 +1,8 @@
 #include "NativeTransaction.h"
 #include "Connection.h"
 #include "DataError.h"
-#include <QDate>
-#include <QDateTime>
-#include <QRegularExpression>
+#include "NativeParams.h"
 #include <QSqlDriver>
-#include <QTime>
-#include <cmath>
 #include <cstring>
 #include <ibase.h>
 #include <memory>
@@ -28,23 +24,6 @@ void freeStatement(isc_stmt_handle handle)
 {
     ISC_STATUS_ARRAY ignored;
     isc_dsql_free_statement(ignored, &handle, DSQL_drop);
-}
-
-struct FreeSqlda {
-    void operator()(XSQLDA *p) const { std::free(p); }
-};
-
-template <class T> QByteArray raw(const T &v) { return QByteArray(reinterpret_cast<const char *>(&v), sizeof v); }
-
-ISC_DATE encodeDate(const QDate &d)
-{
-    static const QDate base(1858, 11, 17); // the engine's day zero
-    return ISC_DATE(base.daysTo(d));
-}
-
-ISC_TIME encodeTime(const QTime &t)
-{
-    return ISC_TIME(QTime(0, 0).msecsTo(t)) * 10; // units of 1/10000 s
 }
 
 } // namespace
@@ -151,73 +130,13 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
 {
     if (!m_handle)
         throw DataError(QStringLiteral("A gravação foi desfeita: nada foi gravado."));
-    // Named parameters become positional ones, in order of appearance.
-    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-    QStringList names;
-    QString text = sql;
-    text.replace(placeholder, QStringLiteral("?"));
-    for (auto it = placeholder.globalMatch(sql); it.hasNext();)
-        names << it.next().captured(1);
-
-    Statement stmt{prepared(text)};
-
-    const int n = std::max<int>(1, int(names.size()));
-    std::unique_ptr<XSQLDA, FreeSqlda> in(static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(n))));
-    in->version = SQLDA_VERSION1;
-    in->sqln = short(n);
-    if (isc_dsql_describe_bind(m_status, &stmt.handle, 1, in.get()))
+    NativeParams bound(sql);
+    Statement stmt{prepared(QString::fromUtf8(bound.text()))};
+    if (!bound.describe(m_status, &stmt.handle))
         fail(QStringLiteral("Could not describe input statement"));
-    if (in->sqld != names.size())
-        throw DataError(QStringLiteral("Parâmetros do comando não conferem: %1").arg(sql));
+    bound.bind(params, sql);
 
-    std::vector<QByteArray> buffers(names.size());
-    std::vector<short> nulls(names.size(), 0);
-    for (int i = 0; i < names.size(); ++i) {
-        XSQLVAR &v = in->sqlvar[i];
-        const auto found = params.constFind(names[i]);
-        if (found == params.cend())
-            throw DataError(QStringLiteral("Parâmetro '%1' sem valor.").arg(names[i]));
-        const QVariant value = *found;
-        QByteArray &b = buffers[size_t(i)];
-        v.sqltype |= 1; // every input may be NULL
-        v.sqlind = &nulls[size_t(i)];
-        if (value.isNull() || !value.isValid()) {
-            nulls[size_t(i)] = -1;
-            b.resize(std::max<int>(8, v.sqllen + 2));
-            b.fill(0);
-            v.sqldata = b.data();
-            continue;
-        }
-        auto scaled = [&](double d) { return std::llround(d * std::pow(10.0, -v.sqlscale)); };
-        switch (v.sqltype & ~1) {
-        case SQL_SHORT: b = raw(short(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
-        case SQL_LONG: b = raw(ISC_LONG(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
-        case SQL_INT64: b = raw(ISC_INT64(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
-        case SQL_FLOAT: b = raw(float(value.toDouble())); break;
-        case SQL_DOUBLE: b = raw(value.toDouble()); break;
-        case SQL_TYPE_DATE: b = raw(encodeDate(value.toDate())); break;
-        case SQL_TYPE_TIME: b = raw(encodeTime(value.toTime())); break;
-        case SQL_TIMESTAMP: {
-            const QDateTime dt = value.toDateTime();
-            b = raw(ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time())});
-            break;
-        }
-        case SQL_TEXT:
-        case SQL_VARYING: {
-            // Sent as a text of its own length; the engine refuses one too long for the column.
-            const QByteArray s = value.toString().toUtf8();
-            const short len = short(std::min<qsizetype>(s.size(), 32765));
-            b = raw(len) + s.left(len);
-            v.sqltype = SQL_VARYING | 1;
-            v.sqllen = len;
-            break;
-        }
-        default:
-            throw DataError(QStringLiteral("Tipo de parâmetro não suportado em '%1'.").arg(names[i]));
-        }
-        v.sqldata = b.data();
-    }
-
+    auto *input = static_cast<XSQLDA *>(bound.input());
     if (returned) {
         XSQLDA out{};
         out.version = SQLDA_VERSION1;
@@ -228,12 +147,10 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
         out.sqlvar[0].sqllen = sizeof value;
         out.sqlvar[0].sqldata = reinterpret_cast<char *>(&value);
         out.sqlvar[0].sqlind = &null;
-        if (isc_dsql_execute2(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, names.isEmpty() ? nullptr : in.get(),
-                              &out))
+        if (isc_dsql_execute2(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, input, &out))
             fail(QStringLiteral("Unable to execute query"));
         *returned = null ? 0 : value;
-    } else if (isc_dsql_execute(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6,
-                                names.isEmpty() ? nullptr : in.get())) {
+    } else if (isc_dsql_execute(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, input)) {
         fail(QStringLiteral("Unable to execute query"));
     }
 

@@ -1,0 +1,109 @@
+#include "NativeParams.h"
+#include "DataError.h"
+#include <QDate>
+#include <QDateTime>
+#include <QRegularExpression>
+#include <QTime>
+#include <cmath>
+#include <ibase.h>
+
+namespace {
+
+static_assert(sizeof(ISC_STATUS) == sizeof(intptr_t));
+static_assert(sizeof(isc_stmt_handle) == sizeof(unsigned int));
+
+template <class T> QByteArray raw(const T &v) { return QByteArray(reinterpret_cast<const char *>(&v), sizeof v); }
+
+ISC_DATE encodeDate(const QDate &d)
+{
+    static const QDate base(1858, 11, 17); // the engine's day zero
+    return ISC_DATE(base.daysTo(d));
+}
+
+ISC_TIME encodeTime(const QTime &t)
+{
+    return ISC_TIME(QTime(0, 0).msecsTo(t)) * 10; // units of 1/10000 s
+}
+
+} // namespace
+
+NativeParams::NativeParams(const QString &sql)
+{
+    // Named parameters become positional ones, in order of appearance.
+    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString text = sql;
+    text.replace(placeholder, QStringLiteral("?"));
+    for (auto it = placeholder.globalMatch(sql); it.hasNext();)
+        m_names << it.next().captured(1);
+    m_text = text.toUtf8();
+}
+
+NativeParams::~NativeParams() = default;
+
+bool NativeParams::describe(intptr_t *status, unsigned int *statement)
+{
+    const int n = std::max<int>(1, int(m_names.size()));
+    m_in.reset(std::calloc(1, XSQLDA_LENGTH(n)));
+    auto *in = static_cast<XSQLDA *>(m_in.get());
+    in->version = SQLDA_VERSION1;
+    in->sqln = short(n);
+    return !isc_dsql_describe_bind(status, statement, 1, in);
+}
+
+void NativeParams::bind(const QVariantMap &params, const QString &sql)
+{
+    auto *in = static_cast<XSQLDA *>(m_in.get());
+    const QStringList &names = m_names;
+    if (in->sqld != names.size())
+        throw DataError(QStringLiteral("Parâmetros do comando não conferem: %1").arg(sql));
+
+    std::vector<QByteArray> &buffers = m_buffers;
+    std::vector<short> &nulls = m_nulls;
+    buffers.assign(names.size(), QByteArray());
+    nulls.assign(names.size(), 0);
+    for (int i = 0; i < names.size(); ++i) {
+        XSQLVAR &v = in->sqlvar[i];
+        const auto found = params.constFind(names[i]);
+        if (found == params.cend())
+            throw DataError(QStringLiteral("Parâmetro '%1' sem valor.").arg(names[i]));
+        const QVariant value = *found;
+        QByteArray &b = buffers[size_t(i)];
+        v.sqltype |= 1; // every input may be NULL
+        v.sqlind = &nulls[size_t(i)];
+        if (value.isNull() || !value.isValid()) {
+            nulls[size_t(i)] = -1;
+            b.resize(std::max<int>(8, v.sqllen + 2));
+            b.fill(0);
+            v.sqldata = b.data();
+            continue;
+        }
+        auto scaled = [&](double d) { return std::llround(d * std::pow(10.0, -v.sqlscale)); };
+        switch (v.sqltype & ~1) {
+        case SQL_SHORT: b = raw(short(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
+        case SQL_LONG: b = raw(ISC_LONG(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
+        case SQL_INT64: b = raw(ISC_INT64(v.sqlscale < 0 ? scaled(value.toDouble()) : value.toLongLong())); break;
+        case SQL_FLOAT: b = raw(float(value.toDouble())); break;
+        case SQL_DOUBLE: b = raw(value.toDouble()); break;
+        case SQL_TYPE_DATE: b = raw(encodeDate(value.toDate())); break;
+        case SQL_TYPE_TIME: b = raw(encodeTime(value.toTime())); break;
+        case SQL_TIMESTAMP: {
+            const QDateTime dt = value.toDateTime();
+            b = raw(ISC_TIMESTAMP{encodeDate(dt.date()), encodeTime(dt.time())});
+            break;
+        }
+        case SQL_TEXT:
+        case SQL_VARYING: {
+            // Sent as a text of its own length; the engine refuses one too long for the column.
+            const QByteArray s = value.toString().toUtf8();
+            const short len = short(std::min<qsizetype>(s.size(), 32765));
+            b = raw(len) + s.left(len);
+            v.sqltype = SQL_VARYING | 1;
+            v.sqllen = len;
+            break;
+        }
+        default:
+            throw DataError(QStringLiteral("Tipo de parâmetro não suportado em '%1'.").arg(names[i]));
+        }
+        v.sqldata = b.data();
+    }
+}
