@@ -115,6 +115,16 @@ QVariant Query::valueOf(const QString &name) const
 
 QString Query::statement() const { return positional().first; }
 
+QVariantMap Query::boundValues() const
+{
+    QVariantMap values;
+    for (auto it = placeholderPattern().globalMatch(sql()); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        values.insert(name, valueOf(name));
+    }
+    return values;
+}
+
 std::pair<QString, QStringList> Query::positional() const
 {
     QString text = sql();

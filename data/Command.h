@@ -2,6 +2,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <map>
 
 class Connection;
@@ -21,6 +22,11 @@ public:
     virtual QString tableName() const { return {}; }
     // Runs the statement forward-only; throws DataError.
     virtual QSqlQuery execute();
+    // A short keyed read a table cache takes through NativeRead instead of Qt's driver:
+    // outside a transaction guard it costs no transaction and no preparation of its own.
+    virtual bool readsNatively() const { return false; }
+    // The named parameters' values, for such a read.
+    virtual QVariantMap boundValues() const { return {}; }
 
 protected:
     virtual void bind(QSqlQuery &) {}
@@ -62,6 +68,7 @@ public:
     QVariant scalar();
 
     QString statement() const override;
+    QVariantMap boundValues() const override;
     // The text with positional placeholders where the driver needs them (a block's
     // parameter list) and the names they stand for, in order.
     std::pair<QString, QStringList> positional() const;

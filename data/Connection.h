@@ -87,6 +87,7 @@ public:
 private:
     friend class Transaction;
     friend class NativeTransaction;
+    friend class NativeRead;
     QString m_name;
     QString m_database, m_user, m_password, m_dialect;
 
@@ -100,6 +101,9 @@ private:
     // freed before the attachment ends (a dropped one took them along).
     std::map<QString, unsigned int> m_nativeStatements;
     unsigned int m_nativeStatementsDb = 0; // the attachment they belong to
+    // The long-lived read-only READ COMMITTED transaction of NativeRead, and its attachment.
+    unsigned int m_readTransaction = 0;
+    unsigned int m_readTransactionDb = 0;
     bool m_lost = false;
     bool m_reestablished = false;
     std::map<QString, QString> m_userContext;

@@ -2,6 +2,7 @@
 #include "Connection.h"
 #include "DataError.h"
 #include "NativeParams.h"
+#include "NativeRead.h"
 #include <QSqlDriver>
 #include <cstring>
 #include <ibase.h>
@@ -72,6 +73,7 @@ void NativeTransaction::rollback()
 
 void NativeTransaction::releaseStatements(Connection *connection)
 {
+    NativeRead::end(connection);
     // Freed only on the attachment that prepared them: once it is gone, their handle
     // numbers may belong to someone else's statements.
     const QSqlDatabase db = connection->database();
@@ -85,26 +87,30 @@ void NativeTransaction::releaseStatements(Connection *connection)
     connection->m_nativeStatementsDb = 0;
 }
 
-unsigned int NativeTransaction::prepared(const QString &text)
+unsigned int NativeTransaction::prepared(Connection *connection, unsigned int db, unsigned int *transaction,
+                                         const QString &text, intptr_t *status)
 {
-    auto &cache = m_connection->m_nativeStatements;
-    if (m_connection->m_nativeStatementsDb != m_db) { // another attachment: its statements went with it
+    auto &cache = connection->m_nativeStatements;
+    if (connection->m_nativeStatementsDb != db) { // another attachment: its statements went with it
         cache.clear();
-        m_connection->m_nativeStatementsDb = m_db;
+        connection->m_nativeStatementsDb = db;
     }
     if (const auto found = cache.find(text); found != cache.end())
         return found->second;
-    if (cache.size() >= kPreparedLimit)
-        releaseStatements(m_connection);
-    isc_stmt_handle stmt = 0;
-    if (isc_dsql_allocate_statement(m_status, &m_db, &stmt))
-        fail(QStringLiteral("Could not allocate statement"));
-    const QByteArray utf8 = text.toUtf8();
-    if (isc_dsql_prepare(m_status, &m_handle, &stmt, 0, utf8.constData(), SQL_DIALECT_V6, nullptr)) {
-        freeStatement(stmt);
-        fail(QStringLiteral("Could not prepare statement"));
+    if (cache.size() >= kPreparedLimit) {
+        for (const auto &[unused, statement] : cache)
+            freeStatement(statement);
+        cache.clear();
     }
-    m_connection->m_nativeStatementsDb = m_db;
+    isc_db_handle dbHandle = db;
+    isc_stmt_handle stmt = 0;
+    if (isc_dsql_allocate_statement(status, &dbHandle, &stmt))
+        return 0;
+    const QByteArray utf8 = text.toUtf8();
+    if (isc_dsql_prepare(status, transaction, &stmt, 0, utf8.constData(), SQL_DIALECT_V6, nullptr)) {
+        freeStatement(stmt);
+        return 0;
+    }
     cache.emplace(text, stmt);
     return stmt;
 }
@@ -131,7 +137,9 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
     if (!m_handle)
         throw DataError(QStringLiteral("A gravação foi desfeita: nada foi gravado."));
     NativeParams bound(sql);
-    Statement stmt{prepared(QString::fromUtf8(bound.text()))};
+    Statement stmt{prepared(m_connection, m_db, &m_handle, QString::fromUtf8(bound.text()), m_status)};
+    if (!stmt.handle)
+        fail(QStringLiteral("Could not prepare statement"));
     if (!bound.describe(m_status, &stmt.handle))
         fail(QStringLiteral("Could not describe input statement"));
     bound.bind(params, sql);

@@ -30,16 +30,19 @@ public:
     void rollback(); // never throws
     bool isActive() const { return m_handle != 0; }
 
-    // Frees the statements prepared on the connection's attachment; called before it ends.
+    // Ends the connection's read transaction and frees the statements prepared on its
+    // attachment; called before the attachment ends.
     static void releaseStatements(Connection *connection);
+    // The statement for this text on the attachment `db`, prepared there once (under
+    // `transaction`) and kept; 0 with `status` set when the engine refuses it.
+    static unsigned int prepared(Connection *connection, unsigned int db, unsigned int *transaction,
+                                 const QString &text, intptr_t *status);
 
     // The engine's error from a status vector, as the Qt driver would report it.
     static QSqlError errorFrom(const intptr_t *status, const QString &what);
 
 private:
     [[noreturn]] void fail(const QString &what);
-    // The statement for this text, prepared on the attachment once and kept there.
-    unsigned int prepared(const QString &text);
 
     Connection *m_connection;
     unsigned int m_db = 0;

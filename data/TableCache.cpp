@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DataError.h"
 #include "KeyedPages.h"
+#include "NativeRead.h"
 #include "Provider.h"
 #include "SchemaInfo.h"
 #include "Transaction.h"
@@ -157,6 +158,21 @@ static Query pageQuery(Command *command, const QString &text, const QString &key
 void TableCache::load()
 {
     const bool byPages = readsByPages();
+    if (!byPages && m_command->readsNatively()) {
+        QSqlRecord rec;
+        std::vector<std::vector<QVariant>> rows = NativeRead::rows(m_command->connection(), m_command->sql(),
+                                                                   m_command->boundValues(), 0, &rec);
+        buildFields(rec);
+        m_rows.clear();
+        m_heldKeys.clear();
+        forgetOrder();
+        m_log.clear();
+        for (const auto &values : rows)
+            m_rows.push_back(m_layout.encode(values));
+        m_allRead = true;
+        m_rows.shrink_to_fit();
+        return;
+    }
     std::optional<Query> firstPage;
     if (byPages)
         firstPage.emplace(pageQuery(m_command, m_pageText, m_pageKey, m_pageSize, true, {}, {}));
@@ -1132,37 +1148,28 @@ bool TableCache::reloadRow(const QVariantList &keyValues)
     for (const auto &f : m_fields)
         if (f->isKey()) {
             keyColumns.push_back(f->index());
-            where << f->fieldName() + QStringLiteral(" = ?");
+            where << f->fieldName() + QStringLiteral(" = :k%1").arg(keyColumns.size() - 1);
         }
     if (table.isEmpty() || keyColumns.empty())
         throw DataError(QStringLiteral("%1: esta consulta não permite reler um registro.").arg(objectName()));
     if (size_t(keyValues.size()) != keyColumns.size())
         throw DataError(QStringLiteral("%1: a chave tem %2 campos.").arg(objectName()).arg(keyColumns.size()));
 
-    Connection *conn = m_command->connection();
-    conn->ensureOpen();
-    QSqlQuery q(conn->database());
-    q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                       .arg(m_names.join(QStringLiteral(", ")), table, where.join(QStringLiteral(" AND ")))))
-        throw conn->failure(q.lastError());
+    // Outside a guard, in the connection's standing read transaction: no transaction and no
+    // preparation of its own (a posting refreshes its product this way).
     std::vector<QVariant> wanted;
+    QVariantMap params;
     for (size_t k = 0; k < keyColumns.size(); ++k) {
         wanted.push_back(coerce(*m_fields[size_t(keyColumns[k])], keyValues[qsizetype(k)]));
-        q.addBindValue(wanted.back());
+        params.insert(QStringLiteral("k%1").arg(k), wanted.back());
     }
-    if (!q.exec())
-        throw conn->failure(q.lastError());
+    const std::vector<std::vector<QVariant>> read = NativeRead::rows(
+        m_command->connection(),
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_names.join(QStringLiteral(", ")), table, where.join(" AND ")),
+        params, 1);
     RowPtr fresh;
-    if (q.next()) {
-        std::vector<QVariant> values(m_fields.size());
-        for (size_t c = 0; c < values.size(); ++c)
-            values[c] = q.value(int(c));
-        fresh = m_layout.encode(values);
-    } else if (q.lastError().isValid()) {
-        throw conn->failure(q.lastError());
-    }
-    q.finish();
+    if (!read.empty())
+        fresh = m_layout.encode(read.front());
 
     int slot = -1;
     for (uint32_t s = 0; s < m_rows.size() && slot < 0; ++s) {

@@ -1,6 +1,7 @@
 #include "MovementCursor.h"
 #include "Command.h"
 #include "Connection.h"
+#include "NativeRead.h"
 #include "TableCache.h"
 #include <QSqlQuery>
 
@@ -16,6 +17,7 @@ public:
     {
     }
     QString tableName() const override { return QStringLiteral("TMOVIMENTACAO"); }
+    bool readsNatively() const override { return true; }
 };
 
 } // namespace
@@ -55,14 +57,15 @@ QVariant MovementCursor::seek(const QString &condition, bool descending, const Q
     const QString dir = descending ? QStringLiteral(" DESC") : QString();
     const QString order = m_type.isEmpty() ? QStringLiteral("ORDER BY CODIGO%1").arg(dir)
                                            : QStringLiteral("ORDER BY TIPO%1, CODIGO%1").arg(dir);
-    Query q(m_connection, {QStringLiteral("SELECT FIRST 1 CODIGO FROM TMOVIMENTACAO"),
-                           where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")),
-                           order});
+    QVariantMap params;
     if (!m_type.isEmpty())
-        q.setParam(QStringLiteral("tipo"), m_type);
+        params.insert(QStringLiteral("tipo"), m_type);
     if (from.isValid())
-        q.setParam(QStringLiteral("codigo"), from);
-    return q.scalar();
+        params.insert(QStringLiteral("codigo"), from);
+    return NativeRead::scalar(m_connection,
+                              QStringLiteral("SELECT FIRST 1 CODIGO FROM TMOVIMENTACAO %1 %2")
+                                  .arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(" AND "), order),
+                              params);
 }
 
 bool MovementCursor::loadWritten(const QVariant &code) { return load(code, false); }
@@ -100,17 +103,19 @@ void MovementCursor::readNeighbours(const QVariant &code)
             .arg(m_type.isEmpty() ? QString() : QStringLiteral("TIPO = :tipo_%1 AND ").arg(QString::fromLatin1(name)),
                  QString::fromLatin1(op), QString::fromLatin1(name), order);
     };
-    Query q(m_connection, {QStringLiteral("SELECT"), side("antes", "<", " DESC") + QStringLiteral(","),
-                           side("depois", ">", ""), QStringLiteral("FROM RDB$DATABASE")});
+    QVariantMap params;
     for (const char *name : {"antes", "depois"}) {
-        q.setParam(QString::fromLatin1(name), code);
+        params.insert(QString::fromLatin1(name), code);
         if (!m_type.isEmpty())
-            q.setParam(QStringLiteral("tipo_") + QString::fromLatin1(name), m_type);
+            params.insert(QStringLiteral("tipo_") + QString::fromLatin1(name), m_type);
     }
-    QSqlQuery r = q.exec();
-    if (r.next()) {
-        m_hasBefore = !r.value(0).isNull();
-        m_hasAfter = !r.value(1).isNull();
+    const auto r = NativeRead::rows(
+        m_connection,
+        QStringLiteral("SELECT %1, %2 FROM RDB$DATABASE").arg(side("antes", "<", " DESC"), side("depois", ">", "")),
+        params);
+    if (!r.empty()) {
+        m_hasBefore = !r[0][0].isNull();
+        m_hasAfter = !r[0][1].isNull();
     }
 }
 
@@ -159,12 +164,12 @@ bool MovementCursor::locate(const QVariant &code)
     QStringList where{QStringLiteral("CODIGO = :codigo")};
     if (!m_type.isEmpty())
         where << typeCondition();
-    Query q(m_connection,
-            {QStringLiteral("SELECT CODIGO FROM TMOVIMENTACAO"), QStringLiteral("WHERE ") + where.join(" AND ")});
-    q.setParam(kCodigo, code);
+    QVariantMap params{{QStringLiteral("codigo"), code}};
     if (!m_type.isEmpty())
-        q.setParam(QStringLiteral("tipo"), m_type);
-    if (q.scalar().isNull())
+        params.insert(QStringLiteral("tipo"), m_type);
+    if (NativeRead::scalar(m_connection,
+                           QStringLiteral("SELECT CODIGO FROM TMOVIMENTACAO WHERE ") + where.join(" AND "), params)
+            .isNull())
         return false;
     return load(code);
 }

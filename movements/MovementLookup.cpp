@@ -1,6 +1,5 @@
 #include "MovementLookup.h"
-#include "Command.h"
-#include <QSqlQuery>
+#include "NativeRead.h"
 #include <climits>
 
 namespace {
@@ -39,24 +38,24 @@ MovementLookup::ProductMatch MovementLookup::product(const QString &typed) const
         return m;
     int code = 0;
     if (asProductCode(text, &code)) {
-        Query byCode(m_connection, {QStringLiteral("SELECT CODIGO, DESCRICAO FROM TPRODUTO WHERE CODIGO = :codigo")});
-        byCode.setParam(QStringLiteral("codigo"), code);
-        QSqlQuery r = byCode.exec();
-        if (r.next()) {
+        const auto byCode = NativeRead::rows(m_connection,
+                                             QStringLiteral("SELECT CODIGO, DESCRICAO FROM TPRODUTO WHERE CODIGO = :codigo"),
+                                             {{QStringLiteral("codigo"), code}});
+        if (!byCode.empty()) {
             m.kind = ProductMatch::Found;
-            m.code = r.value(0).toInt();
-            m.description = r.value(1).toString();
+            m.code = byCode[0][0].toInt();
+            m.description = byCode[0][1].toString();
             return m;
         }
     }
     // A few rows are enough to tell one product from several and name them.
-    Query byBarcode(m_connection, {QStringLiteral("SELECT FIRST 10 CODIGO, DESCRICAO FROM TPRODUTO"),
-                                   QStringLiteral("WHERE CODIGOBARRAS = :barras ORDER BY CODIGO")});
-    byBarcode.setParam(QStringLiteral("barras"), text);
-    QSqlQuery r = byBarcode.exec();
-    while (r.next()) {
-        m.codes << r.value(0).toInt();
-        m.description = r.value(1).toString();
+    const auto byBarcode = NativeRead::rows(
+        m_connection,
+        QStringLiteral("SELECT FIRST 10 CODIGO, DESCRICAO FROM TPRODUTO WHERE CODIGOBARRAS = :barras ORDER BY CODIGO"),
+        {{QStringLiteral("barras"), text}});
+    for (const NativeRead::Row &r : byBarcode) {
+        m.codes << r[0].toInt();
+        m.description = r[1].toString();
     }
     if (m.codes.isEmpty()) {
         m.kind = ProductMatch::NotFound;
@@ -73,10 +72,12 @@ MovementLookup::ProductMatch MovementLookup::product(const QString &typed) const
 bool MovementLookup::exists(Register r, const QVariant &code) const
 {
     static const char *const tables[] = {"TFORNECEDOR", "TCLIENTE", "CENTRO_CUSTO"};
-    Query q(m_connection, {QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGO = :codigo")
-                               .arg(QLatin1String(tables[int(r)]))});
-    q.setParam(QStringLiteral("codigo"), code);
-    return q.scalar().toInt() > 0;
+    return NativeRead::scalar(m_connection,
+                              QStringLiteral("SELECT COUNT(*) FROM %1 WHERE CODIGO = :codigo")
+                                  .arg(QLatin1String(tables[int(r)])),
+                              {{QStringLiteral("codigo"), code}})
+               .toInt()
+           > 0;
 }
 
 QString MovementLookup::notFoundMessage(Register r, const QVariant &code)

@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "NativeRead.h"
 #include "StockEvents.h"
 #include "Transaction.h"
 #include <QSqlQuery>
@@ -82,25 +83,26 @@ std::optional<ProductFacts> StockPosting::product(const QVariant &code) const
 {
     if (code.isNull() || !code.isValid())
         return std::nullopt;
-    Query q(m_connection, {QStringLiteral("SELECT CODIGO, ESTOQUEATUAL, ESTOQUE_MINIMO, ESTOQUE_MAXIMO,"),
-                           QStringLiteral("  PRECO_COMPRA, PRECO_VENDA, FORNECEDOR, DESCRICAO, UNIDADE"),
-                           QStringLiteral("FROM TPRODUTO WHERE CODIGO = :codigo")});
-    q.setParam(QStringLiteral("codigo"), code);
-    QSqlQuery r = q.exec();
-    if (!r.next())
+    const auto rows = NativeRead::rows(m_connection,
+                                       QStringLiteral("SELECT CODIGO, ESTOQUEATUAL, ESTOQUE_MINIMO, ESTOQUE_MAXIMO, "
+                                                      "PRECO_COMPRA, PRECO_VENDA, FORNECEDOR, DESCRICAO, UNIDADE "
+                                                      "FROM TPRODUTO WHERE CODIGO = :codigo"),
+                                       {{QStringLiteral("codigo"), code}});
+    if (rows.empty())
         return std::nullopt;
+    const NativeRead::Row &r = rows.front();
     ProductFacts f;
-    f.code = r.value(0);
-    f.stock = r.value(1).toDouble();
-    if (!r.value(2).isNull())
-        f.minimum = r.value(2).toDouble();
-    if (!r.value(3).isNull())
-        f.maximum = r.value(3).toDouble();
-    f.purchasePrice = r.value(4).toDouble();
-    f.salePrice = r.value(5).toDouble();
-    f.supplier = r.value(6);
-    f.description = r.value(7).toString();
-    f.unit = r.value(8).toString().trimmed();
+    f.code = r[0];
+    f.stock = r[1].toDouble();
+    if (!r[2].isNull())
+        f.minimum = r[2].toDouble();
+    if (!r[3].isNull())
+        f.maximum = r[3].toDouble();
+    f.purchasePrice = r[4].toDouble();
+    f.salePrice = r[5].toDouble();
+    f.supplier = r[6];
+    f.description = r[7].toString();
+    f.unit = r[8].toString().trimmed();
     return f;
 }
 

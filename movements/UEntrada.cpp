@@ -386,21 +386,12 @@ void TFEntrada::DBEdit2Change()
         KeyPositions::locate(DM->TBPRODUTOS, kCodigo, code);
 }
 
-// The reads of one step share one transaction: with forced writes every transaction
-// costs the engine synchronous page writes, whatever it read.
-void TFEntrada::readTogether(const std::function<void()> &reads)
-{
-    DM->SQLConnection1->inTransaction(reads);
-}
-
 bool TFEntrada::locateCode(const QVariant &code)
 {
     // Novo's own placeholder: the row alone, one statement instead of three.
     if (const QVariant written = std::exchange(m_placeholderCode, QVariant()); written.isValid() && written == code)
         return m_cursor.loadWritten(code);
-    bool found = false;
-    readTogether([&] { found = m_cursor.locate(code); });
-    return found;
+    return m_cursor.locate(code);
 }
 
 // ---------------------------------------------------------------- New, Change, Cancel
@@ -534,10 +525,10 @@ bool TFEntrada::eventFilter(QObject *watched, QEvent *event)
 bool TFEntrada::confirmarProduto()
 {
     try {
-        // The product's list text and its price and supplier: read together. Nothing typed
-        // (Save after Enter) reads nothing, so no transaction either.
+        // The product's list text and its price and supplier, read in the connection's
+        // standing read transaction. Nothing typed (Save after Enter) reads nothing.
         if (DBEdit2->isDirty())
-            readTogether([&] { DBEdit2->updateRecord(); });
+            DBEdit2->updateRecord();
     } catch (const DataError &e) {
         Dialogs::instance().information(this, e.message());
         DBEdit2->setFocus();
@@ -606,13 +597,12 @@ void TFEntrada::btnSalvarClick()
                       {Register::CostCentre, QStringLiteral("CENTRO_CUSTO"), DBEdit20}};
     std::optional<ProductFacts> product;
     bool referenceFound[std::size(references)] = {};
-    readTogether([&] {
-        product = m_posting.product(productCode);
-        for (size_t i = 0; i < std::size(references); ++i) {
-            const QVariant code = cache()->fieldByName(references[i].column)->value();
-            referenceFound[i] = code.isNull() || m_lookup.exists(references[i].kind, code);
-        }
-    });
+    // As committed now, in the connection's standing read transaction: no transaction of their own.
+    product = m_posting.product(productCode);
+    for (size_t i = 0; i < std::size(references); ++i) {
+        const QVariant code = cache()->fieldByName(references[i].column)->value();
+        referenceFound[i] = code.isNull() || m_lookup.exists(references[i].kind, code);
+    }
     if (!product)
         return recusar(QStringLiteral("Produto não localizado! Por Favor informe um produto!"), DBEdit2);
     mostrarEstoque(product); // the stock as it is now, also for the question below
@@ -675,13 +665,11 @@ void TFEntrada::btnSalvarClick()
         m_lastInvoice.insert(column, cache()->fieldByName(column)->value());
     // Only what changed is read again: the movement (still the cursor's) and its products.
     cache()->cancel();
-    readTogether([&] {
-        m_cursor.reload();
-        for (const StockChange &c : changes)
-            refreshProduct(c.product);
-        navegar();
-        posicionarProduto();
-    });
+    m_cursor.reload();
+    for (const StockChange &c : changes)
+        refreshProduct(c.product);
+    navegar();
+    posicionarProduto();
 }
 
 // The products cache gets the stock the database now holds for this one product.

@@ -87,7 +87,6 @@ protected:
     bool placeholderFindsCode() const override { return true; }
     void startNewRow() override;
     bool locateCode(const QVariant &code) override;
-    void readTogether(const std::function<void()> &reads);
     void afterCancel() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
