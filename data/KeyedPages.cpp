@@ -1,5 +1,6 @@
 #include "KeyedPages.h"
 #include "Command.h"
+#include "NativeRead.h"
 
 KeyedPages::KeyedPages(Connection *connection, QString table, QString keyColumn, QString textColumn, int pageSize)
     : m_connection(connection), m_table(std::move(table)), m_key(std::move(keyColumn)),
@@ -66,10 +67,12 @@ std::optional<QString> KeyedPages::textOf(const QVariant &key) const
 {
     if (key.isNull() || !key.isValid())
         return std::nullopt;
-    Query q(m_connection, {QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :chave").arg(m_text, m_table, m_key)});
-    q.setParam(QStringLiteral("chave"), key);
-    QSqlQuery r = q.execute();
-    if (!r.next())
+    // The list's text for the chosen code, read each time a row is shown: in the
+    // connection's standing read transaction, no transaction of its own.
+    const auto r = NativeRead::rows(m_connection,
+                                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :chave").arg(m_text, m_table, m_key),
+                                    {{QStringLiteral("chave"), key}}, 1);
+    if (r.empty())
         return std::nullopt;
-    return r.value(0).toString();
+    return r.front().front().toString();
 }
