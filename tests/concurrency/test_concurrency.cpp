@@ -3,10 +3,12 @@
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "NativeRead.h"
 #include "PrivateFirebirdServer.h"
 #include "Provider.h"
 #include "TableCache.h"
 #include "TestDatabase.h"
+#include "Transaction.h"
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -64,6 +66,7 @@ private slots:
     void stockPostingsAddUp();
     void sameClientEditedTwice();
     void lostServerIsReportedAndRecovered();
+    void standingReadsSeeWhatIsCommitted();
 
 private:
     QString freshDatabase(const QString &name);
@@ -204,6 +207,53 @@ void TestConcurrency::lostServerIsReportedAndRecovered()
     cache.open(); // attaches again
     cache.refresh();
     QCOMPARE(cache.fieldByName("DESCRICAO")->asString(), QString("C"));
+}
+
+// The reads a posting makes run in one read-only transaction each connection keeps open:
+// it must see another workstation's commit at once, a guard's own writes inside the
+// guard, and go on over a fresh attachment after the server restarted.
+void TestConcurrency::standingReadsSeeWhatIsCommitted()
+{
+    const QString file = freshDatabase("READS.GDB");
+    Connection station("station"), other("other");
+    for (Connection *c : {&station, &other}) {
+        c->setParams(m_server->remotePath(file), "SYSDBA", m_server->password());
+        c->open();
+    }
+    QSqlQuery(other.database()).exec("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL) VALUES (1, 'A', 5)");
+    const QString stock = "SELECT ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = :codigo";
+    const QVariantMap one{{"codigo", 1}};
+    QCOMPARE(NativeRead::scalar(&station, stock, one).toDouble(), 5.0);
+
+    QVERIFY(QSqlQuery(other.database()).exec("UPDATE TPRODUTO SET ESTOQUEATUAL = 7 WHERE CODIGO = 1"));
+    QCOMPARE(NativeRead::scalar(&station, stock, one).toDouble(), 7.0);
+
+    {
+        Transaction t(&station);
+        t.exec("UPDATE TPRODUTO SET ESTOQUEATUAL = 9 WHERE CODIGO = 1");
+        QCOMPARE(NativeRead::scalar(&station, stock, one).toDouble(), 9.0);
+    } // rolled back
+    QCOMPARE(NativeRead::scalar(&station, stock, one).toDouble(), 7.0);
+
+    // Restarted while idle: the read is made again on a fresh attachment.
+    m_server->stop();
+    QVERIFY(m_server->start());
+    QSqlQuery(other.database()).exec("SELECT 1 FROM RDB$DATABASE"); // finds its attachment gone
+    other.close();
+    other.open();
+    QVERIFY(QSqlQuery(other.database()).exec("UPDATE TPRODUTO SET ESTOQUEATUAL = 8 WHERE CODIGO = 1"));
+    QCOMPARE(NativeRead::scalar(&station, stock, one).toDouble(), 8.0);
+
+    // A server that stays down is told in Portuguese; once back, reads go on.
+    m_server->stop();
+    try {
+        NativeRead::scalar(&station, stock, one);
+        QFAIL("a read on a stopped server answered");
+    } catch (const DataError &e) {
+        QVERIFY2(e.message().contains("conexão com o banco de dados foi perdida"), qPrintable(e.message()));
+    }
+    QVERIFY(m_server->start());
+    QCOMPARE(NativeRead::scalar(&station, stock, one).toDouble(), 8.0);
 }
 
 int main(int argc, char **argv)
