@@ -238,13 +238,15 @@ void run(TDM &, int runs, int year, int months, const QString &keepFolder)
 
 namespace ReportBench {
 
-void preview(TDM &, int runs, int year, const QString &databaseFile)
+void preview(TDM &, int runs, int year, const QString &databaseFile, const QString &which)
 {
     CApiReader capi(databaseFile);
     // One month in the middle of the year, then the whole year.
     for (const auto &[from, to, what] :
          {std::tuple{QDate(year, 6, 1), QDate(year, 6, 30), QStringLiteral("movement report, June %1").arg(year)},
           std::tuple{QDate(year, 1, 1), QDate(year, 12, 31), QStringLiteral("movement report, %1").arg(year)}}) {
+        if (!which.isEmpty() && which != QLatin1String(from.month() == 1 ? "year" : "month"))
+            continue;
         TFRelatorioMovimentacoes holder;
         prepare(*holder.QRelatorio, year, from.month() == 1 ? 12 : 1);
         if (from.month() != 1) {
@@ -254,6 +256,8 @@ void preview(TDM &, int runs, int year, const QString &databaseFile)
         benchPreview(holder, QStringLiteral("Visualizar, %1").arg(what),
                      withDates(holder.QRelatorio->sql(), from, to), capi, runs);
     }
+    if (!which.isEmpty() && which != QLatin1String("stock"))
+        return;
     TFRelatorioEstoque holder;
     QStringList lines = TFFiltroEstoque::linhasBase();
     lines << QStringLiteral("ORDER BY TPRODUTO.DESCRICAO");
