@@ -9,22 +9,46 @@ QString general(double v)
 {
     if (!std::isfinite(v))
         return QString::number(v);
-    // Written out directly when the digits cannot differ from the locale's: no exponent,
-    // and no tie at the 15th digit (where the two libraries could round apart).
+    // Written out directly when the digits cannot differ from the locale's: whole
+    // numbers of up to 15 digits; other numbers whose shortest exact form has at most 15
+    // digits and no exponent (the 15 digits rounded from the value are then that form).
+    char digits[40];
+    const char *end = nullptr;
+    if (std::fabs(v) < 1e15 && v == std::trunc(v) && (v != 0 || !std::signbit(v))) {
+        end = std::to_chars(digits, digits + sizeof digits, qint64(v)).ptr;
+    } else if (std::fabs(v) >= 1e-3 && std::fabs(v) < 1e14) {
+        end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed).ptr;
+        int significant = 0;
+        bool leading = true;
+        for (const char *p = digits; p < end; ++p) {
+            if (*p < '0' || *p > '9' || (leading && *p == '0'))
+                continue;
+            leading = false;
+            ++significant;
+        }
+        if (significant > 15)
+            end = nullptr;
+    }
+    // The digits with the regional decimal separator.
+    auto regional = [&digits](const char *end) {
+        QString out(end - digits, Qt::Uninitialized);
+        QChar *o = out.data();
+        for (const char *p = digits; p < end; ++p)
+            *o++ = QLatin1Char(*p == '.' ? ',' : *p);
+        return out;
+    };
+    if (end)
+        return regional(end);
     if (v != 0 || !std::signbit(v)) {
-        char digits[40];
-        const char *end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15).ptr;
+        // Else no exponent and no tie at the 15th digit (where the two libraries could
+        // round apart).
+        const char *last = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15).ptr;
         char wider[40];
         const char *wideEnd = std::to_chars(wider, wider + sizeof wider, v, std::chars_format::scientific, 16).ptr;
         const char *e = std::find(static_cast<const char *>(wider), wideEnd, 'e');
         const bool tie = e - wider >= 2 && e[-2] == '5' && e[-1] == '0';
-        if (!tie && std::find(static_cast<const char *>(digits), end, 'e') == end) {
-            QString out(end - digits, Qt::Uninitialized);
-            QChar *o = out.data();
-            for (const char *p = digits; p < end; ++p)
-                *o++ = QLatin1Char(*p == '.' ? ',' : *p);
-            return out;
-        }
+        if (!tie && std::find(static_cast<const char *>(digits), last, 'e') == last)
+            return regional(last);
     }
     // Made once: a locale whose options change is a copy of its own.
     static const QLocale loc = [] {

@@ -85,7 +85,7 @@ enum Field : quint16 {
 
 bool same(const QColor &a, const QColor &b)
 {
-    return a.isValid() == b.isValid() && (!a.isValid() || a.rgba() == b.rgba());
+    return a == b || (a.isValid() == b.isValid() && (!a.isValid() || a.rgba() == b.rgba()));
 }
 
 // The items last written for each band kind on the page.
@@ -187,8 +187,8 @@ QByteArray PageSpool::encode(const ReportPage &page)
     QByteArray packed(qsizetype(sizeof(quint32)) + LZ4_compressBound(int(raw.size())), Qt::Uninitialized);
     const quint32 rawSize = quint32(raw.size());
     std::memcpy(packed.data(), &rawSize, sizeof rawSize);
-    const int n = LZ4_compress_default(raw.data(), packed.data() + sizeof rawSize, int(raw.size()),
-                                       int(packed.size() - qsizetype(sizeof rawSize)));
+    const int n = LZ4_compress_fast(raw.data(), packed.data() + sizeof rawSize, int(raw.size()),
+                                    int(packed.size() - qsizetype(sizeof rawSize)), 4);
     packed.truncate(n > 0 ? qsizetype(sizeof rawSize) + n : 0);
     return packed;
 }
