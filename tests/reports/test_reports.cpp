@@ -240,6 +240,8 @@ private slots:
 
     void largeAmountsStayInTheirColumns_data();
     void largeAmountsStayInTheirColumns();
+    void fitMeasuresAsShaping_data();
+    void fitMeasuresAsShaping();
 };
 
 void TestReports::init() { openShop(fillShop); }
@@ -1680,6 +1682,36 @@ void TestReports::largeAmountsStayInTheirColumns()
             QVERIFY(q->fontPoints < 7 && q->fontPoints >= 4);
         }
     QVERIFY(found);
+}
+
+// A text is fitted by its shaped width: kerning included (AV, To), accented or not.
+void TestReports::fitMeasuresAsShaping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("room"); // of the shaped width
+    QTest::newRow("kerned, just fits") << "AVAVAVAV To To" << 1.0005;
+    QTest::newRow("kerned, too wide") << "AVAVAVAV To To" << 0.8;
+    QTest::newRow("amount, too wide") << "-R$ 12.345.678,90" << 0.9;
+    QTest::newRow("amount, just fits") << "-R$ 12.345.678,90" << 1.0;
+    QTest::newRow("accented, too wide") << "AÇÃO ÁVIDA" << 0.7;
+}
+
+void TestReports::fitMeasuresAsShaping()
+{
+    QFETCH(QString, text);
+    QFETCH(double, room);
+    for (bool bold : {false, true}) {
+        ReportItem i;
+        i.text = text;
+        i.bold = bold;
+        i.top = 3;
+        const double wide = ReportText::width(text, i.fontFamily, i.fontPoints, bold);
+        i.fitWidth = wide * room;
+        ReportText::fit(i);
+        const double points = room >= 1 ? 7 : std::floor(7 * i.fitWidth / wide * 10) / 10;
+        QCOMPARE(i.fontPoints, points);
+        QCOMPARE(i.top, 3 + ReportText::ascent(i.fontFamily, 7, bold) - ReportText::ascent(i.fontFamily, points, bold));
+    }
 }
 
 TARVELO_REPORT_TEST_MAIN(TestReports)
