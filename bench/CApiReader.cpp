@@ -37,20 +37,25 @@ CApiReader::~CApiReader()
         isc_detach_database(m_status, &m_db);
 }
 
+XSQLDA *CApiReader::begin(isc_tr_handle &tr, isc_stmt_handle &stmt, const char *sql, int columns)
+{
+    isc_start_transaction(m_status, &tr, 1, &m_db, 0, nullptr);
+    check("start transaction");
+    isc_dsql_allocate_statement(m_status, &m_db, &stmt);
+    check("allocate");
+    XSQLDA *out = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(columns)));
+    out->version = SQLDA_VERSION1;
+    out->sqln = short(columns);
+    isc_dsql_prepare(m_status, &tr, &stmt, 0, sql, 3, out);
+    check("prepare");
+    return out;
+}
+
 qint64 CApiReader::fetchAll(const QString &sql)
 {
     isc_tr_handle tr = 0;
-    isc_start_transaction(m_status, &tr, 1, &m_db, 0, nullptr);
-    check("start transaction");
     isc_stmt_handle stmt = 0;
-    isc_dsql_allocate_statement(m_status, &m_db, &stmt);
-    check("allocate");
-    XSQLDA *out = static_cast<XSQLDA *>(std::calloc(1, XSQLDA_LENGTH(1)));
-    out->version = SQLDA_VERSION1;
-    out->sqln = 1;
-    const QByteArray text = sql.toUtf8();
-    isc_dsql_prepare(m_status, &tr, &stmt, 0, text.constData(), 3, out);
-    check("prepare");
+    XSQLDA *out = begin(tr, stmt, sql.toUtf8().constData(), 1);
     if (out->sqld > out->sqln) {
         const int n = out->sqld;
         std::free(out);
@@ -105,4 +110,28 @@ void CApiReader::executeInOneTransaction(const QStringList &statements)
     }
     isc_commit_transaction(m_status, &tr);
     check("commit");
+}
+
+CApiReader::Counters CApiReader::counters()
+{
+    isc_tr_handle tr = 0;
+    isc_stmt_handle stmt = 0;
+    XSQLDA *out = begin(tr, stmt,
+                        "SELECT CAST(d.MON$NEXT_TRANSACTION AS BIGINT), CAST(i.MON$PAGE_WRITES AS BIGINT) "
+                        "FROM MON$DATABASE d JOIN MON$IO_STATS i ON i.MON$STAT_ID = d.MON$STAT_ID",
+                        2);
+    ISC_INT64 values[2] = {};
+    short nulls[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        out->sqlvar[i].sqldata = reinterpret_cast<char *>(&values[i]);
+        out->sqlvar[i].sqlind = &nulls[i];
+    }
+    isc_dsql_execute(m_status, &tr, &stmt, 3, nullptr);
+    check("execute");
+    isc_dsql_fetch(m_status, &stmt, 3, out);
+    check("fetch");
+    isc_dsql_free_statement(m_status, &stmt, DSQL_drop);
+    isc_commit_transaction(m_status, &tr);
+    std::free(out);
+    return {values[0], values[1]};
 }

@@ -18,8 +18,17 @@ public:
     // for a posting). Throws DataError.
     void executeInOneTransaction(const QStringList &statements);
 
+    // The database's next transaction number and its page writes so far, from the
+    // monitoring tables (reading them costs one transaction of its own).
+    struct Counters {
+        qint64 transactions = 0, pageWrites = 0;
+    };
+    Counters counters();
+
 private:
     void check(const char *what);
+    // Starts a transaction and prepares `sql` in it, room for `columns` output columns.
+    XSQLDA *begin(isc_tr_handle &tr, isc_stmt_handle &stmt, const char *sql, int columns);
     isc_db_handle m_db = 0;
     ISC_STATUS_ARRAY m_status = {};
 };

@@ -17,10 +17,12 @@
 #include "UConsultaMovimentacoes.h"
 #include "UDM.h"
 #include "UEntrada.h"
+#include "ProductCodeEdit.h"
 #include "UProdutos.h"
 #include "USaida.h"
 #include <QApplication>
 #include <QDate>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlError>
@@ -79,7 +81,14 @@ void postThroughWindow(TFEntrada &w)
 {
     w.btnNovoClick();
     TableCache *m = w.cache();
-    m->fieldByName(QStringLiteral("PRODUTO"))->setValue(1);
+    // The product as a scanner gives it: its code and Enter.
+    w.DBEdit2->setFocus();
+    w.DBEdit2->selectAll();
+    w.DBEdit2->insert(QStringLiteral("1"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(w.DBEdit2, &enter);
+    if (m->fieldByName(QStringLiteral("PRODUTO"))->value().toInt() != 1)
+        throw DataError(QStringLiteral("the entry window did not take the product"));
     m->fieldByName(QStringLiteral("QUANTIDADE"))->setValue(1.0);
     m->fieldByName(QStringLiteral("PRECO_UNITARIO"))->setValue(2.5);
     w.btnSalvarClick();
@@ -107,6 +116,26 @@ BenchTools::Pairs benchPosting(Shop &shop, int runs)
     TFEntrada w;
     w.show();
     QApplication::processEvents();
+    // What one posting costs the engine: transactions and page writes (with forced writes
+    // each one synchronous), against the bare transaction, net of the counting itself.
+    auto perPosting = [&](const std::function<void()> &work) {
+        const auto idle0 = shop.capi->counters();
+        const auto idle1 = shop.capi->counters();
+        work();
+        const auto after = shop.capi->counters();
+        return CApiReader::Counters{after.transactions - idle1.transactions - (idle1.transactions - idle0.transactions),
+                                    after.pageWrites - idle1.pageWrites - (idle1.pageWrites - idle0.pageWrites)};
+    };
+    postThroughWindow(w); // the first posting prepares what later ones reuse
+    QApplication::processEvents();
+    const auto ours = perPosting([&] {
+        postThroughWindow(w);
+        QApplication::processEvents();
+    });
+    const auto bare = perPosting([&] { postBare(shop); });
+    std::printf("info: one posting, %s shop: %lld transactions and %lld page writes (bare transaction: %lld and "
+                "%lld)\n",
+                qPrintable(shop.name), ours.transactions, ours.pageWrites, bare.transactions, bare.pageWrites);
     const BenchTools::Pairs pairs = BenchTools::timePairs(
         runs,
         [&] {

@@ -166,8 +166,10 @@ QString withDates(QString sql, const QDate &from, const QDate &to)
     return sql;
 }
 
+// `build` (when given) is the filter window's part of the click, timed with the preview.
 template <class Holder>
-void benchPreview(Holder &holder, const QString &what, const QString &capiSql, CApiReader &capi, int runs)
+void benchPreview(Holder &holder, const QString &what, const QString &capiSql, CApiReader &capi, int runs,
+                  const std::function<void()> &build = {})
 {
     std::vector<double> firstPage, fetch;
     BenchTools::Pairs whole;
@@ -182,6 +184,8 @@ void benchPreview(Holder &holder, const QString &what, const QString &capiSql, C
                 const size_t before = BenchTools::residentBytes();
                 QElapsedTimer t;
                 t.start();
+                if (build)
+                    build();
                 holder.abrir();
                 ReportPreview preview(holder.QuickRep1, nullptr, QStringLiteral("Relatório"));
                 preview.show();
@@ -255,6 +259,38 @@ void preview(TDM &, int runs, int year, const QString &databaseFile, const QStri
         }
         benchPreview(holder, QStringLiteral("Visualizar, %1").arg(what),
                      withDates(holder.QRelatorio->sql(), from, to), capi, runs);
+    }
+    // By a register's text or by value, as the filter window orders them (a walk along the
+    // register over a long period), against the C API fetch of the plain ORDER BY.
+    static const char *const orders[] = {"product", "supplier", "client", "date", "value"};
+    static const char *const orderLines[] = {" ORDER BY TPRODUTO.DESCRICAO", " ORDER BY TFORNECEDOR.DESCRICAO",
+                                             " ORDER BY TCLIENTE.NOME", " ORDER BY TMOVIMENTACAO.DATA",
+                                             " ORDER BY TMOVIMENTACAO.PRECO_TOTAL"};
+    using Period = std::tuple<QDate, QDate, int>;
+    const std::vector<Period> ordered =
+        which.isEmpty() || which == QLatin1String("orders")
+            ? std::vector<Period>{{QDate(year, 6, 1), QDate(year, 6, 30), 0}, {QDate(year, 1, 1), QDate(year, 12, 31), 0},
+                                  {QDate(year, 1, 1), QDate(year, 12, 31), 1}, {QDate(year, 1, 1), QDate(year, 12, 31), 2},
+                                  {QDate(year, 1, 1), QDate(year, 12, 31), 4}}
+            : std::vector<Period>{};
+    for (const auto &[from, to, ordem] : ordered) {
+        TFRelatorioMovimentacoes holder;
+        Query &q = *holder.QRelatorio;
+        q.setParam(QStringLiteral("datainicial"), from);
+        q.setParam(QStringLiteral("datafinal"), to);
+        const QStringList lines = TFFiltroMovimentacoes::linhasBase();
+        auto build = [&] {
+            q.setSql(TFFiltroMovimentacoes::ordenarContando(q, lines, ordem));
+        };
+        build();
+        const QString how = q.sql().startsWith(QLatin1String("EXECUTE BLOCK")) ? QStringLiteral("walked")
+                                                                                  : QStringLiteral("ORDER BY");
+        const QString period = from.month() == to.month() ? QStringLiteral("June %1").arg(year) : QString::number(year);
+        benchPreview(holder,
+                     QStringLiteral("Visualizar, movement report, %1 by %2 (%3)")
+                         .arg(period, QString::fromLatin1(orders[ordem]), how),
+                     withDates((QStringList(lines) << QString::fromLatin1(orderLines[ordem])).join('\n'), from, to),
+                     capi, runs, build);
     }
     if (!which.isEmpty() && which != QLatin1String("stock"))
         return;

@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 #include "Command.h"
 #include "Connection.h"
+#include "DataError.h"
 #include <QRegularExpression>
 
 namespace SchemaUpgrade {
@@ -41,7 +42,17 @@ const struct {
     {"IX_FORNECEDOR_DESCRICAO", "CREATE INDEX IX_FORNECEDOR_DESCRICAO ON TFORNECEDOR (DESCRICAO, CODIGO)"},
     {"IX_CLIENTE_NOME", "CREATE INDEX IX_CLIENTE_NOME ON TCLIENTE (NOME, CODIGO)"},
     {"IX_PRODUTO_CODIGOBARRAS", "CREATE INDEX IX_PRODUTO_CODIGOBARRAS ON TPRODUTO (CODIGOBARRAS)"},
+    // The movement report ordered by a text reads code by code within the period, and
+    // ordered by value along the value.
+    {"IX_MOV_PRODUTO_DATA", "CREATE INDEX IX_MOV_PRODUTO_DATA ON TMOVIMENTACAO (PRODUTO, DATA)"},
+    {"IX_MOV_CLIENTE_DATA", "CREATE INDEX IX_MOV_CLIENTE_DATA ON TMOVIMENTACAO (CLIENTE, DATA)"},
+    {"IX_MOV_FORNECEDOR_DATA", "CREATE INDEX IX_MOV_FORNECEDOR_DATA ON TMOVIMENTACAO (FORNECEDOR, DATA)"},
+    {"IX_MOV_PRECO_TOTAL", "CREATE INDEX IX_MOV_PRECO_TOTAL ON TMOVIMENTACAO (PRECO_TOTAL)"},
 };
+
+// Retired: the (code, date) indexes above start with the same column and serve every
+// lookup these served; kept, each would cost every posting one more index entry.
+const char *const kRetiredIndexes[] = {"IX_MOV_PRODUTO", "IX_MOV_CLIENTE", "IX_MOV_FORNECEDOR"};
 
 const char *kSequence = "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :nome";
 
@@ -224,6 +235,16 @@ void run(Connection *c)
     for (const auto &index : kIndexes)
         if (!exists(c, kIndex, QString::fromLatin1(index.name)))
             execute(c, QString::fromLatin1(index.ddl));
+    for (const char *name : kRetiredIndexes) {
+        if (!exists(c, kIndex, QString::fromLatin1(name)))
+            continue;
+        try {
+            execute(c, QStringLiteral("DROP INDEX %1").arg(QString::fromLatin1(name)));
+        } catch (const DataError &) {
+            // In use by another workstation's statement: it only costs postings a little,
+            // and a later start drops it.
+        }
+    }
     runScript(c, QString::fromUtf8(kHistorySchema));
     for (const auto &table : kInvoiceTables)
         if (!exists(c, kRelation, QString::fromLatin1(table.name)))

@@ -7,11 +7,49 @@
 
 namespace {
 
+bool isBlock(const QString &sql)
+{
+    static const QRegularExpression block(QStringLiteral("^\\s*EXECUTE\\s+BLOCK\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    return block.match(sql).hasMatch();
+}
+
+// The span of a block's parameter list, "(...)" right after EXECUTE BLOCK; empty when it
+// has none.
+std::pair<qsizetype, qsizetype> blockParameters(const QString &sql)
+{
+    static const QRegularExpression head(QStringLiteral("^\\s*EXECUTE\\s+BLOCK\\s*\\("),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const auto m = head.match(sql);
+    if (!m.hasMatch())
+        return {0, 0};
+    int depth = 1;
+    for (qsizetype i = m.capturedEnd(); i < sql.size(); ++i) {
+        if (sql[i] == '(')
+            ++depth;
+        else if (sql[i] == ')' && --depth == 0)
+            return {m.capturedEnd(), i};
+    }
+    return {0, 0};
+}
+
 bool isRead(const QString &sql)
 {
     const QString t = sql.trimmed();
+    if (isBlock(t)) {
+        // A block that hands out rows only reads: no block here writes and returns rows.
+        static const QRegularExpression returns(QStringLiteral("\\)\\s*RETURNS\\s*\\(|^\\s*EXECUTE\\s+BLOCK\\s+RETURNS\\b"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        return returns.match(t).hasMatch();
+    }
     return t.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive)
            || t.startsWith(QLatin1String("WITH"), Qt::CaseInsensitive);
+}
+
+const QRegularExpression &placeholderPattern()
+{
+    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    return placeholder;
 }
 
 } // namespace
@@ -30,7 +68,7 @@ QSqlQuery Command::execute()
         m_connection->ensureOpen();
         QSqlQuery q(m_connection->database());
         q.setForwardOnly(true);
-        if (q.prepare(sql())) {
+        if (q.prepare(statement())) {
             bind(q);
             if (q.exec())
                 return q;
@@ -67,22 +105,51 @@ QVariant Query::param(const QString &name) const
     return it == m_params.end() ? QVariant() : it->second;
 }
 
+QVariant Query::valueOf(const QString &name) const
+{
+    auto v = m_params.find(name.toLower());
+    if (v == m_params.end())
+        throw DataError(QStringLiteral("Parâmetro '%1' sem valor.").arg(name));
+    return v->second;
+}
+
+QString Query::statement() const { return positional().first; }
+
+std::pair<QString, QStringList> Query::positional() const
+{
+    QString text = sql();
+    QStringList names;
+    const auto [from, to] = blockParameters(text);
+    if (to > from) {
+        QString list = text.mid(from, to - from);
+        auto it = placeholderPattern().globalMatch(list);
+        while (it.hasNext())
+            names << it.next().captured(1);
+        list.replace(placeholderPattern(), QStringLiteral("?"));
+        text.replace(from, to - from, list);
+    }
+    return {text, names};
+}
+
 void Query::bind(QSqlQuery &q)
 {
+    if (isBlock(sql())) {
+        // The driver hands a block's text over as written (its body names the block's own
+        // variables with a colon): the values of its parameter list go by position.
+        for (const QString &name : positional().second)
+            q.addBindValue(valueOf(name));
+        return;
+    }
     // The driver emulates named parameters; bind every placeholder found in the text.
-    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
     const QString text = sql();
-    auto it = placeholder.globalMatch(text);
+    auto it = placeholderPattern().globalMatch(text);
     QSet<QString> seen;
     while (it.hasNext()) {
         const QString name = it.next().captured(1);
         if (seen.contains(name))
             continue;
         seen.insert(name);
-        auto v = m_params.find(name.toLower());
-        if (v == m_params.end())
-            throw DataError(QStringLiteral("Parâmetro '%1' sem valor.").arg(name));
-        q.bindValue(':' + name, v->second);
+        q.bindValue(':' + name, valueOf(name));
     }
 }
 

@@ -14,6 +14,8 @@ public:
 
     Connection *connection() const { return m_connection; }
     virtual QString sql() const = 0;
+    // The text handed to the driver: sql() unless a placeholder must go by position.
+    virtual QString statement() const { return sql(); }
     // The base table, for reading column widths, required columns and keys; empty for
     // queries that are only read.
     virtual QString tableName() const { return {}; }
@@ -40,7 +42,9 @@ private:
 };
 
 // A query with named parameters (":grupo"), the same name allowed several times.
-// Values are always bound, never pasted into the text.
+// Values are always bound, never pasted into the text. In an EXECUTE BLOCK the
+// placeholders belong in its parameter list ("EXECUTE BLOCK (P_DATA DATE = :data) ...");
+// its body names the block's variables (":P_DATA") and binds nothing.
 class Query : public Command {
 public:
     explicit Query(Connection *connection, QStringList lines = {});
@@ -58,8 +62,14 @@ public:
     QSqlQuery exec();
     QVariant scalar();
 
+    QString statement() const override;
+    // The text with positional placeholders where the driver needs them (a block's
+    // parameter list) and the names they stand for, in order.
+    std::pair<QString, QStringList> positional() const;
+
 protected:
     void bind(QSqlQuery &q) override;
+    QVariant valueOf(const QString &name) const;
 
 private:
     QStringList m_lines;

@@ -18,6 +18,7 @@ Connection::~Connection()
 {
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        NativeTransaction::releaseStatements(this);
         if (db.isOpen())
             db.close();
     }
@@ -134,6 +135,7 @@ void Connection::close()
     // The engine refuses to detach an attachment with an open transaction.
     if (m_native)
         m_native->rollback();
+    NativeTransaction::releaseStatements(this); // while their attachment is still there
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();

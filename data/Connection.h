@@ -86,6 +86,7 @@ public:
 
 private:
     friend class Transaction;
+    friend class NativeTransaction;
     QString m_name;
     QString m_database, m_user, m_password, m_dialect;
 
@@ -95,6 +96,10 @@ private:
     int m_generation = 0; // changes whenever the attachment is dropped
     std::vector<std::function<void(bool committed)>> m_finishers;
     NativeTransaction *m_native = nullptr; // the open native transaction, if any
+    // Statements native transactions prepared on this attachment, by text: prepared once,
+    // freed before the attachment ends (a dropped one took them along).
+    std::map<QString, unsigned int> m_nativeStatements;
+    unsigned int m_nativeStatementsDb = 0; // the attachment they belong to
     bool m_lost = false;
     bool m_reestablished = false;
     std::map<QString, QString> m_userContext;

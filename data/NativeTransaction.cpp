@@ -12,17 +12,19 @@ namespace {
 
 static_assert(sizeof(ISC_STATUS) == sizeof(intptr_t));
 
-// A statement handle freed when it goes out of scope.
+// A prepared statement in use; kept prepared for the next use.
 struct Statement {
     isc_stmt_handle handle = 0;
-    ~Statement()
-    {
-        if (handle) {
-            ISC_STATUS_ARRAY ignored;
-            isc_dsql_free_statement(ignored, &handle, DSQL_drop);
-        }
-    }
 };
+
+// Texts built from changing parts would fill the cache: past this many it starts again.
+constexpr size_t kPreparedLimit = 64;
+
+void freeStatement(isc_stmt_handle handle)
+{
+    ISC_STATUS_ARRAY ignored;
+    isc_dsql_free_statement(ignored, &handle, DSQL_drop);
+}
 
 } // namespace
 
@@ -68,6 +70,45 @@ void NativeTransaction::rollback()
     m_handle = 0; // a lost attachment took the transaction with it
 }
 
+void NativeTransaction::releaseStatements(Connection *connection)
+{
+    // Freed only on the attachment that prepared them: once it is gone, their handle
+    // numbers may belong to someone else's statements.
+    const QSqlDatabase db = connection->database();
+    const QVariant handle = db.isValid() && db.isOpen() ? db.driver()->handle() : QVariant();
+    const bool same = handle.isValid() && handle.metaType().sizeOf() == int(sizeof(isc_db_handle))
+                      && *static_cast<const isc_db_handle *>(handle.constData()) == connection->m_nativeStatementsDb;
+    if (same)
+        for (const auto &[text, statement] : connection->m_nativeStatements)
+            freeStatement(statement);
+    connection->m_nativeStatements.clear();
+    connection->m_nativeStatementsDb = 0;
+}
+
+unsigned int NativeTransaction::prepared(const QString &text)
+{
+    auto &cache = m_connection->m_nativeStatements;
+    if (m_connection->m_nativeStatementsDb != m_db) { // another attachment: its statements went with it
+        cache.clear();
+        m_connection->m_nativeStatementsDb = m_db;
+    }
+    if (const auto found = cache.find(text); found != cache.end())
+        return found->second;
+    if (cache.size() >= kPreparedLimit)
+        releaseStatements(m_connection);
+    isc_stmt_handle stmt = 0;
+    if (isc_dsql_allocate_statement(m_status, &m_db, &stmt))
+        fail(QStringLiteral("Could not allocate statement"));
+    const QByteArray utf8 = text.toUtf8();
+    if (isc_dsql_prepare(m_status, &m_handle, &stmt, 0, utf8.constData(), SQL_DIALECT_V6, nullptr)) {
+        freeStatement(stmt);
+        fail(QStringLiteral("Could not prepare statement"));
+    }
+    m_connection->m_nativeStatementsDb = m_db;
+    cache.emplace(text, stmt);
+    return stmt;
+}
+
 void NativeTransaction::fail(const QString &what)
 {
     const QSqlError error = errorFrom(m_status, what);
@@ -85,22 +126,33 @@ void NativeTransaction::commit()
     m_handle = 0;
 }
 
-int NativeTransaction::exec(const QString &sql, const QVariantMap &params)
+int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint64 *returned)
 {
     if (!m_handle)
         throw DataError(QStringLiteral("A gravação foi desfeita: nada foi gravado."));
     NativeParams bound(sql);
-    Statement stmt;
-    if (isc_dsql_allocate_statement(m_status, &m_db, &stmt.handle))
-        fail(QStringLiteral("Could not allocate statement"));
-    if (isc_dsql_prepare(m_status, &m_handle, &stmt.handle, 0, bound.text().constData(), SQL_DIALECT_V6, nullptr))
-        fail(QStringLiteral("Could not prepare statement"));
+    Statement stmt{prepared(QString::fromUtf8(bound.text()))};
     if (!bound.describe(m_status, &stmt.handle))
         fail(QStringLiteral("Could not describe input statement"));
     bound.bind(params, sql);
+    auto *in = static_cast<XSQLDA *>(bound.input());
 
-    if (isc_dsql_execute(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, static_cast<XSQLDA *>(bound.input())))
+    if (returned) {
+        XSQLDA out{};
+        out.version = SQLDA_VERSION1;
+        out.sqln = out.sqld = 1;
+        ISC_INT64 value = 0;
+        short null = 0;
+        out.sqlvar[0].sqltype = SQL_INT64 | 1;
+        out.sqlvar[0].sqllen = sizeof value;
+        out.sqlvar[0].sqldata = reinterpret_cast<char *>(&value);
+        out.sqlvar[0].sqlind = &null;
+        if (isc_dsql_execute2(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, in, &out))
+            fail(QStringLiteral("Unable to execute query"));
+        *returned = null ? 0 : value;
+    } else if (isc_dsql_execute(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, in)) {
         fail(QStringLiteral("Unable to execute query"));
+    }
 
     // Rows touched, by the kind of statement.
     const char items[] = {isc_info_sql_stmt_type, isc_info_sql_records};

@@ -14,7 +14,8 @@ class Connection;
 //
 // Statements take named parameters (":name") with bound values only: integers, doubles,
 // texts, dates, times and NULL (a null QVariant). Errors are turned into the connection's
-// Portuguese DataError after the transaction has been rolled back.
+// Portuguese DataError after the transaction has been rolled back. Each statement text is
+// prepared once per attachment: a posting runs the same few every time.
 class NativeTransaction {
 public:
     NativeTransaction(Connection *connection, int lockTimeoutSeconds);
@@ -22,17 +23,23 @@ public:
     NativeTransaction(const NativeTransaction &) = delete;
     NativeTransaction &operator=(const NativeTransaction &) = delete;
 
-    // Runs one statement that returns no rows; answers how many rows it touched.
-    int exec(const QString &sql, const QVariantMap &params = {});
+    // Runs one statement that returns no rows; answers how many rows it touched. With
+    // `returned`, the statement ends in RETURNING one integer column, written there.
+    int exec(const QString &sql, const QVariantMap &params = {}, qint64 *returned = nullptr);
     void commit();   // throws DataError; a failed commit is rolled back
     void rollback(); // never throws
     bool isActive() const { return m_handle != 0; }
+
+    // Frees the statements prepared on the connection's attachment; called before it ends.
+    static void releaseStatements(Connection *connection);
 
     // The engine's error from a status vector, as the Qt driver would report it.
     static QSqlError errorFrom(const intptr_t *status, const QString &what);
 
 private:
     [[noreturn]] void fail(const QString &what);
+    // The statement for this text, prepared on the attachment once and kept there.
+    unsigned int prepared(const QString &text);
 
     Connection *m_connection;
     unsigned int m_db = 0;

@@ -51,11 +51,14 @@ void Transaction::requireQt() const
         throw DataError(QStringLiteral("Gravação recusada: este comando não pode ser usado nesta transação."));
 }
 
-int Transaction::write(const QString &sql, const QVariantMap &params)
+int Transaction::write(const QString &sql, const QVariantMap &params, qint64 *returned)
 {
     if (m_connection->m_native)
-        return m_connection->m_native->exec(sql, params);
-    return exec(sql, params).numRowsAffected();
+        return m_connection->m_native->exec(sql, params, returned);
+    QSqlQuery q = exec(sql, params);
+    if (returned)
+        *returned = q.next() ? q.value(0).toLongLong() : 0;
+    return q.numRowsAffected();
 }
 
 QSqlQuery Transaction::exec(const QString &sql, const QVariantMap &params)

@@ -54,8 +54,9 @@ public:
     // statement touched no row.
     void execOneRow(const QString &sql, const QVariantMap &params = {});
     // Runs a statement that returns no rows, in either kind of transaction; answers how
-    // many rows it touched.
-    int write(const QString &sql, const QVariantMap &params = {});
+    // many rows it touched. With `returned`, the statement ends in RETURNING one integer
+    // column, written there.
+    int write(const QString &sql, const QVariantMap &params = {}, qint64 *returned = nullptr);
 
     // Writes a cache's pending changes through its provider inside this transaction.
     void apply(TableCache &cache);

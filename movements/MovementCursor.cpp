@@ -65,7 +65,9 @@ QVariant MovementCursor::seek(const QString &condition, bool descending, const Q
     return q.scalar();
 }
 
-bool MovementCursor::load(const QVariant &code)
+bool MovementCursor::loadWritten(const QVariant &code) { return load(code, false); }
+
+bool MovementCursor::load(const QVariant &code, bool neighbours)
 {
     if (code.isNull() || !code.isValid())
         return false;
@@ -81,7 +83,7 @@ bool MovementCursor::load(const QVariant &code)
     m_cache->open();
     const bool found = m_cache->recordCount() > 0;
     m_hasBefore = m_hasAfter = false;
-    if (found)
+    if (found && neighbours)
         readNeighbours(code);
     return found;
 }

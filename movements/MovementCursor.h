@@ -32,6 +32,10 @@ public:
     bool locate(const QVariant &code);
     // Reads the current movement again (or empties the cache when it is gone).
     void reload();
+    // Loads the movement this workstation has just written (Novo's placeholder, of the
+    // cursor's type) without looking around it: nothing lies before or after it until
+    // the next reload or locate, which only the browsing state needs.
+    bool loadWritten(const QVariant &code);
 
     bool hasBefore() const { return m_hasBefore; }
     bool hasAfter() const { return m_hasAfter; }
@@ -39,7 +43,7 @@ public:
 
 private:
     QVariant seek(const QString &condition, bool descending, const QVariant &from = {}) const;
-    bool load(const QVariant &code);
+    bool load(const QVariant &code, bool neighbours = true);
     void readNeighbours(const QVariant &code);
     QString typeCondition() const;
 

@@ -34,6 +34,7 @@ void bindOld(QVariantMap &params, const MovementEffect &before)
     params.insert(QStringLiteral("old_tipo"), typedOrNull(before.type, QMetaType::fromType<QString>()));
 }
 
+const QString kReserve = QStringLiteral("INSERT INTO TRESERVA (TABELA, CODIGO) VALUES ('TMOVIMENTACAO', :codigo)");
 const QString kReleaseReservation =
     QStringLiteral("DELETE FROM TRESERVA WHERE TABELA = 'TMOVIMENTACAO' AND CODIGO = :codigo");
 
@@ -103,24 +104,60 @@ std::optional<ProductFacts> StockPosting::product(const QVariant &code) const
     return f;
 }
 
-bool StockPosting::reserve(int code, const QString &type)
+bool StockPosting::reserve(int code, const QString &type) { return placeholder(code, code, type).has_value(); }
+
+std::optional<int> StockPosting::reserveNext(int atLeast, const QString &type)
 {
+    return placeholder(std::nullopt, atLeast, type);
+}
+
+std::optional<int> StockPosting::placeholder(std::optional<int> given, int atLeast, const QString &type)
+{
+    if (!given)
+        return nextPlaceholder(atLeast, type);
+    const int code = *given;
     try {
         Transaction::run(m_connection, [&](Transaction &t) {
             t.write(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO) VALUES (:codigo, :tipo)"),
                    {{QStringLiteral("codigo"), code}, {QStringLiteral("tipo"), type}});
             // The database fills in the workstation's attachment and the transaction.
-            t.write(QStringLiteral("INSERT INTO TRESERVA (TABELA, CODIGO) VALUES ('TMOVIMENTACAO', :codigo)"),
-                   {{QStringLiteral("codigo"), code}});
+            t.write(kReserve, {{QStringLiteral("codigo"), code}});
         });
     } catch (const DataError &) {
         Query taken(m_connection, {QStringLiteral("SELECT COUNT(*) FROM TMOVIMENTACAO WHERE CODIGO = :codigo")});
         taken.setParam(QStringLiteral("codigo"), code);
         if (taken.scalar().toInt() > 0)
-            return false;
+            return std::nullopt;
         throw;
     }
-    return true;
+    return code;
+}
+
+// The next code is read by the insert itself, READ COMMITTED: it sees every movement
+// committed so far, and Novo costs one transaction. Another workstation's Novo of the
+// same code, not yet committed, is waited for at most the lock timeout.
+std::optional<int> StockPosting::nextPlaceholder(int atLeast, const QString &type)
+{
+    qint64 code = 0;
+    try {
+        Transaction::run(
+            m_connection,
+            [&](Transaction &t) {
+                t.write(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO) VALUES ("
+                                       "(SELECT MAXVALUE(COALESCE(MAX(CODIGO), 0) + 1, :minimo) FROM TMOVIMENTACAO), "
+                                       ":tipo) RETURNING CODIGO"),
+                        {{QStringLiteral("minimo"), atLeast}, {QStringLiteral("tipo"), type}}, &code);
+                t.write(kReserve, {{QStringLiteral("codigo"), code}});
+            },
+            kLockTimeoutSeconds);
+    } catch (const DataError &e) {
+        // Taken by another workstation meanwhile (or still held by it): the next one.
+        if (e.nativeCode() == Connection::kLockTimeoutCode || Connection::isConflict(e)
+            || e.message().contains(QLatin1String("violation of PRIMARY or UNIQUE KEY")))
+            return std::nullopt;
+        throw;
+    }
+    return int(code);
 }
 
 StockPosting::Result StockPosting::write(const std::function<bool(Transaction &)> &movement,

@@ -52,6 +52,10 @@ public:
     // Novo's placeholder: a movement holding only its code and type, and the reservation
     // that marks it as such, written together. False when the code is already taken.
     bool reserve(int code, const QString &type);
+    // The same under the next free code, at least `atLeast`, read in the placeholder's own
+    // transaction; nullopt when another workstation took that code in the meantime (the
+    // next try reads the highest code again).
+    std::optional<int> reserveNext(int atLeast, const QString &type);
 
     static double sign(const QString &type);
     // The stock rule: what takes `before` back and applies `after` (either may be absent),
@@ -80,6 +84,10 @@ public:
     std::vector<int> insert(const std::function<std::vector<QVariantMap>(Transaction &)> &prepare);
 
 private:
+    // `code` given or, without it, the next one after the highest (read in the same
+    // transaction); the code written, nullopt when it was taken.
+    std::optional<int> placeholder(std::optional<int> code, int atLeast, const QString &type);
+    std::optional<int> nextPlaceholder(int atLeast, const QString &type);
     Result write(const std::function<bool(Transaction &)> &movement, const std::vector<StockChange> &changes,
                  bool productsMustExist);
     // Movements and their changes decided inside the transaction.

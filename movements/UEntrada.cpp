@@ -17,6 +17,7 @@
 #include "UConsultaMovimentacoes.h"
 #include "UDM.h"
 #include "WidgetTools.h"
+#include <utility>
 #include <QAction>
 #include <QDate>
 #include <QFocusEvent>
@@ -394,6 +395,9 @@ void TFEntrada::readTogether(const std::function<void()> &reads)
 
 bool TFEntrada::locateCode(const QVariant &code)
 {
+    // Novo's own placeholder: the row alone, one statement instead of three.
+    if (const QVariant written = std::exchange(m_placeholderCode, QVariant()); written.isValid() && written == code)
+        return m_cursor.loadWritten(code);
     bool found = false;
     readTogether([&] { found = m_cursor.locate(code); });
     return found;
@@ -425,8 +429,17 @@ void TFEntrada::NovaLinhaNota1Click()
     DBEdit2->setFocus(Qt::TabFocusReason);
 }
 
-// Written straight to the database, reservation included, in one transaction.
-bool TFEntrada::insertPlaceholder(int code) { return m_posting.reserve(code, m_tipo); }
+// Written straight to the database, reservation included, in one transaction that also
+// reads the next code.
+bool TFEntrada::insertPlaceholder(int &code)
+{
+    const std::optional<int> written = m_posting.reserveNext(code, m_tipo);
+    if (written) {
+        code = *written;
+        m_placeholderCode = code;
+    }
+    return written.has_value();
+}
 
 void TFEntrada::startNewRow()
 {
@@ -521,7 +534,10 @@ bool TFEntrada::eventFilter(QObject *watched, QEvent *event)
 bool TFEntrada::confirmarProduto()
 {
     try {
-        DBEdit2->updateRecord();
+        // The product's list text and its price and supplier: read together. Nothing typed
+        // (Save after Enter) reads nothing, so no transaction either.
+        if (DBEdit2->isDirty())
+            readTogether([&] { DBEdit2->updateRecord(); });
     } catch (const DataError &e) {
         Dialogs::instance().information(this, e.message());
         DBEdit2->setFocus();

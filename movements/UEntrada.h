@@ -83,7 +83,8 @@ protected:
     enum class Kind { Entry, Exit };
     TFEntrada(QWidget *parent, Kind kind);
 
-    bool insertPlaceholder(int code) override;
+    bool insertPlaceholder(int &code) override;
+    bool placeholderFindsCode() const override { return true; }
     void startNewRow() override;
     bool locateCode(const QVariant &code) override;
     void readTogether(const std::function<void()> &reads);
@@ -114,6 +115,7 @@ private:
     StockPosting m_posting;
     MovementEffect m_before;      // what the movement did when Alterar was pressed
     QVariant m_codeBeforeNew;     // shown again when a new movement is cancelled
+    QVariant m_placeholderCode;   // written by Novo, not yet loaded
     QString m_priceColumn;        // PRECO_COMPRA or PRECO_VENDA
     QString m_partnerColumn;      // FORNECEDOR or CLIENTE
     MovementLookup m_lookup;

@@ -603,7 +603,7 @@ bool RegisterWindow::codeTaken(int code)
 
 // Writes the placeholder row. False when the code was taken by another workstation in
 // the meantime (the database refused the key); any other refusal is reported.
-bool RegisterWindow::insertPlaceholder(int code)
+bool RegisterWindow::insertPlaceholder(int &code)
 {
     m_cache->insert();
     m_cache->fieldByName(kCodigo)->setValue(code);
@@ -636,7 +636,7 @@ void RegisterWindow::btnNovoClick()
     // then refuses the second row and the next code is tried.
     int code = 0;
     for (int attempt = 1;; ++attempt) {
-        code = std::max(nextCode(), code + 1);
+        code = placeholderFindsCode() ? code + 1 : std::max(nextCode(), code + 1);
         if (insertPlaceholder(code))
             break;
         if (attempt == kCodeAttempts) {

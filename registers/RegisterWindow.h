@@ -191,8 +191,10 @@ protected:
     // Makes the row with this code the current one (Novo and Cancelar); false when absent.
     virtual bool locateCode(const QVariant &code);
     // Writes the placeholder row of Novo with its reservation in one transaction; false
-    // when the code was taken by another workstation in the meantime.
-    virtual bool insertPlaceholder(int code);
+    // when the code was taken by another workstation in the meantime. A member that reads
+    // the next code inside that transaction (placeholderFindsCode) raises `code` to it.
+    virtual bool insertPlaceholder(int &code);
+    virtual bool placeholderFindsCode() const { return false; }
 
     // ---- helpers for members ----
     int scanCode(bool reopen);

@@ -6,6 +6,7 @@
 #include "FieldKeys.h"
 #include "Formats.h"
 #include "MaskEdit.h"
+#include "MovementWalk.h"
 #include "RadioGroup.h"
 #include "ReportParts.h"
 #include "UDM.h"
@@ -17,6 +18,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 TFFiltroMovimentacoes::TFFiltroMovimentacoes(QWidget *owner)
@@ -167,6 +169,47 @@ QStringList TFFiltroMovimentacoes::linhasBase()
     };
 }
 
+QStringList TFFiltroMovimentacoes::ordenar(QStringList sql, int ordem, int movimentos)
+{
+    // By a register's text over many movements the engine would sort them all before
+    // handing out the first: walk the register instead.
+    static const MovementWalk::Key keys[] = {MovementWalk::Key::Produto, MovementWalk::Key::Fornecedor,
+                                             MovementWalk::Key::Cliente};
+    if (ordem >= 0 && ordem <= 2 && movimentos >= MovementWalk::kRowsWorthAWalk)
+        return MovementWalk::statement(sql, keys[ordem]);
+    static const char *const orders[] = {" ORDER BY TPRODUTO.DESCRICAO", " ORDER BY TFORNECEDOR.DESCRICAO",
+                                         " ORDER BY TCLIENTE.NOME", " ORDER BY TMOVIMENTACAO.DATA",
+                                         " ORDER BY TMOVIMENTACAO.PRECO_TOTAL"};
+    sql << QString::fromLatin1(orders[std::clamp(ordem, 0, 4)]);
+    return sql;
+}
+
+QStringList TFFiltroMovimentacoes::ordenarContando(const Query &relatorio, const QStringList &sql, int ordem)
+{
+    const bool porTexto = ordem >= 0 && ordem <= 2; // only these can be walked
+    return ordenar(sql, ordem, porTexto ? movimentosAte(relatorio, sql, MovementWalk::kRowsWorthAWalk) : 0);
+}
+
+int TFFiltroMovimentacoes::movimentosAte(const Query &relatorio, const QStringList &sql, int limite)
+{
+    // The conditions on the movement's own columns bound the rows from above and are
+    // answered on its indexes; those on the product (group, subgroup) would need the join.
+    QStringList where;
+    for (const QString &line : sql.mid(sql.indexOf(QStringLiteral(" where TMOVIMENTACAO.DATA >= :datainicial "))))
+        if (!line.contains(QLatin1String("TPRODUTO")))
+            where << line;
+    Query count(relatorio.connection(),
+                QStringList{QStringLiteral("select count(*) from (select first %1 TMOVIMENTACAO.CODIGO from TMOVIMENTACAO").arg(limite)}
+                    << where << QStringLiteral(")"));
+    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    auto it = placeholder.globalMatch(count.sql());
+    while (it.hasNext()) {
+        const QString name = it.next().captured(1);
+        count.setParam(name, relatorio.param(name));
+    }
+    return count.scalar().toInt();
+}
+
 bool TFFiltroMovimentacoes::montar_relatorio()
 {
     Query &q = *novoRelatorio().QRelatorio;
@@ -220,16 +263,12 @@ bool TFFiltroMovimentacoes::montar_relatorio()
     case 6: produto(); cliente(); break;
     default: break;
     }
-    static const char *const orders[] = {" ORDER BY TPRODUTO.DESCRICAO", " ORDER BY TFORNECEDOR.DESCRICAO",
-                                         " ORDER BY TCLIENTE.NOME", " ORDER BY TMOVIMENTACAO.DATA",
-                                         " ORDER BY TMOVIMENTACAO.PRECO_TOTAL"};
-    sql << QString::fromLatin1(orders[std::clamp(RGOrdenar->itemIndex(), 0, 4)]);
-    q.setSql(sql);
-
     if (m_lookupFailed) {
+        q.setSql(ordenar(sql, RGOrdenar->itemIndex()));
         close();
         return false;
     }
+    q.setSql(ordenarContando(q, sql, RGOrdenar->itemIndex()));
 
     {
         const WaitCursor busy; // the engine runs the statement

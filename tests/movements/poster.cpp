@@ -27,22 +27,14 @@
 
 namespace {
 
-// Highest code + 1; a code taken meanwhile by the other process is refused by the key,
-// and the next one is tried.
-int reservePlaceholder(Connection &c, const QString &type)
+// Novo as the window makes it: the next code read in the placeholder's own transaction;
+// a code taken meanwhile by the other process is refused by the key, and the next one is
+// tried.
+int reservePlaceholder(StockPosting &posting, const QString &type)
 {
-    for (int attempt = 0; attempt < 50; ++attempt) {
-        Query max(&c, {QStringLiteral("select max(codigo) from TMOVIMENTACAO")});
-        const int code = max.scalar().toInt() + 1;
-        Query insert(&c, {QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, TIPO) VALUES (:codigo, :tipo)")});
-        insert.setParam(QStringLiteral("codigo"), code);
-        insert.setParam(QStringLiteral("tipo"), type);
-        try {
-            insert.exec();
-            return code;
-        } catch (const DataError &) {
-        }
-    }
+    for (int attempt = 0; attempt < 50; ++attempt)
+        if (const auto code = posting.reserveNext(1, type))
+            return *code;
     throw DataError(QStringLiteral("no free code"));
 }
 
@@ -100,18 +92,9 @@ int main(int argc, char **argv)
             const QString type = entry ? QStringLiteral("ENTRADA") : QStringLiteral("SAIDA");
             int code = 0;
             if (user)
-                code = persist([&] {
-                    for (;;) {
-                        const int next =
-                            Query(&c, {QStringLiteral("SELECT COALESCE(MAX(CODIGO), 0) + 1 FROM TMOVIMENTACAO")})
-                                .scalar()
-                                .toInt();
-                        if (posting.reserve(next, type))
-                            return next;
-                    }
-                });
+                code = persist([&] { return reservePlaceholder(posting, type); });
             else
-                code = reservePlaceholder(c, type);
+                code = reservePlaceholder(posting, type);
             const int product = 1 + int(random.bounded(products));
             const double quantity = 1 + random.bounded(9);
             QVariantMap columns{{"CODIGO", code},           {"PRODUTO", product},       {"QUANTIDADE", quantity},
@@ -120,7 +103,7 @@ int main(int argc, char **argv)
             const MovementEffect before{QVariant(), QVariant(), type};
             const auto changes = StockPosting::changes(std::nullopt, MovementEffect{product, quantity, type});
             auto result = user ? persist([&] { return posting.save(columns, before, changes, true); })
-                               : posting.save(columns, before, changes);
+                               : posting.save(columns, before, changes, true);
             // A commit whose answer was lost with the connection: the movement tells
             // whether it went in (then the next try found it changed and wrote nothing).
             if (user && result == StockPosting::Result::MovementChanged

@@ -60,7 +60,56 @@ private slots:
         const double stock =
             Query(&c, {QStringLiteral("SELECT ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = 1")}).scalar().toDouble();
         QCOMPARE(stock, 1000 + moved);
+        // Every placeholder became its movement.
+        QCOMPARE(Query(&c, {QStringLiteral("SELECT COUNT(*) FROM TRESERVA")}).scalar().toInt(), 0);
         c.close();
+        server.stop();
+    }
+
+    // Postings keep their statements prepared on the attachment. After a server restart
+    // the workstation attaches anew, and its next posting prepares them again instead of
+    // using handles of the attachment that is gone.
+    void postingAfterRestartPreparesAgain()
+    {
+        PrivateFirebirdServer server;
+        if (!server.start())
+            QFAIL(qPrintable(server.error()));
+        const QString remote =
+            server.remotePath(server.addDatabase(TestDatabase::businessTemplate(), QStringLiteral("PREPARED.GDB")));
+        Connection a(QStringLiteral("station-a"));
+        a.setParams(remote, QStringLiteral("SYSDBA"), server.password());
+        Query(&a, {QStringLiteral("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL) VALUES (1, 'P', 10)")}).exec();
+        StockPosting posting(&a);
+        const MovementEffect before{QVariant(), QVariant(), QStringLiteral("ENTRADA")};
+        const auto changes = StockPosting::changes(std::nullopt, MovementEffect{1, 2.0, QStringLiteral("ENTRADA")});
+        auto post = [&] {
+            const std::optional<int> code = posting.reserveNext(1, QStringLiteral("ENTRADA"));
+            QVERIFY(code);
+            const QVariantMap columns{{QStringLiteral("CODIGO"), *code}, {QStringLiteral("PRODUTO"), 1},
+                                      {QStringLiteral("QUANTIDADE"), 2.0}, {QStringLiteral("TIPO"), QStringLiteral("ENTRADA")}};
+            QCOMPARE(int(posting.save(columns, before, changes, true)), int(StockPosting::Result::Written));
+        };
+        try {
+            post();
+            post(); // the statements prepared by the first one
+            server.stop();
+            QVERIFY(server.start());
+            try {
+                post();
+            } catch (const DataError &e) {
+                // The first action after the restart may meet the dropped attachment.
+                QCOMPARE(e.nativeCode(), Connection::kLostCode);
+                post();
+            }
+            post();
+        } catch (const DataError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(Query(&a, {QStringLiteral("SELECT ESTOQUEATUAL FROM TPRODUTO WHERE CODIGO = 1")}).scalar().toDouble(),
+                 18.0);
+        QCOMPARE(Query(&a, {QStringLiteral("SELECT COUNT(*) FROM TMOVIMENTACAO WHERE QUANTIDADE = 2")}).scalar().toInt(),
+                 4);
+        a.close();
         server.stop();
     }
 

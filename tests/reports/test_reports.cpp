@@ -18,6 +18,8 @@
 #include "UDM.h"
 #include "UFiltroEstoque.h"
 #include "UFiltroMovimentacoes.h"
+#include "MovementWalk.h"
+#include "SchemaUpgrade.h"
 #include "UMenu.h"
 #include "URelatorioEstoque.h"
 #include "URelatorioMovimentacoes.h"
@@ -201,6 +203,10 @@ private slots:
     void listsInCacheOrderUpperCase();
     void statement_data();
     void statement();
+    void walkGivesTheSortedRows_data();
+    void walkGivesTheSortedRows();
+    void longPeriodIsWalked();
+    void olderShopGetsReportIndexes();
     void lookupNotFound_data();
     void lookupNotFound();
     void explanations_data();
@@ -676,6 +682,200 @@ void TestReports::statement()
         QCOMPARE(codes(w->relatorio()->TBRelatorio), rows);
     else
         QCOMPARE(rowsOf(w->relatorio()->TBRelatorio).rowCount(), 7);
+}
+
+namespace {
+
+// Besides the small shop: equal texts, a product, supplier and client without a text,
+// accented names, movements without a supplier or client (as every exit and entry has),
+// without a product, with codes that have no product, supplier or client row (in a gap
+// between codes, below the first and above the last), and more outside the period.
+void addWalkRows(TestDatabase &db)
+{
+    const char *statements[] = {
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO) VALUES (6, 'ÁGUA SANITÁRIA', 2, 2)",
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO) VALUES (7, 'BROCA', 1, 1)",
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO) VALUES (8, NULL, 1, 1)",
+        "INSERT INTO TPRODUTO (CODIGO, DESCRICAO, GRUPO, SUBGRUPO) VALUES (10, 'ZINCO', 2, 2)",
+        "INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (3, 'ÁRVORE EMBALAGENS')",
+        "INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (4, NULL)",
+        "INSERT INTO TFORNECEDOR (CODIGO, DESCRICAO) VALUES (6, 'ACME LTDA')",
+        "INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (3, 'ÉRICA')",
+        "INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (4, NULL)",
+        "INSERT INTO TCLIENTE (CODIGO, NOME) VALUES (6, 'MARIA SOUZA')",
+    };
+    for (const char *s : statements)
+        db.exec(QString::fromUtf8(s));
+    struct M { int code; QVariant product; const char *type; int supplier, client; const char *date; };
+    const QVariant none(QMetaType::fromType<int>());
+    const M moves[] = {
+        {20, 7, "ENTRADA", 6, 0, "2024-03-01"},     {21, 8, "SAIDA", 0, 3, "2024-03-02"},
+        {22, none, "ENTRADA", 4, 0, "2024-03-03"},  {23, 9, "SAIDA", 0, 4, "2024-03-04"},
+        {24, 99, "ENTRADA", 77, 0, "2024-03-05"},   {25, 0, "SAIDA", 0, 99, "2024-03-06"},
+        {26, 6, "ENTRADA", 3, 6, "2024-03-07"},     {27, 10, "SAIDA", 0, 6, "2024-03-08"},
+        {28, 5, "ENTRADA", 1, 0, "2024-03-20"},     {29, 7, "SAIDA", 0, 2, "2024-03-31"},
+        {30, 99, "SAIDA", 0, 99, "2024-02-29"},     {31, 7, "ENTRADA", 6, 0, "2024-04-01"},
+        {32, none, "SAIDA", 0, 1, "2024-04-02"},    {33, 9, "ENTRADA", 4, 0, "2023-03-10"},
+    };
+    for (const M &m : moves)
+        db.exec(QStringLiteral("INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO, QUANTIDADE, PRECO_UNITARIO, "
+                               "PRECO_TOTAL, FORNECEDOR, CLIENTE, DATA, HORARIO) VALUES (?, ?, ?, 2, 3, 6, ?, ?, ?, '10:00')"),
+                {m.code, m.product, QString::fromLatin1(m.type), m.supplier ? QVariant(m.supplier) : none,
+                 m.client ? QVariant(m.client) : none, QDate::fromString(QString::fromLatin1(m.date), Qt::ISODate)});
+}
+
+// A statement's rows as texts, in their order, and the column the order is by.
+struct ReadRows {
+    QStringList rows, keys;
+};
+
+ReadRows readAll(const RowSource &rows, int keyColumn)
+{
+    ReadRows out;
+    auto text = [](const QVariant &v) { return v.isNull() ? QStringLiteral("<nulo>") : v.toString(); };
+    for (int r = 0; rows.fetch(r); ++r) {
+        QStringList values;
+        for (int c = 0; c < 11; ++c)
+            values << text(rows.value(r, c));
+        out.rows << values.join('|');
+        out.keys << text(rows.value(r, keyColumn));
+    }
+    rows.endWalk();
+    return out;
+}
+
+// The rows of `lines` bound with the report's values, read as a report reads them.
+ReadRows readRows(const Query &report, const QStringList &lines, int keyColumn)
+{
+    Query q(report.connection(), lines);
+    static const QRegularExpression placeholder(QStringLiteral(":([a-z][A-Za-z0-9_]*)"));
+    for (auto it = placeholder.globalMatch(report.sql()); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        q.setParam(name, report.param(name));
+    }
+    QueryRows rows(q);
+    rows.open();
+    return readAll(rows, keyColumn);
+}
+
+void compareRows(ReadRows walked, ReadRows sorted)
+{
+    QCOMPARE(walked.keys, sorted.keys);
+    walked.rows.sort();
+    sorted.rows.sort();
+    QCOMPARE(walked.rows, sorted.rows);
+}
+
+} // namespace
+
+void TestReports::walkGivesTheSortedRows_data()
+{
+    QTest::addColumn<Choices>("choices"); // kind and order are tried in turn
+    // Each filter with the lookups it needs; equal texts ("ACME LTDA", "MARIA SOUZA") are
+    // found on either code.
+    const struct { int filter; Lookups lookups; const char *cliente; } filters[] = {
+        {7, {}, ""},
+        {0, {"PARAFUSO 3MM", "", "", ""}, ""},
+        {1, {"", "FERRAGENS", "", ""}, ""},
+        {2, {"", "", "FIOS", ""}, ""},
+        {3, {"", "", "", "ACME LTDA"}, ""},
+        {4, {}, "MARIA SOUZA"},
+        {5, {"PARAFUSO 3MM", "", "", "ACME LTDA"}, ""},
+        {6, {"PARAFUSO 3MM", "", "", ""}, "JOÃO DA SILVA"},
+    };
+    for (const auto &f : filters) {
+        Choices c;
+        c.filter = f.filter;
+        static_cast<Lookups &>(c) = f.lookups;
+        c.cliente = QString::fromUtf8(f.cliente);
+        QTest::addRow("filter %d", f.filter) << c;
+    }
+    Choices reversed;
+    reversed.from = "31/03/2024";
+    reversed.to = "01/03/2024";
+    QTest::newRow("reversed period") << reversed;
+}
+
+// Walking the register gives the rows and the order of the plain ORDER BY: the same rows
+// (in any order within equal texts) and the texts in the same sequence, NULLs included.
+void TestReports::walkGivesTheSortedRows()
+{
+    QFETCH(Choices, choices);
+    addWalkRows(*m_db);
+    for (int order = 0; order <= 2; ++order)
+        for (int kind = 0; kind <= 2; ++kind) {
+            const QByteArray context = QByteArray("order ") + QByteArray::number(order) + ", kind " + QByteArray::number(kind);
+            choices.order = order;
+            choices.kind = kind;
+            auto w = window(choices);
+            QVERIFY2(w->montar_relatorio(), context);
+            const Query &report = *w->relatorio()->QRelatorio;
+            QStringList lines = report.lines();
+            QVERIFY2(lines.last().startsWith(" ORDER BY"), context); // few rows: the engine sorts them
+            lines.removeLast();
+            const int keyColumn = 7 + order; // produto, fornecedor, cliente
+            const ReadRows sorted = readRows(report, TFFiltroMovimentacoes::ordenar(lines, order, 0), keyColumn);
+            const QStringList walk = TFFiltroMovimentacoes::ordenar(lines, order, MovementWalk::kRowsWorthAWalk);
+            QVERIFY2(walk.first().startsWith("EXECUTE BLOCK"), context);
+            ReadRows walked = readRows(report, walk, keyColumn);
+            QVERIFY2(walked.keys == sorted.keys, context + "\n" + walked.keys.join(", ").toUtf8() + "\n"
+                                                     + sorted.keys.join(", ").toUtf8());
+            QStringList a = walked.rows, b = sorted.rows;
+            a.sort();
+            b.sort();
+            QVERIFY2(a == b, context);
+            if (choices.filter == 7 && kind == 2 && choices.from == "01/03/2024")
+                QCOMPARE(a.size(), 17); // every movement of March, none of the others
+        }
+}
+
+// Over a period of many movements the report walks the register, and the report's own
+// rows (read as the preview reads them) are the sorted statement's.
+void TestReports::longPeriodIsWalked()
+{
+    m_db->exec(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+        "INSERT INTO TMOVIMENTACAO (CODIGO, PRODUTO, TIPO, QUANTIDADE, PRECO_UNITARIO, PRECO_TOTAL, FORNECEDOR, "
+        "CLIENTE, DATA, HORARIO) VALUES (1000 + :i, MOD(:i, 6) + 1, IIF(MOD(:i, 2) = 0, 'ENTRADA', 'SAIDA'), 1, 1, 1, "
+        "IIF(MOD(:i, 2) = 0, MOD(:i, 3) + 1, NULL), IIF(MOD(:i, 2) = 1, MOD(:i, 3) + 1, NULL), "
+        "DATEADD(MOD(:i, 360) DAY TO DATE '2023-01-01'), '08:00'); i = i + 1; END END")
+                   .arg(MovementWalk::kRowsWorthAWalk));
+    for (int order = 0; order <= 2; ++order) {
+        Choices c;
+        c.order = order;
+        c.from = "01/01/2023";
+        c.to = "31/12/2024";
+        auto w = window(c);
+        QVERIFY(w->montar_relatorio());
+        const Query &report = *w->relatorio()->QRelatorio;
+        QVERIFY(report.lines().first().startsWith("EXECUTE BLOCK"));
+        const ReadRows walked = readAll(w->relatorio()->TBRelatorio, 7 + order);
+        QCOMPARE(walked.rows.size(), MovementWalk::kRowsWorthAWalk + 8);
+        compareRows(walked, readRows(report, TFFiltroMovimentacoes::ordenar(TFFiltroMovimentacoes::linhasBase(), order, 0),
+                                     7 + order));
+    }
+}
+
+// A shop made before the report's indexes gets them at start-up, and loses the
+// single-column ones they replace.
+void TestReports::olderShopGetsReportIndexes()
+{
+    const QStringList added = {"IX_MOV_PRODUTO_DATA", "IX_MOV_CLIENTE_DATA", "IX_MOV_FORNECEDOR_DATA", "IX_MOV_PRECO_TOTAL"};
+    const QStringList retired = {"IX_MOV_PRODUTO", "IX_MOV_CLIENTE", "IX_MOV_FORNECEDOR"};
+    auto count = [&](const QStringList &names) {
+        return m_db->scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME IN ('" + names.join("', '") + "')").toInt();
+    };
+    for (const QString &name : added)
+        m_db->exec(QStringLiteral("DROP INDEX %1").arg(name));
+    for (const QString &column : {"PRODUTO", "CLIENTE", "FORNECEDOR"})
+        m_db->exec(QStringLiteral("CREATE INDEX IX_MOV_%1 ON TMOVIMENTACAO (%1)").arg(column));
+    QCOMPARE(count(added), 0);
+    QCOMPARE(count(retired), 3);
+    SchemaUpgrade::run(DM->SQLConnection1);
+    QCOMPARE(count(added), 4);
+    QCOMPARE(count(retired), 0);
+    SchemaUpgrade::run(DM->SQLConnection1); // once only
+    QCOMPARE(count(added), 4);
 }
 
 void TestReports::lookupNotFound_data()
