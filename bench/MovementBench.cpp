@@ -397,9 +397,10 @@ void benchMovements(const QString &smallFolder, const QString &largeFolder, int 
             benchOpenLast(*small, *large, runs);
             benchQuery(*large, runs);
         }
-        if (part("preview")) {
+        if (part("preview") || only.startsWith(QLatin1String("preview-"))) {
             use(*large);
-            ReportBench::preview(*large->dm, runs, 2024, ShopGenerator::databasePath(large->folder));
+            ReportBench::preview(*large->dm, runs, 2024, ShopGenerator::databasePath(large->folder),
+                                 only.section(u'-', 1));
         }
         if (part("search"))
             benchSearchNothing(*large, runs);

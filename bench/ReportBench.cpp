@@ -242,13 +242,15 @@ void run(TDM &, int runs, int year, int months, const QString &keepFolder)
 
 namespace ReportBench {
 
-void preview(TDM &, int runs, int year, const QString &databaseFile)
+void preview(TDM &, int runs, int year, const QString &databaseFile, const QString &which)
 {
     CApiReader capi(databaseFile);
     // One month in the middle of the year, then the whole year.
     for (const auto &[from, to, what] :
          {std::tuple{QDate(year, 6, 1), QDate(year, 6, 30), QStringLiteral("movement report, June %1").arg(year)},
           std::tuple{QDate(year, 1, 1), QDate(year, 12, 31), QStringLiteral("movement report, %1").arg(year)}}) {
+        if (!which.isEmpty() && which != QLatin1String(from.month() == 1 ? "year" : "month"))
+            continue;
         TFRelatorioMovimentacoes holder;
         prepare(*holder.QRelatorio, year, from.month() == 1 ? 12 : 1);
         if (from.month() != 1) {
@@ -264,10 +266,14 @@ void preview(TDM &, int runs, int year, const QString &databaseFile)
     static const char *const orderLines[] = {" ORDER BY TPRODUTO.DESCRICAO", " ORDER BY TFORNECEDOR.DESCRICAO",
                                              " ORDER BY TCLIENTE.NOME", " ORDER BY TMOVIMENTACAO.DATA",
                                              " ORDER BY TMOVIMENTACAO.PRECO_TOTAL"};
-    for (const auto &[from, to, ordem] :
-         {std::tuple{QDate(year, 6, 1), QDate(year, 6, 30), 0}, std::tuple{QDate(year, 1, 1), QDate(year, 12, 31), 0},
-          std::tuple{QDate(year, 1, 1), QDate(year, 12, 31), 1}, std::tuple{QDate(year, 1, 1), QDate(year, 12, 31), 2},
-          std::tuple{QDate(year, 1, 1), QDate(year, 12, 31), 4}}) {
+    using Period = std::tuple<QDate, QDate, int>;
+    const std::vector<Period> ordered =
+        which.isEmpty() || which == QLatin1String("orders")
+            ? std::vector<Period>{{QDate(year, 6, 1), QDate(year, 6, 30), 0}, {QDate(year, 1, 1), QDate(year, 12, 31), 0},
+                                  {QDate(year, 1, 1), QDate(year, 12, 31), 1}, {QDate(year, 1, 1), QDate(year, 12, 31), 2},
+                                  {QDate(year, 1, 1), QDate(year, 12, 31), 4}}
+            : std::vector<Period>{};
+    for (const auto &[from, to, ordem] : ordered) {
         TFRelatorioMovimentacoes holder;
         Query &q = *holder.QRelatorio;
         q.setParam(QStringLiteral("datainicial"), from);
@@ -286,6 +292,8 @@ void preview(TDM &, int runs, int year, const QString &databaseFile)
                      withDates((QStringList(lines) << QString::fromLatin1(orderLines[ordem])).join('\n'), from, to),
                      capi, runs, build);
     }
+    if (!which.isEmpty() && which != QLatin1String("stock"))
+        return;
     TFRelatorioEstoque holder;
     QStringList lines = TFFiltroEstoque::linhasBase();
     lines << QStringLiteral("ORDER BY TPRODUTO.DESCRICAO");

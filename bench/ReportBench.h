@@ -13,6 +13,7 @@ void run(TDM &dm, int runs, int year, int months = 12, const QString &keepFolder
 // "Visualizar" as the filter windows run it (the holder reads its rows, the preview
 // opens): the time until page 1 is shown, and until every page is laid out, against the
 // C API fetch of the report's query; the resident memory the preview adds. For one month
-// of `year`, the whole year, and the detailed stock report of every product.
-void preview(TDM &dm, int runs, int year, const QString &databaseFile);
+// of `year`, the whole year, and the detailed stock report of every product; `which`
+// ("month", "year", "orders" or "stock") runs only that one.
+void preview(TDM &dm, int runs, int year, const QString &databaseFile, const QString &which = {});
 }

@@ -1,6 +1,7 @@
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "NativeParams.h"
 #include "Transaction.h"
 #include <QSqlError>
 #include <QRegularExpression>
@@ -12,25 +13,6 @@ bool isBlock(const QString &sql)
     static const QRegularExpression block(QStringLiteral("^\\s*EXECUTE\\s+BLOCK\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
     return block.match(sql).hasMatch();
-}
-
-// The span of a block's parameter list, "(...)" right after EXECUTE BLOCK; empty when it
-// has none.
-std::pair<qsizetype, qsizetype> blockParameters(const QString &sql)
-{
-    static const QRegularExpression head(QStringLiteral("^\\s*EXECUTE\\s+BLOCK\\s*\\("),
-                                         QRegularExpression::CaseInsensitiveOption);
-    const auto m = head.match(sql);
-    if (!m.hasMatch())
-        return {0, 0};
-    int depth = 1;
-    for (qsizetype i = m.capturedEnd(); i < sql.size(); ++i) {
-        if (sql[i] == '(')
-            ++depth;
-        else if (sql[i] == ')' && --depth == 0)
-            return {m.capturedEnd(), i};
-    }
-    return {0, 0};
 }
 
 bool isRead(const QString &sql)
@@ -127,17 +109,10 @@ QVariantMap Query::boundValues() const
 
 std::pair<QString, QStringList> Query::positional() const
 {
-    QString text = sql();
+    if (!isBlock(sql()))
+        return {sql(), {}};
     QStringList names;
-    const auto [from, to] = blockParameters(text);
-    if (to > from) {
-        QString list = text.mid(from, to - from);
-        auto it = placeholderPattern().globalMatch(list);
-        while (it.hasNext())
-            names << it.next().captured(1);
-        list.replace(placeholderPattern(), QStringLiteral("?"));
-        text.replace(from, to - from, list);
-    }
+    QString text = NativeParams::positional(sql(), &names);
     return {text, names};
 }
 

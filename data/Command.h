@@ -60,6 +60,7 @@ public:
 
     void setParam(const QString &name, const QVariant &value);
     QVariant param(const QString &name) const;
+    bool hasParam(const QString &name) const { return m_params.count(name.toLower()) > 0; }
     void clearParams() { m_params.clear(); }
 
     // Runs a statement that returns no rows (or reads a single value) with the

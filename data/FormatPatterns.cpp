@@ -1,5 +1,6 @@
 #include "Formats.h"
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace Formats {
@@ -8,6 +9,47 @@ QString general(double v)
 {
     if (!std::isfinite(v))
         return QString::number(v);
+    // Written out directly when the digits cannot differ from the locale's: whole
+    // numbers of up to 15 digits; other numbers whose shortest exact form has at most 15
+    // digits and no exponent (the 15 digits rounded from the value are then that form).
+    char digits[40];
+    const char *end = nullptr;
+    if (std::fabs(v) < 1e15 && v == std::trunc(v) && (v != 0 || !std::signbit(v))) {
+        end = std::to_chars(digits, digits + sizeof digits, qint64(v)).ptr;
+    } else if (std::fabs(v) >= 1e-3 && std::fabs(v) < 1e14) {
+        end = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::fixed).ptr;
+        int significant = 0;
+        bool leading = true;
+        for (const char *p = digits; p < end; ++p) {
+            if (*p < '0' || *p > '9' || (leading && *p == '0'))
+                continue;
+            leading = false;
+            ++significant;
+        }
+        if (significant > 15)
+            end = nullptr;
+    }
+    // The digits with the regional decimal separator.
+    auto regional = [&digits](const char *end) {
+        QString out(end - digits, Qt::Uninitialized);
+        QChar *o = out.data();
+        for (const char *p = digits; p < end; ++p)
+            *o++ = QLatin1Char(*p == '.' ? ',' : *p);
+        return out;
+    };
+    if (end)
+        return regional(end);
+    if (v != 0 || !std::signbit(v)) {
+        // Else no exponent and no tie at the 15th digit (where the two libraries could
+        // round apart).
+        const char *last = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15).ptr;
+        char wider[40];
+        const char *wideEnd = std::to_chars(wider, wider + sizeof wider, v, std::chars_format::scientific, 16).ptr;
+        const char *e = std::find(static_cast<const char *>(wider), wideEnd, 'e');
+        const bool tie = e - wider >= 2 && e[-2] == '5' && e[-1] == '0';
+        if (!tie && std::find(static_cast<const char *>(digits), last, 'e') == last)
+            return regional(last);
+    }
     // Made once: a locale whose options change is a copy of its own.
     static const QLocale loc = [] {
         QLocale l = locale();
@@ -66,8 +108,15 @@ QString pattern(double v, const QString &text)
 {
     if (!std::isfinite(v))
         return QString::number(v);
-    const NumberPattern p = parse(text);
-    const QLocale loc = locale();
+    // The same few patterns come again and again: parsed once each.
+    thread_local QString lastText;
+    thread_local NumberPattern last;
+    if (text != lastText) {
+        last = parse(text);
+        lastText = text;
+    }
+    const NumberPattern &p = last;
+    static const QLocale loc = locale();
     // Rounded in decimal text, so 2.675 stays what the user sees in the general form.
     QString digits = QString::number(std::fabs(v), 'f', p.maxDecimals);
     QString integer = digits.section(u'.', 0, 0);

@@ -1,5 +1,7 @@
 #include "Formats.h"
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace Formats {
@@ -15,6 +17,26 @@ QLocale locale()
 QString currency(double v)
 {
     const double c = cents(v);
+    // Whole cents written out directly: this runs for every amount of every report line.
+    const double whole = std::fabs(c) * 100;
+    if (whole < 1e15) {
+        const qint64 n = std::llround(whole);
+        char digits[32];
+        char *end = std::to_chars(digits, digits + sizeof digits, n / 100).ptr;
+        const qsizetype integer = end - digits;
+        QString out;
+        out.reserve(4 + integer + integer / 3 + 3);
+        out += c < 0 ? QLatin1String("-R$ ") : QLatin1String("R$ ");
+        for (qsizetype i = 0; i < integer; ++i) {
+            if (i > 0 && (integer - i) % 3 == 0)
+                out += u'.';
+            out += QLatin1Char(digits[i]);
+        }
+        out += u',';
+        out += QLatin1Char(char('0' + n % 100 / 10));
+        out += QLatin1Char(char('0' + n % 10));
+        return out;
+    }
     return (c < 0 ? QStringLiteral("-R$ ") : QStringLiteral("R$ ")) + pattern(std::fabs(c), QStringLiteral("###,###,##0.00"));
 }
 
@@ -22,6 +44,13 @@ double cents(double v)
 {
     if (!std::isfinite(v))
         return v;
+    if (v == 0)
+        return 0.0; // -0 too, as its digits have no sign
+    // Far from a half cent, the plain product rounds as the decimal digits below would:
+    // those move the value by at most 5e-15 of it.
+    const double plain = v * 100;
+    if (std::fabs(plain) < 1e15 && std::fabs(plain - std::floor(plain) - 0.5) > std::fabs(plain) * 1e-13 + 1e-9)
+        return std::round(plain) / 100.0;
     // Scaled by moving the decimal exponent of the value's 15 significant digits: exact,
     // where v * 100 turns 2,675 into 267,4999...
     const QByteArray e = QByteArray::number(v, 'e', 14);
@@ -86,8 +115,49 @@ TypedNumber readNumber(const QString &text)
     return n;
 }
 
-QString date(const QDate &d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
-QString time(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : QString(); }
+namespace {
+
+// Two digits of a number below 100.
+void twoDigits(QString &out, int n)
+{
+    out += QLatin1Char(char('0' + n / 10));
+    out += QLatin1Char(char('0' + n % 10));
+}
+
+} // namespace
+
+QString date(const QDate &d)
+{
+    if (!d.isValid())
+        return {};
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (year < 1000 || year > 9999)
+        return d.toString(QStringLiteral("dd/MM/yyyy"));
+    QString out;
+    out.reserve(10);
+    twoDigits(out, day);
+    out += u'/';
+    twoDigits(out, month);
+    out += u'/';
+    twoDigits(out, year / 100);
+    twoDigits(out, year % 100);
+    return out;
+}
+
+QString time(const QTime &t)
+{
+    if (!t.isValid())
+        return {};
+    QString out;
+    out.reserve(8);
+    twoDigits(out, t.hour());
+    out += u':';
+    twoDigits(out, t.minute());
+    out += u':';
+    twoDigits(out, t.second());
+    return out;
+}
 QString shortTime(const QTime &t) { return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : QString(); }
 QString dateTime(const QDateTime &dt) { return dt.isValid() ? dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")) : QString(); }
 

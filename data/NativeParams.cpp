@@ -27,16 +27,58 @@ ISC_TIME encodeTime(const QTime &t)
 
 } // namespace
 
-NativeParams::NativeParams(const QString &sql)
+QString NativeParams::positional(const QString &sql, QStringList *names)
 {
-    // Named parameters become positional ones, in order of appearance.
-    static const QRegularExpression placeholder(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
-    QString text = sql;
-    text.replace(placeholder, QStringLiteral("?"));
-    for (auto it = placeholder.globalMatch(sql); it.hasNext();)
-        m_names << it.next().captured(1);
-    m_text = text.toUtf8();
+    // An EXECUTE BLOCK takes values only in its parameter list: ":name" in its body is
+    // one of the block's own variables.
+    qsizetype end = sql.size();
+    static const QRegularExpression block(QStringLiteral("^\\s*EXECUTE\\s+BLOCK\\s*"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = block.match(sql); m.hasMatch()) {
+        end = m.capturedEnd();
+        if (end < sql.size() && sql[end] == u'(') {
+            int depth = 0;
+            for (QChar quote; end < sql.size(); ++end) {
+                const QChar c = sql[end];
+                if (!quote.isNull())
+                    quote = c == quote ? QChar() : quote;
+                else if (c == u'\'' || c == u'"')
+                    quote = c;
+                else if (c == u'(')
+                    ++depth;
+                else if (c == u')' && --depth == 0)
+                    break;
+            }
+        }
+    }
+    auto isName = [](QChar c) { return (c.isLetterOrNumber() && c.unicode() < 128) || c == u'_'; };
+    QString text;
+    text.reserve(sql.size());
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size();) {
+        const QChar c = sql[i];
+        // Quoted texts and names are left as they are.
+        if (!quote.isNull()) {
+            quote = c == quote ? QChar() : quote;
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u':' && i < end && (i == 0 || sql[i - 1] != u':') && i + 1 < sql.size() && isName(sql[i + 1])) {
+            qsizetype to = i + 1;
+            while (to < sql.size() && isName(sql[to]))
+                ++to;
+            if (names)
+                *names << sql.mid(i + 1, to - i - 1);
+            text += u'?';
+            i = to;
+            continue;
+        }
+        text += c;
+        ++i;
+    }
+    return text;
 }
+
+NativeParams::NativeParams(const QString &sql) { m_text = positional(sql, &m_names).toUtf8(); }
 
 NativeParams::~NativeParams() = default;
 

@@ -15,6 +15,11 @@
 class NativeParams {
 public:
     explicit NativeParams(const QString &sql);
+
+    // `sql` with each parameter name turned into "?", the names appended to `names` in
+    // order of appearance. Quoted texts and names are not looked into; in an EXECUTE
+    // BLOCK only the parameter list is, its body's ":name" being the block's variables.
+    static QString positional(const QString &sql, QStringList *names);
     ~NativeParams();
     NativeParams(const NativeParams &) = delete;
     NativeParams &operator=(const NativeParams &) = delete;

@@ -180,7 +180,10 @@ bool ReportRun::next(ReportPage &page)
         case Phase::Done: return false;
         }
     }
-    page = std::move(*m_ready);
+    // The caller's last page comes back: its bands are the storage of the next ones.
+    std::swap(page, *m_ready);
+    for (PlacedBand &b : m_ready->bands)
+        m_spare.push_back(std::move(b));
     m_ready.reset();
     return true;
 }
@@ -198,27 +201,66 @@ const std::vector<int> &ReportRun::columns(const Band &b)
     return m_columns.back().second;
 }
 
+namespace {
+
+void share(QString &to, const QString &from)
+{
+    if (!to.isSharedWith(from))
+        to = from;
+}
+
+// `to` made a copy of `from`, touching only what differs: a band's items are placed once
+// per row, and most of what they hold is the same every time.
+void assign(ReportItem &to, const ReportItem &from)
+{
+    static_assert(sizeof(ReportItem) == 264, "a field added to ReportItem must be copied here too");
+    to.kind = from.kind;
+    share(to.name, from.name);
+    to.left = from.left, to.top = from.top, to.width = from.width, to.height = from.height;
+    to.alignment = from.alignment;
+    share(to.text, from.text);
+    share(to.column, from.column);
+    to.format.kind = from.format.kind;
+    share(to.format.pattern, from.format.pattern);
+    if (to.picture.cacheKey() != from.picture.cacheKey())
+        to.picture = from.picture;
+    share(to.fontFamily, from.fontFamily);
+    to.fontPoints = from.fontPoints;
+    to.bold = from.bold;
+    to.color = from.color;
+    to.background = from.background;
+    to.penWidth = from.penWidth;
+    to.fitWidth = from.fitWidth;
+}
+
+} // namespace
+
 void ReportRun::place(Band &b, int row)
 {
     const std::vector<int> &column = columns(b);
-    PlacedBand pb;
+    m_page.bands.emplace_back();
+    PlacedBand &pb = m_page.bands.back();
+    if (!m_spare.empty()) {
+        pb = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
     pb.kind = b.kind();
     pb.row = row;
     pb.rect = QRectF(m_left, m_y, m_report.printableWidth(), b.height());
     pb.background = b.background;
-    pb.items = b.items();
+    pb.items.resize(b.items().size());
     for (size_t k = 0; k < pb.items.size(); ++k) {
         ReportItem &i = pb.items[k];
+        assign(i, b.items()[k]);
         if (i.kind == ItemKind::DataText)
             i.text = row >= 0 && column[k] >= 0 ? i.format.apply(m_report.m_rows->value(row, column[k])) : QString();
         if (i.kind == ItemKind::DataText || i.kind == ItemKind::Label) {
-            i.text = ReportText::normalized(i.text);
+            share(i.text, ReportText::normalized(i.text));
             ReportText::fit(i);
         }
         i.left += m_left;
         i.top += m_y;
     }
-    m_page.bands.push_back(std::move(pb));
     m_y += b.height();
 }
 

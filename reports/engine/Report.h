@@ -58,7 +58,9 @@ public:
     ReportRun(const ReportRun &) = delete;
     ReportRun &operator=(const ReportRun &) = delete;
 
-    // Lays out the next page into `page`; false when the report has no more.
+    // Lays out the next page into `page`; false when the report has no more. What `page`
+    // held is taken back as storage: a caller that keeps one page object for every call
+    // spares the run its allocations.
     bool next(ReportPage &page);
     bool finished() const { return m_phase == Phase::Done && !m_ready; }
     int pages() const { return m_pages; } // handed out so far
@@ -80,6 +82,7 @@ private:
     int m_pages = 0;
     ReportPage m_page;
     std::unique_ptr<ReportPage> m_ready;
+    std::vector<PlacedBand> m_spare; // bands of pages handed back, to be placed again
     // Each band's data columns, found by name once per run rather than once per row.
     std::vector<std::pair<const Band *, std::vector<int>>> m_columns;
 };

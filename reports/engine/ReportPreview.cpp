@@ -140,7 +140,7 @@ bool ReportPreview::layOutNext()
 {
     if (allLaidOut())
         return false;
-    ReportPage page;
+    ReportPage &page = m_laidOut;
     try {
         if (!m_run->next(page))
             return false;

@@ -67,6 +67,7 @@ private:
     QString m_title;
     std::unique_ptr<ReportRun> m_run;
     PageSpool m_spool;
+    ReportPage m_laidOut; // the page last laid out, its storage used again for the next
     bool m_spoolFailed = false;
     bool m_runFailed = false; // the rows could not all be read
     QTimer *m_layoutTimer;

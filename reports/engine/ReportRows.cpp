@@ -2,6 +2,8 @@
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "NativeCursor.h"
+#include "NativeParams.h"
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -79,6 +81,10 @@ void ReportRows::load(const QueryRows &rows)
     rows.endWalk();
 }
 
+QueryRows::QueryRows(Query &query) : m_query(query) {}
+
+QueryRows::~QueryRows() = default;
+
 void QueryRows::open()
 {
     m_fetched = 0;
@@ -87,25 +93,39 @@ void QueryRows::open()
 
 void QueryRows::start() const
 {
-    m_query.reset();
-    m_query.emplace(m_command.execute());
-    std::vector<FieldType> types;
-    ::describe(m_query->record(), m_columns, types);
-    m_layout = RowLayout(types);
-    m_read.assign(types.size(), QVariant());
-    m_values.assign(types.size(), QVariant());
+    m_cursor.reset(); // the last walk's snapshot ends before the next one begins
+    QStringList names;
+    const QString sql = m_query.sql();
+    NativeParams::positional(sql, &names);
+    QVariantMap params;
+    for (const QString &name : names) {
+        if (!m_query.hasParam(name))
+            throw DataError(QStringLiteral("Parâmetro '%1' sem valor.").arg(name));
+        params.insert(name, m_query.param(name));
+    }
+    m_cursor = std::make_unique<NativeCursor>(m_query.connection(), sql, params);
+    m_columns.clear();
+    m_types.clear();
+    for (int c = 0; c < m_cursor->columnCount(); ++c) {
+        m_columns << m_cursor->columnNames().at(c).toUpper();
+        m_types.push_back(m_cursor->type(c));
+    }
+    m_values.assign(m_types.size(), QVariant());
+    m_read.assign(m_types.size(), false);
     m_current = -1;
     m_atEnd = false;
     m_fresh = true;
     m_failure.reset();
 }
 
+void QueryRows::endWalk() const { m_cursor.reset(); }
+
 bool QueryRows::fetch(int row) const
 {
     if (row < 0)
         return false;
     // Row 0 begins a walk: on the rows opened by open(), else on a new run of the statement.
-    if (row == 0 ? !m_fresh : row < m_current || (!m_query && !m_atEnd && !m_failure))
+    if (row == 0 ? !m_fresh : row < m_current || (!m_cursor && !m_atEnd && !m_failure))
         start();
     m_fresh = false;
     while (m_current < row) {
@@ -113,24 +133,22 @@ bool QueryRows::fetch(int row) const
             throw *m_failure;
         if (m_atEnd)
             return false;
-        if (!m_query->next()) {
-            const QSqlError error = m_query->lastError();
-            m_query.reset(); // the statement's transaction ends with it
-            if (error.isValid()) {
-                m_failure = m_command.connection()->failure(error);
-                throw *m_failure;
-            }
+        bool more = false;
+        try {
+            more = m_cursor->next();
+        } catch (const DataError &e) {
+            m_cursor.reset();
+            m_failure = e;
+            throw;
+        }
+        if (!more) {
+            m_cursor.reset(); // the statement's transaction ends with it
             m_atEnd = true;
             return false;
         }
         ++m_current;
         ++m_fetched;
-        for (int c = 0; c < int(m_read.size()); ++c)
-            m_read[size_t(c)] = m_query->value(c);
-        // Through the packed form, so the values are exactly those of rows in memory.
-        const RowPtr packed = m_layout.encode(m_read);
-        for (int c = 0; c < int(m_values.size()); ++c)
-            m_values[size_t(c)] = m_layout.value(packed.get(), c);
+        std::fill(m_read.begin(), m_read.end(), false);
     }
     return true;
 }
@@ -139,5 +157,15 @@ QVariant QueryRows::value(int row, int column) const
 {
     if (row != m_current && !fetch(row))
         return {};
-    return column >= 0 && column < int(m_values.size()) ? m_values[size_t(column)] : QVariant();
+    if (column < 0 || column >= int(m_values.size()))
+        return {};
+    // Read from the cursor when first asked for: after the walk has ended only what was
+    // asked for before is there.
+    if (!m_read[size_t(column)]) {
+        if (!m_cursor)
+            return {};
+        m_values[size_t(column)] = m_cursor->value(column);
+        m_read[size_t(column)] = true;
+    }
+    return m_values[size_t(column)];
 }

@@ -4,10 +4,12 @@
 #include "RowSource.h"
 #include <QSqlQuery>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
-class Command;
+class NativeCursor;
+class Query;
 
 // Rows held in memory, packed one block per row: read once from a forward-only query,
 // or appended by a test.
@@ -42,11 +44,13 @@ private:
 // The rows of a report's query read as the report (or the export) reaches them, one row
 // held at a time: a report of any length is laid out, printed or exported with memory
 // that does not grow with it, and its first page is ready as soon as the engine hands
-// out the first rows. Values come in the same types as ReportRows gives them. A walk
-// after the first runs the statement again.
+// out the first rows. Read through the engine's own interface (NativeCursor), in one
+// read-only snapshot per walk; values come in the same types as ReportRows gives them,
+// each converted only when asked for. A walk after the first runs the statement again.
 class QueryRows : public RowSource {
 public:
-    explicit QueryRows(Command &command) : m_command(command) {}
+    explicit QueryRows(Query &query);
+    ~QueryRows() override;
 
     // Runs the statement now (so that a failure shows while the report is built); the
     // next walk starts on these rows. Throws DataError.
@@ -62,22 +66,22 @@ public:
     bool fetch(int row) const override;
     using RowSource::value;
     QVariant value(int row, int column) const override;
-    void endWalk() const override { m_query.reset(); }
-    FieldType type(int column) const { return m_layout.type(column); }
+    void endWalk() const override;
+    FieldType type(int column) const { return m_types[size_t(column)]; }
 
 private:
     void start() const;
 
-    Command &m_command;
-    mutable std::optional<QSqlQuery> m_query; // the open cursor, when a walk is under way
-    mutable bool m_fresh = false;             // opened and not yet read
-    mutable int m_current = -1;               // the row held
+    Query &m_query;
+    mutable std::unique_ptr<NativeCursor> m_cursor; // the open cursor, when a walk is under way
+    mutable bool m_fresh = false;                   // opened and not yet read
+    mutable int m_current = -1;                     // the row held
     mutable bool m_atEnd = false;
     mutable qint64 m_fetched = 0;
     // A walk that failed half-way fails again on every later row: its rows are not all there.
     mutable std::optional<DataError> m_failure;
     mutable QStringList m_columns;
-    mutable RowLayout m_layout;
-    mutable std::vector<QVariant> m_read;   // the row as the driver gave it
-    mutable std::vector<QVariant> m_values; // the row held, in ReportRows' types
+    mutable std::vector<FieldType> m_types;
+    mutable std::vector<QVariant> m_values; // the row held, as far as it was asked for
+    mutable std::vector<bool> m_read;       // which of m_values are filled
 };

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace ReportText {
 
@@ -45,23 +46,61 @@ const QFontMetricsF &metrics100(const QString &family, bool bold)
 
 double mm(double measure100, double points) { return measure100 * points / 100 * 25.4 / 72; }
 
-// The text's width from the advances of its characters, without shaping, for texts of
-// printable ASCII (the amounts); -1 for any other text. Kerning moves it by far less
-// than the margin fit() leaves it.
-double roughWidth100(const QString &text, const QString &family, bool bold)
+// The advances of the printable ASCII characters of a family at 100 points, and the
+// kerning of each pair of them, measured once (each pair as it is first met): for such
+// texts the shaped width is exactly their sum, without shaping the text.
+struct AsciiMetrics {
+    std::array<double, 128> advance{};
+    std::vector<double> kerning = std::vector<double>(95 * 95, std::nan(""));
+};
+
+AsciiMetrics &asciiMetrics(const QString &family, bool bold)
 {
-    thread_local std::map<std::pair<QString, bool>, std::array<double, 128>> cache;
+    thread_local std::map<std::pair<QString, bool>, AsciiMetrics> cache;
     auto [it, added] = cache.try_emplace({family, bold});
-    std::array<double, 128> &advance = it->second;
     if (added)
         for (int c = 0; c < 128; ++c)
-            advance[size_t(c)] = c >= 0x20 && c < 0x7F ? metrics100(family, bold).horizontalAdvance(QChar(c)) : -1;
+            it->second.advance[size_t(c)] = c >= 0x20 && c < 0x7F ? metrics100(family, bold).horizontalAdvance(QChar(c)) : -1;
+    return it->second;
+}
+
+bool printableAscii(const QString &text)
+{
+    for (QChar ch : text)
+        if (ch.unicode() < 0x20 || ch.unicode() >= 0x7F)
+            return false;
+    return true;
+}
+
+// The width of a text of printable ASCII from the advances of its characters alone: the
+// shaped width differs from it only by the kerning, by far less than the margin fit()
+// leaves it.
+double roughWidth100(const QString &text, const AsciiMetrics &m)
+{
     double sum = 0;
-    for (QChar ch : text) {
-        const char16_t c = ch.unicode();
-        if (c >= 128 || advance[c] < 0)
-            return -1;
-        sum += advance[c];
+    for (QChar ch : text)
+        sum += m.advance[ch.unicode()];
+    return sum;
+}
+
+// The shaped width of a text of printable ASCII: advances plus the kerning of each pair.
+double asciiWidth100(const QString &text, const QString &family, bool bold, AsciiMetrics &m)
+{
+    double sum = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        sum += m.advance[c];
+        if (i == 0)
+            continue;
+        const char16_t before = text[i - 1].unicode();
+        double &kern = m.kerning[size_t((before - 0x20) * 95 + (c - 0x20))];
+        if (std::isnan(kern)) {
+            const QFontMetricsF &metrics = metrics100(family, bold);
+            const QChar chars[] = {QChar(before), QChar(c)};
+            const QString pair(chars, 2);
+            kern = metrics.horizontalAdvance(pair) - m.advance[before] - m.advance[c];
+        }
+        sum += kern;
     }
     return sum;
 }
@@ -111,11 +150,16 @@ void fit(ReportItem &item)
 {
     if (item.fitWidth <= 0 || item.text.isEmpty())
         return;
-    // Most amounts are far narrower than their room: those need no shaping.
-    const double rough = roughWidth100(item.text, item.fontFamily, item.bold);
-    if (rough >= 0 && mm(rough, item.fontPoints) * 1.25 <= item.fitWidth)
-        return;
-    const double wide = width(item.text, item.fontFamily, item.fontPoints, item.bold);
+    double wide;
+    if (printableAscii(item.text)) {
+        AsciiMetrics &m = asciiMetrics(item.fontFamily, item.bold);
+        // Most amounts are far narrower than their room: those need no more measuring.
+        if (mm(roughWidth100(item.text, m), item.fontPoints) * 1.25 <= item.fitWidth)
+            return;
+        wide = mm(asciiWidth100(item.text, item.fontFamily, item.bold, m), item.fontPoints);
+    } else {
+        wide = width(item.text, item.fontFamily, item.fontPoints, item.bold);
+    }
     if (wide <= item.fitWidth)
         return;
     const double points = std::floor(item.fontPoints * item.fitWidth / wide * 10) / 10;

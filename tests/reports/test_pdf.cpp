@@ -1,5 +1,6 @@
 // The PDF files reports are saved as: read back by poppler's tools, the way a viewer
 // or a printer reads them.
+#include "PageSpool.h"
 #include "PdfName.h"
 #include "QPainterCanvas.h"
 #include "Report.h"
@@ -135,6 +136,8 @@ private slots:
     void pdfNames();
     void previewShowsPageOneAtOnce();
     void previewSavesWhileLayingOut();
+    void spoolKeepsEveryField();
+    void pagesOnReusedStorageAreTheSame();
 
 private:
     QTemporaryDir m_dir;
@@ -385,6 +388,119 @@ void TestPdf::previewSavesWhileLayingOut()
     QCOMPARE(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), spooled, QStringLiteral("-")}),
              run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), direct, QStringLiteral("-")}));
     QCOMPARE(preview.lblPaginas->text(), QStringLiteral("de %1").arg(r.layout().size()));
+}
+
+// A spooled page reads back with every field the painter uses, also where a band's items
+// differ from the band before of the same kind (another count, colour, size or picture).
+void TestPdf::spoolKeepsEveryField()
+{
+    QImage logo(4, 4, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    auto item = [](const QString &text, double top) {
+        ReportItem i;
+        i.kind = ItemKind::DataText;
+        i.text = text;
+        i.left = 10;
+        i.top = top;
+        return i;
+    };
+    std::vector<ReportPage> pages(2);
+    for (int p = 0; p < 2; ++p) {
+        ReportPage &page = pages[size_t(p)];
+        page.paper = QSizeF(210, 297);
+        PlacedBand title{BandKind::Title, -1, QRectF(10, 10, 190, 20), QColor(), {}};
+        title.items.push_back(ReportItem::pictureBox(QStringLiteral("Logo"), 150, 10, 30, 15));
+        title.items.back().picture = logo;
+        title.items.push_back(item(QStringLiteral("Relatório"), 12));
+        title.items.back().kind = ItemKind::Label;
+        title.items.back().bold = true;
+        page.bands.push_back(title);
+        for (int r = 0; r < 4; ++r) {
+            PlacedBand detail{BandKind::Detail, r, QRectF(10, 30 + r * 5.6, 190, 5.6),
+                              r % 2 ? QColor(230, 230, 230) : QColor(), {}};
+            detail.items.push_back(item(QStringLiteral("ÁGUA %1").arg(r + p * 10), 30.8 + r * 5.6));
+            if (r != 2) { // one row with one item fewer
+                detail.items.push_back(item(r == 1 ? QString() : QStringLiteral("R$ 1.234,5%1").arg(r), 30.8 + r * 5.6));
+                detail.items.back().alignment = Qt::AlignRight;
+                detail.items.back().fontPoints = r == 3 ? 5.9 : 7;
+                detail.items.back().color = r == 3 ? QColor(Qt::blue) : QColor(Qt::black);
+                detail.items.back().fontFamily = r == 3 ? QStringLiteral("Courier") : QStringLiteral("Arial");
+            }
+            detail.items.push_back(ReportItem::shape(10, 36.4 + r * 5.6, 190, 0, 0.1 * (r + 1)));
+            page.bands.push_back(detail);
+        }
+    }
+    PageSpool spool;
+    for (const ReportPage &page : pages)
+        QVERIFY(spool.append(page));
+    QCOMPARE(spool.count(), 2);
+    auto f = [](double v) { return double(float(v)); }; // kept as floats
+    for (int p = 1; p >= 0; --p) {
+        const ReportPage got = spool.page(p), &want = pages[size_t(p)];
+        QCOMPARE(got.paper, want.paper);
+        QCOMPARE(got.bands.size(), want.bands.size());
+        for (size_t b = 0; b < want.bands.size(); ++b) {
+            const PlacedBand &gb = got.bands[b], &wb = want.bands[b];
+            QCOMPARE(int(gb.kind), int(wb.kind));
+            QCOMPARE(gb.row, wb.row);
+            QCOMPARE(gb.rect.top(), f(wb.rect.top()));
+            QCOMPARE(gb.background, wb.background);
+            QCOMPARE(gb.items.size(), wb.items.size());
+            for (size_t k = 0; k < wb.items.size(); ++k) {
+                const ReportItem &g = gb.items[k], &w = wb.items[k];
+                const QByteArray where = QStringLiteral("page %1 band %2 item %3").arg(p).arg(b).arg(k).toUtf8();
+                QVERIFY2(g.kind == w.kind && g.text == w.text && g.alignment == w.alignment, where);
+                QVERIFY2(g.left == f(w.left) && g.top == f(w.top) && g.width == f(w.width) && g.height == f(w.height), where);
+                QVERIFY2(g.fontFamily == w.fontFamily && g.fontPoints == f(w.fontPoints) && g.bold == w.bold, where);
+                QVERIFY2(g.color == w.color && g.background == w.background && g.penWidth == f(w.penWidth), where);
+                QVERIFY2(g.picture.cacheKey() == w.picture.cacheKey(), where);
+            }
+        }
+    }
+}
+
+// A run lays out each page on the storage of the page handed back before; the pages are
+// those laid out on fresh storage, also where a row changes what the row before had
+// (an amount printed smaller, the stripes).
+void TestPdf::pagesOnReusedStorageAreTheSame()
+{
+    Sample sample(names(300));
+    sample.report.item(QStringLiteral("valor"))->fitWidth = 16; // the larger amounts print smaller
+    std::vector<ReportPage> fresh, reused;
+    {
+        ReportRun run(sample.report);
+        for (ReportPage page; run.next(page); page = ReportPage())
+            fresh.push_back(page);
+    }
+    {
+        ReportRun run(sample.report);
+        ReportPage page;
+        while (run.next(page))
+            reused.push_back(page);
+    }
+    QVERIFY(fresh.size() > 3);
+    QCOMPARE(reused.size(), fresh.size());
+    int smaller = 0;
+    for (size_t p = 0; p < fresh.size(); ++p) {
+        QCOMPARE(reused[p].bands.size(), fresh[p].bands.size());
+        for (size_t b = 0; b < fresh[p].bands.size(); ++b) {
+            const PlacedBand &r = reused[p].bands[b], &f = fresh[p].bands[b];
+            QVERIFY(r.kind == f.kind && r.row == f.row && r.rect == f.rect && r.background == f.background);
+            QCOMPARE(r.items.size(), f.items.size());
+            for (size_t k = 0; k < f.items.size(); ++k) {
+                const ReportItem &a = r.items[k], &e = f.items[k];
+                const QByteArray where = QStringLiteral("page %1 band %2 item %3").arg(p).arg(b).arg(k).toUtf8();
+                QVERIFY2(a.kind == e.kind && a.name == e.name && a.text == e.text && a.column == e.column, where);
+                QVERIFY2(a.left == e.left && a.top == e.top && a.width == e.width && a.height == e.height, where);
+                QVERIFY2(a.fontFamily == e.fontFamily && a.fontPoints == e.fontPoints && a.bold == e.bold, where);
+                QVERIFY2(a.color == e.color && a.background == e.background && a.penWidth == e.penWidth, where);
+                QVERIFY2(a.alignment == e.alignment && a.fitWidth == e.fitWidth, where);
+                QVERIFY2(a.picture.cacheKey() == e.picture.cacheKey(), where);
+                smaller += e.fontPoints < 7;
+            }
+        }
+    }
+    QVERIFY(smaller > 0);
 }
 
 int main(int argc, char **argv)

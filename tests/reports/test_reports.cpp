@@ -35,6 +35,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QSqlQuery>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -218,6 +219,9 @@ private slots:
     void rowsReadAsPagesNeedThem();
     void previewReadsOnlyWhatItShows();
     void rowsThatFailHalfWay();
+    void rowsReadAsTheDriverReadsThem_data();
+    void rowsReadAsTheDriverReadsThem();
+    void blockWithParametersReadsItsRows();
     void invalidDateKeepsWindowOpen();
     void enterInListPreviews();
     void printWithoutPrinterSaysSo();
@@ -242,6 +246,8 @@ private slots:
 
     void largeAmountsStayInTheirColumns_data();
     void largeAmountsStayInTheirColumns();
+    void fitMeasuresAsShaping_data();
+    void fitMeasuresAsShaping();
 };
 
 void TestReports::init() { openShop(fillShop); }
@@ -286,6 +292,8 @@ void TestReports::money_data()
     QTest::newRow("negative half") << -2.675 << "-R$ 2,68" << -2.68;
     QTest::newRow("tiny negative") << -0.001 << "R$ 0,00" << 0.0;
     QTest::newRow("billions") << 1234567890.1 << "R$ 1.234.567.890,10" << 1234567890.1;
+    // Half a cent in the 15th digit: the product by 100 alone would round down.
+    QTest::newRow("half a cent, 15th digit") << 1000000000.004999 << "R$ 1.000.000.000,01" << 1000000000.01;
 }
 
 void TestReports::money()
@@ -304,6 +312,11 @@ void TestReports::textForms()
     QCOMPARE(Formats::general(0.1 + 0.2), QString("0,3"));
     QCOMPARE(Formats::general(1000000), QString("1000000"));
     QCOMPARE(Formats::general(-2.25), QString("-2,25"));
+    QCOMPARE(Formats::general(-0.0), QString("0"));
+    QCOMPARE(Formats::general(12.0 / 7), QString("1,71428571428571")); // 15 digits
+    QCOMPARE(Formats::general(1234567890123.125), QString("1234567890123,13")); // a tie at the 15th digit goes up
+    QCOMPARE(Formats::general(1e15), QString("1E+15"));
+    QCOMPARE(Formats::general(2.5e-5), QString("2,5E-05"));
     QCOMPARE(Formats::text(QVariant(42)), QString("42"));
     QCOMPARE(Formats::text(QVariant(19.99)), QString("19,99"));
     QCOMPARE(Formats::text(QVariant(QDate(2024, 2, 29))), QString("29/02/2024"));
@@ -801,8 +814,8 @@ void TestReports::walkGivesTheSortedRows()
             QVERIFY2(lines.last().startsWith(" ORDER BY"), context); // few rows: the engine sorts them
             lines.removeLast();
             const int keyColumn = 7 + order; // produto, fornecedor, cliente
-            const ReadRows sorted = readRows(report, TFFiltroMovimentacoes::ordenar(lines, order, 0), keyColumn);
-            const QStringList walk = TFFiltroMovimentacoes::ordenar(lines, order, MovementWalk::kRowsWorthAWalk);
+            const ReadRows sorted = readRows(report, TFFiltroMovimentacoes::ordenar(lines, order, false), keyColumn);
+            const QStringList walk = TFFiltroMovimentacoes::ordenar(lines, order, true);
             QVERIFY2(walk.first().startsWith("EXECUTE BLOCK"), context);
             ReadRows walked = readRows(report, walk, keyColumn);
             QVERIFY2(walked.keys == sorted.keys, context + "\n" + walked.keys.join(", ").toUtf8() + "\n"
@@ -838,7 +851,7 @@ void TestReports::longPeriodIsWalked()
         QVERIFY(report.lines().first().startsWith("EXECUTE BLOCK"));
         const ReadRows walked = readAll(w->relatorio()->TBRelatorio, 7 + order);
         QCOMPARE(walked.rows.size(), MovementWalk::kRowsWorthAWalk + 8);
-        compareRows(walked, readRows(report, TFFiltroMovimentacoes::ordenar(TFFiltroMovimentacoes::linhasBase(), order, 0),
+        compareRows(walked, readRows(report, TFFiltroMovimentacoes::ordenar(TFFiltroMovimentacoes::linhasBase(), order, false),
                                      7 + order));
     }
 }
@@ -1178,6 +1191,97 @@ void TestReports::rowsThatFailHalfWay()
     r.setSource(&rows);
     QVERIFY_THROWS_EXCEPTION(DataError, r.layout());
     QVERIFY_THROWS_EXCEPTION(DataError, r.layout()); // a new walk reads the rows again, and fails again
+}
+
+// Report rows come through the engine's own interface; every type reads back as the Qt
+// driver reads it (into rows in memory), nulls included.
+void TestReports::rowsReadAsTheDriverReadsThem_data()
+{
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<QVariantMap>("params");
+    QTest::newRow("types") << QStringList{
+        "SELECT CAST(NULL AS INTEGER) AS N_INT, CAST(NULL AS DATE) AS N_DATE, CAST(NULL AS VARCHAR(10)) AS N_TXT,",
+        " CAST(NULL AS NUMERIC(15,2)) AS N_NUM, CAST(NULL AS TIMESTAMP) AS N_TS,",
+        " CAST('2024-02-29' AS DATE) AS D, CAST('23:59:58.1234' AS TIME) AS T,",
+        " CAST('2024-02-29 13:14:15.678' AS TIMESTAMP) AS TS, CAST(0.35 AS NUMERIC(15,2)) AS NUM2,",
+        " CAST(-1234.567 AS NUMERIC(9,3)) AS NUM3, CAST(0.3 AS NUMERIC(4,1)) AS NUM1,",
+        " CAST(0.1 AS DOUBLE PRECISION) AS DBL, CAST(0.1 AS FLOAT) AS FLT, CAST(9007199254740993 AS BIGINT) AS BIG,",
+        " CAST(-7 AS SMALLINT) AS SML, 2147483647 AS INTE, CAST('ÁGUA São José' AS VARCHAR(40)) AS ACC,",
+        " CAST('ab' AS CHAR(4)) AS CH, TRUE AS B, CAST('texto ç' AS BLOB SUB_TYPE TEXT) AS BL",
+        "FROM RDB$DATABASE"} << QVariantMap();
+    QTest::newRow("parameters") << QStringList{
+        "SELECT CAST(:texto AS VARCHAR(20)) AS T, CAST(:dia AS DATE) AS D, CAST(:valor AS NUMERIC(15,2)) AS V,",
+        " CAST(:quando AS TIMESTAMP) AS Q, CAST(:nada AS INTEGER) AS N, CAST(:dia AS DATE) AS D2 FROM RDB$DATABASE"}
+                                << QVariantMap{{"texto", "Ação"}, {"dia", QDate(2024, 6, 30)}, {"valor", 2.675},
+                                               {"quando", QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))},
+                                               {"nada", QVariant()}};
+    QTest::newRow("table rows") << QStringList{"SELECT CODIGO, DESCRICAO, ESTOQUEATUAL, PRECO_VENDA FROM TPRODUTO",
+                                               "WHERE CODIGO >= :de ORDER BY CODIGO"}
+                                << QVariantMap{{"de", 2}};
+}
+
+void TestReports::rowsReadAsTheDriverReadsThem()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(QVariantMap, params);
+    Query q(DM->SQLConnection1, sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    QSqlQuery driver = q.execute();
+    ReportRows expected;
+    expected.load(driver);
+    QueryRows rows(q);
+    rows.open();
+    const ReportRows got = rowsOf(rows);
+    QCOMPARE(got.columnNames(), expected.columnNames());
+    QCOMPARE(got.rowCount(), expected.rowCount());
+    QVERIFY(got.rowCount() > 0);
+    for (int c = 0; c < expected.columnNames().size(); ++c) {
+        QCOMPARE(int(got.type(c)), int(expected.type(c)));
+        for (int r = 0; r < expected.rowCount(); ++r) {
+            const QVariant a = got.value(r, c), b = expected.value(r, c);
+            const QString where = QStringLiteral("%1, row %2").arg(expected.columnNames()[c]).arg(r);
+            QVERIFY2(a.isNull() == b.isNull(), qPrintable(where));
+            QVERIFY2(a.typeId() == b.typeId(), qPrintable(where));
+            QVERIFY2(a == b, qPrintable(QStringLiteral("%1: %2 / %3").arg(where, a.toString(), b.toString())));
+        }
+    }
+}
+
+// An EXECUTE BLOCK takes values in its parameter list; its body's ":name" are its own
+// variables, and a quoted colon is text.
+void TestReports::blockWithParametersReadsItsRows()
+{
+    Query q(DM->SQLConnection1, {"EXECUTE BLOCK (DE INTEGER = :de, TEXTO VARCHAR(20) = :texto)",
+                                 "RETURNS (N INTEGER, T VARCHAR(40)) AS",
+                                 "DECLARE I INTEGER = 0;",
+                                 "BEGIN",
+                                 "  WHILE (:I < 3) DO BEGIN",
+                                 "    N = :DE + :I; T = :TEXTO || ':' || :I; I = :I + 1;",
+                                 "    SUSPEND;",
+                                 "  END",
+                                 "END"});
+    q.setParam("de", 10);
+    q.setParam("texto", QStringLiteral("Ação"));
+    QueryRows rows(q);
+    rows.open();
+    const ReportRows got = rowsOf(rows);
+    QCOMPARE(got.columnNames(), QStringList({"N", "T"}));
+    QCOMPARE(got.rowCount(), 3);
+    for (int r = 0; r < 3; ++r) {
+        QCOMPARE(got.value(r, 0), QVariant(10 + r));
+        QCOMPARE(got.value(r, 1), QVariant(QStringLiteral("Ação:%1").arg(r)));
+    }
+    // A value left out is said by name, before the engine runs anything.
+    Query missing(DM->SQLConnection1, q.lines());
+    missing.setParam("de", 1);
+    QueryRows without(missing);
+    try {
+        without.open();
+        QFAIL("opened without a value for :texto");
+    } catch (const DataError &e) {
+        QCOMPARE(e.message(), QStringLiteral("Parâmetro 'texto' sem valor."));
+    }
 }
 
 void TestReports::invalidDateKeepsWindowOpen()
@@ -1778,6 +1882,36 @@ void TestReports::largeAmountsStayInTheirColumns()
             QVERIFY(q->fontPoints < 7 && q->fontPoints >= 4);
         }
     QVERIFY(found);
+}
+
+// A text is fitted by its shaped width: kerning included (AV, To), accented or not.
+void TestReports::fitMeasuresAsShaping_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("room"); // of the shaped width
+    QTest::newRow("kerned, just fits") << "AVAVAVAV To To" << 1.0005;
+    QTest::newRow("kerned, too wide") << "AVAVAVAV To To" << 0.8;
+    QTest::newRow("amount, too wide") << "-R$ 12.345.678,90" << 0.9;
+    QTest::newRow("amount, just fits") << "-R$ 12.345.678,90" << 1.0;
+    QTest::newRow("accented, too wide") << "AÇÃO ÁVIDA" << 0.7;
+}
+
+void TestReports::fitMeasuresAsShaping()
+{
+    QFETCH(QString, text);
+    QFETCH(double, room);
+    for (bool bold : {false, true}) {
+        ReportItem i;
+        i.text = text;
+        i.bold = bold;
+        i.top = 3;
+        const double wide = ReportText::width(text, i.fontFamily, i.fontPoints, bold);
+        i.fitWidth = wide * room;
+        ReportText::fit(i);
+        const double points = room >= 1 ? 7 : std::floor(7 * i.fitWidth / wide * 10) / 10;
+        QCOMPARE(i.fontPoints, points);
+        QCOMPARE(i.top, 3 + ReportText::ascent(i.fontFamily, 7, bold) - ReportText::ascent(i.fontFamily, points, bold));
+    }
 }
 
 TARVELO_REPORT_TEST_MAIN(TestReports)
