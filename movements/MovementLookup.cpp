@@ -48,6 +48,13 @@ MovementLookup::ProductMatch MovementLookup::product(const QString &typed) const
             return m;
         }
     }
+    // Longer than TPRODUTO.CODIGOBARRAS holds: no product has it (the engine would refuse
+    // the comparison instead of answering).
+    constexpr int kBarcodeLength = 30;
+    if (text.size() > kBarcodeLength) {
+        m.kind = ProductMatch::NotFound;
+        return m;
+    }
     // A few rows are enough to tell one product from several and name them.
     const auto byBarcode = NativeRead::rows(
         m_connection,

@@ -1,11 +1,11 @@
 #include "LowStockAlert.h"
 #include "Connection.h"
 #include "DataError.h"
-#include "NativeRead.h"
 #include "StockEvents.h"
 #include "UDM.h"
 #include "UFiltroEstoque.h"
 #include <QMouseEvent>
+#include <QSqlQuery>
 
 LowStockAlert::LowStockAlert(QWidget *parent) : QLabel(parent)
 {
@@ -31,8 +31,12 @@ QString LowStockAlert::countSql()
 
 int LowStockAlert::count(Connection *connection)
 {
-    // In the connection's standing read transaction: no transaction of its own per posting.
-    return NativeRead::scalar(connection, countSql()).toInt();
+    connection->ensureOpen();
+    QSqlQuery q(connection->database());
+    q.setForwardOnly(true);
+    if (!q.exec(countSql()) || !q.next())
+        throw connection->failure(q.lastError());
+    return q.value(0).toInt();
 }
 
 QString LowStockAlert::texto(int count)
