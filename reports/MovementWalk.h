@@ -21,9 +21,4 @@ QStringList statement(const QStringList &lines, Key key);
 // and the plain ORDER BY reads fewer rows than a walk over every register row.
 constexpr int kRowsWorthAWalk = 30000;
 
-// The movements a period must hold before walking a register of `registerRows` rows
-// pays: a walk visits every register row once, so below about two thirds of them the
-// sort (still well under a second) hands out every page sooner.
-constexpr int rowsWorthAWalk(int registerRows) { return registerRows / 3 * 2 > kRowsWorthAWalk ? registerRows / 3 * 2 : kRowsWorthAWalk; }
-
 } // namespace MovementWalk

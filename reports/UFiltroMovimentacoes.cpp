@@ -169,13 +169,13 @@ QStringList TFFiltroMovimentacoes::linhasBase()
     };
 }
 
-QStringList TFFiltroMovimentacoes::ordenar(QStringList sql, int ordem, bool andar)
+QStringList TFFiltroMovimentacoes::ordenar(QStringList sql, int ordem, int movimentos)
 {
     // By a register's text over many movements the engine would sort them all before
     // handing out the first: walk the register instead.
     static const MovementWalk::Key keys[] = {MovementWalk::Key::Produto, MovementWalk::Key::Fornecedor,
                                              MovementWalk::Key::Cliente};
-    if (ordem >= 0 && ordem <= 2 && andar)
+    if (ordem >= 0 && ordem <= 2 && movimentos >= MovementWalk::kRowsWorthAWalk)
         return MovementWalk::statement(sql, keys[ordem]);
     static const char *const orders[] = {" ORDER BY TPRODUTO.DESCRICAO", " ORDER BY TFORNECEDOR.DESCRICAO",
                                          " ORDER BY TCLIENTE.NOME", " ORDER BY TMOVIMENTACAO.DATA",
@@ -186,12 +186,8 @@ QStringList TFFiltroMovimentacoes::ordenar(QStringList sql, int ordem, bool anda
 
 QStringList TFFiltroMovimentacoes::ordenarContando(const Query &relatorio, const QStringList &sql, int ordem)
 {
-    if (ordem < 0 || ordem > 2) // only these can be walked
-        return ordenar(sql, ordem);
-    static const char *const registers[] = {"TPRODUTO", "TFORNECEDOR", "TCLIENTE"};
-    Query count(relatorio.connection(), {QStringLiteral("select count(*) from %1").arg(QLatin1String(registers[ordem]))});
-    const int limite = MovementWalk::rowsWorthAWalk(count.scalar().toInt());
-    return ordenar(sql, ordem, movimentosAte(relatorio, sql, limite) >= limite);
+    const bool porTexto = ordem >= 0 && ordem <= 2; // only these can be walked
+    return ordenar(sql, ordem, porTexto ? movimentosAte(relatorio, sql, MovementWalk::kRowsWorthAWalk) : 0);
 }
 
 int TFFiltroMovimentacoes::movimentosAte(const Query &relatorio, const QStringList &sql, int limite)

@@ -27,11 +27,10 @@ public:
     // The statement's lines up to the period, before the filter, kind and order lines.
     static QStringList linhasBase();
     // The statement's lines with the order of RGOrdenar: an ORDER BY, or for an order by
-    // a register's text, when `andar`, a walk along that register.
-    static QStringList ordenar(QStringList sql, int ordem, bool andar = false);
-    // ordenar() walking when the movements that `relatorio` (its values bound) reads are
-    // enough for a walk over the register to pay; counted only for the orders that can be
-    // walked.
+    // a register's text over `movimentos` or more rows a walk along that register.
+    static QStringList ordenar(QStringList sql, int ordem, int movimentos = 0);
+    // ordenar() with the count of the movements that `relatorio` (its values bound) reads,
+    // counted only for the orders that can be walked.
     static QStringList ordenarContando(const class Query &relatorio, const QStringList &sql, int ordem);
     // The movements of the period that the statement's conditions on their own columns
     // keep, counted up to `limite`.

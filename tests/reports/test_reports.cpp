@@ -814,8 +814,8 @@ void TestReports::walkGivesTheSortedRows()
             QVERIFY2(lines.last().startsWith(" ORDER BY"), context); // few rows: the engine sorts them
             lines.removeLast();
             const int keyColumn = 7 + order; // produto, fornecedor, cliente
-            const ReadRows sorted = readRows(report, TFFiltroMovimentacoes::ordenar(lines, order, false), keyColumn);
-            const QStringList walk = TFFiltroMovimentacoes::ordenar(lines, order, true);
+            const ReadRows sorted = readRows(report, TFFiltroMovimentacoes::ordenar(lines, order, 0), keyColumn);
+            const QStringList walk = TFFiltroMovimentacoes::ordenar(lines, order, MovementWalk::kRowsWorthAWalk);
             QVERIFY2(walk.first().startsWith("EXECUTE BLOCK"), context);
             ReadRows walked = readRows(report, walk, keyColumn);
             QVERIFY2(walked.keys == sorted.keys, context + "\n" + walked.keys.join(", ").toUtf8() + "\n"
@@ -851,7 +851,7 @@ void TestReports::longPeriodIsWalked()
         QVERIFY(report.lines().first().startsWith("EXECUTE BLOCK"));
         const ReadRows walked = readAll(w->relatorio()->TBRelatorio, 7 + order);
         QCOMPARE(walked.rows.size(), MovementWalk::kRowsWorthAWalk + 8);
-        compareRows(walked, readRows(report, TFFiltroMovimentacoes::ordenar(TFFiltroMovimentacoes::linhasBase(), order, false),
+        compareRows(walked, readRows(report, TFFiltroMovimentacoes::ordenar(TFFiltroMovimentacoes::linhasBase(), order, 0),
                                      7 + order));
     }
 }
