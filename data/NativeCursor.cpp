@@ -85,11 +85,9 @@ void NativeCursor::fail(const QString &what)
 void NativeCursor::start(const QString &sql, const QVariantMap &params)
 {
     m_connection->ensureOpen();
-    const QVariant handle = m_connection->database().driver()->handle();
-    // The QIBASE driver hands out its isc_db_handle (a typedef of an unsigned integer).
-    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+    m_db = NativeTransaction::attachmentOf(m_connection);
+    if (!m_db)
         throw DataError(QStringLiteral("O acesso ao banco de dados não oferece a leitura necessária."));
-    m_db = *static_cast<const isc_db_handle *>(handle.constData());
 
     const char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_wait};
     if (isc_start_transaction(m_status, &m_transaction, 1, &m_db, short(sizeof tpb), tpb))

@@ -23,18 +23,6 @@ static_assert(sizeof(ISC_STATUS) == sizeof(intptr_t));
 
 bool failed(const ISC_STATUS *status) { return status[0] == 1 && status[1]; }
 
-// The driver's attachment handle; 0 when there is none.
-isc_db_handle attachment(Connection *connection)
-{
-    const QSqlDatabase db = connection->database();
-    if (!db.isValid() || !db.isOpen())
-        return 0;
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
-        throw DataError(QStringLiteral("O acesso ao banco de dados não oferece o controle de transações necessário."));
-    return *static_cast<const isc_db_handle *>(handle.constData());
-}
-
 QDate decodeDate(ISC_DATE d)
 {
     static const QDate base(1858, 11, 17); // the engine's day zero
@@ -185,11 +173,7 @@ void NativeRead::end(Connection *connection)
         return;
     // Only on the attachment that started it: a dropped one took it along, and its
     // handle number may by now be someone else's.
-    isc_db_handle current = 0;
-    try {
-        current = attachment(connection);
-    } catch (const DataError &) {
-    }
+    const isc_db_handle current = NativeTransaction::attachmentOf(connection);
     if (current && current == connection->m_readTransactionDb) {
         ISC_STATUS_ARRAY ignored;
         isc_tr_handle handle = connection->m_readTransaction;
@@ -212,7 +196,9 @@ std::vector<NativeRead::Row> NativeRead::rows(Connection *connection, const QStr
     for (int attempt = 0;; ++attempt) {
         connection->ensureOpen();
         ISC_STATUS_ARRAY status = {};
-        isc_db_handle db = attachment(connection);
+        isc_db_handle db = NativeTransaction::attachmentOf(connection);
+        if (!db)
+            throw DataError(QStringLiteral("O acesso ao banco de dados não oferece o controle de transações necessário."));
         std::vector<Row> out;
         const char *step = "Could not start transaction";
         [&] {

@@ -46,11 +46,9 @@ QSqlError NativeTransaction::errorFrom(const intptr_t *status, const QString &wh
 NativeTransaction::NativeTransaction(Connection *connection, int lockTimeoutSeconds) : m_connection(connection)
 {
     m_connection->ensureOpen();
-    const QVariant handle = m_connection->database().driver()->handle();
-    // The QIBASE driver hands out its isc_db_handle (a typedef of an unsigned integer).
-    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+    m_db = attachmentOf(m_connection);
+    if (!m_db)
         throw DataError(QStringLiteral("O acesso ao banco de dados não oferece o controle de transações necessário."));
-    m_db = *static_cast<const isc_db_handle *>(handle.constData());
 
     const char tpb[] = {isc_tpb_version3,       isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
                         isc_tpb_wait,           isc_tpb_lock_timeout, 4,
@@ -71,16 +69,24 @@ void NativeTransaction::rollback()
     m_handle = 0; // a lost attachment took the transaction with it
 }
 
+unsigned int NativeTransaction::attachmentOf(Connection *connection)
+{
+    const QSqlDatabase db = connection->database();
+    if (!db.isValid() || !db.isOpen())
+        return 0;
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || handle.metaType().sizeOf() != int(sizeof(isc_db_handle)))
+        return 0;
+    return *static_cast<const isc_db_handle *>(handle.constData());
+}
+
 void NativeTransaction::releaseStatements(Connection *connection)
 {
     NativeRead::end(connection);
     // Freed only on the attachment that prepared them: once it is gone, their handle
     // numbers may belong to someone else's statements.
-    const QSqlDatabase db = connection->database();
-    const QVariant handle = db.isValid() && db.isOpen() ? db.driver()->handle() : QVariant();
-    const bool same = handle.isValid() && handle.metaType().sizeOf() == int(sizeof(isc_db_handle))
-                      && *static_cast<const isc_db_handle *>(handle.constData()) == connection->m_nativeStatementsDb;
-    if (same)
+    const isc_db_handle current = attachmentOf(connection);
+    if (current && current == connection->m_nativeStatementsDb)
         for (const auto &[text, statement] : connection->m_nativeStatements)
             freeStatement(statement);
     connection->m_nativeStatements.clear();

@@ -30,6 +30,9 @@ public:
     void rollback(); // never throws
     bool isActive() const { return m_handle != 0; }
 
+    // The attachment handle Qt's driver holds for the connection (the QIBASE driver hands
+    // out its isc_db_handle); 0 when the database is not open or the driver gives none.
+    static unsigned int attachmentOf(Connection *connection);
     // Ends the connection's read transaction and frees the statements prepared on its
     // attachment; called before the attachment ends.
     static void releaseStatements(Connection *connection);
