@@ -24,7 +24,8 @@ public:
     NativeTransaction &operator=(const NativeTransaction &) = delete;
 
     // Runs one statement that returns no rows; answers how many rows it touched. With
-    // `returned`, the statement ends in RETURNING one integer column, written there.
+    // `returned`, the statement ends in RETURNING one integer column (or is a SELECT of one
+    // row of one integer), written there.
     int exec(const QString &sql, const QVariantMap &params = {}, qint64 *returned = nullptr);
     void commit();   // throws DataError; a failed commit is rolled back
     void rollback(); // never throws

@@ -61,6 +61,13 @@ int Transaction::write(const QString &sql, const QVariantMap &params, qint64 *re
     return q.numRowsAffected();
 }
 
+qint64 Transaction::integer(const QString &sql, const QVariantMap &params)
+{
+    qint64 value = 0;
+    write(sql, params, &value); // the engine runs a singleton SELECT as it runs RETURNING
+    return value;
+}
+
 QSqlQuery Transaction::exec(const QString &sql, const QVariantMap &params)
 {
     requireQt();

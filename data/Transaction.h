@@ -57,6 +57,9 @@ public:
     // many rows it touched. With `returned`, the statement ends in RETURNING one integer
     // column, written there.
     int write(const QString &sql, const QVariantMap &params = {}, qint64 *returned = nullptr);
+    // A SELECT of one row holding one integer (a count), in either kind of transaction;
+    // it sees what this transaction wrote.
+    qint64 integer(const QString &sql, const QVariantMap &params = {});
 
     // Writes a cache's pending changes through its provider inside this transaction.
     void apply(TableCache &cache);

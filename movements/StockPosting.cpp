@@ -13,6 +13,7 @@
 #include <QThread>
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -206,7 +207,14 @@ StockPosting::Result StockPosting::writeOnce(const Work &work, bool productsMust
         Transaction::run(
             m_connection,
             [&](Transaction &t) {
-                t.onFinish([](bool committed) { if (committed) StockEvents::instance().notifyStockChanged(); });
+                // Counted last, before the commit: the low-stock alert then needs no
+                // transaction of its own. Inside a caller's guard that may write more
+                // afterwards, the alert counts after the commit instead.
+                auto belowMinimum = std::make_shared<int>(-1);
+                t.onFinish([belowMinimum](bool committed) {
+                    if (committed)
+                        StockEvents::instance().notifyStockChanged(*belowMinimum);
+                });
                 std::vector<StockChange> changes;
                 if (!work(t, changes) || (movement && !movement(t)))
                     throw Refused{Result::MovementChanged};
@@ -222,6 +230,8 @@ StockPosting::Result StockPosting::writeOnce(const Work &work, bool productsMust
                     if (touched != 1 && productsMustExist)
                         throw Refused{Result::ProductMissing};
                 }
+                if (t.isOutermost())
+                    *belowMinimum = int(t.integer(StockEvents::belowMinimumCountSql()));
             },
             lockTimeout);
     } catch (const Refused &r) {

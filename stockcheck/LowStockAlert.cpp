@@ -15,19 +15,13 @@ LowStockAlert::LowStockAlert(QWidget *parent) : QLabel(parent)
     setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold; padding: 0 8px;"));
     setToolTip(QStringLiteral("Clique para ver os produtos abaixo do estoque mínimo"));
     hide();
-    // Queued: the count runs after the posting's commit has returned, never inside it.
-    connect(&StockEvents::instance(), &StockEvents::stockChanged, this, &LowStockAlert::atualizar,
+    // Queued: shown after the posting's commit has returned, never inside it.
+    connect(&StockEvents::instance(), &StockEvents::stockChanged, this, &LowStockAlert::mostrar,
             Qt::QueuedConnection);
     connect(this, &LowStockAlert::clicked, this, [this] { Relatorios::abrirEstoqueAbaixoDoMinimo(window()); });
 }
 
-QString LowStockAlert::countSql()
-{
-    // The products the report's filter ESTOQUEATUAL < ESTOQUE_MINIMO lists, kept by a
-    // trigger of TPRODUTO in the same transaction as each change: a few packed rows read
-    // after every posting instead of the whole products table.
-    return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO_ABAIXO_MINIMO");
-}
+QString LowStockAlert::countSql() { return StockEvents::belowMinimumCountSql(); }
 
 int LowStockAlert::count(Connection *connection)
 {
@@ -50,11 +44,25 @@ QString LowStockAlert::texto(int count)
 
 void LowStockAlert::atualizar()
 {
+    int counted = 0;
     try {
-        m_count = count(DM->SQLConnection1);
+        counted = count(DM->SQLConnection1);
     } catch (const DataError &) {
-        m_count = 0;
     }
+    display(counted);
+}
+
+void LowStockAlert::mostrar(int belowMinimum)
+{
+    if (belowMinimum < 0)
+        atualizar();
+    else
+        display(belowMinimum);
+}
+
+void LowStockAlert::display(int count)
+{
+    m_count = count;
     setText(texto(m_count));
     setVisible(m_count > 0);
 }

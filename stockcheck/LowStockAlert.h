@@ -24,6 +24,8 @@ public slots:
     // Counts again and shows the result; a failure hides the note (it is a hint, and the
     // window that caused the count has its own error to show).
     void atualizar();
+    // A count a posting made in its own transaction, or -1 to count here.
+    void mostrar(int belowMinimum);
 
 signals:
     void clicked();
@@ -32,5 +34,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+    void display(int count);
+
     int m_count = 0;
 };
