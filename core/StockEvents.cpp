@@ -8,7 +8,12 @@ StockEvents &StockEvents::instance()
 
 QString StockEvents::belowMinimumCountSql()
 {
-    // A few packed rows (the products the report's filter ESTOQUEATUAL < ESTOQUE_MINIMO
-    // lists), not the whole products table.
+    // The rows the report's filter ESTOQUEATUAL < ESTOQUE_MINIMO lists, not the whole
+    // products table.
     return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO_ABAIXO_MINIMO");
+}
+
+QString StockEvents::isBelowMinimumSql()
+{
+    return QStringLiteral("SELECT COUNT(*) FROM TPRODUTO_ABAIXO_MINIMO WHERE CODIGO = :produto");
 }

@@ -42,6 +42,9 @@ const QString kReleaseReservation =
 
 constexpr int kQuickConflictRounds = 10;
 
+// Up to this many products a posting looks up whether each crossed its minimum.
+constexpr size_t kProductsCheckedOneByOne = 8;
+
 // Raised inside the transaction to roll it back without retrying.
 struct Refused {
     StockPosting::Result result;
@@ -207,13 +210,15 @@ StockPosting::Result StockPosting::writeOnce(const Work &work, bool productsMust
         Transaction::run(
             m_connection,
             [&](Transaction &t) {
-                // Counted last, before the commit: the low-stock alert then needs no
-                // transaction of its own. Inside a caller's guard that may write more
-                // afterwards, the alert counts after the commit instead.
-                auto belowMinimum = std::make_shared<int>(-1);
+                // A product taken across its minimum has the products below it counted
+                // last, before the commit, so the low-stock alert needs no transaction of
+                // its own; a posting that takes none across tells the alert nothing. Inside
+                // a caller's guard that may write more afterwards, the alert counts after
+                // the commit instead.
+                auto belowMinimum = std::make_shared<std::optional<int>>();
                 t.onFinish([belowMinimum](bool committed) {
-                    if (committed)
-                        StockEvents::instance().notifyStockChanged(*belowMinimum);
+                    if (committed && belowMinimum->has_value())
+                        StockEvents::instance().notifyBelowMinimumChanged(**belowMinimum);
                 });
                 std::vector<StockChange> changes;
                 if (!work(t, changes) || (movement && !movement(t)))
@@ -222,15 +227,27 @@ StockPosting::Result StockPosting::writeOnce(const Work &work, bool productsMust
                 std::sort(changes.begin(), changes.end(), [](const StockChange &a, const StockChange &b) {
                     return a.product.toInt() < b.product.toInt();
                 });
+                // Each product's side of its minimum looked up before and after its change:
+                // a key each. A posting of many products is counted whole instead.
+                const bool oneByOne = t.isOutermost() && changes.size() <= kProductsCheckedOneByOne;
+                bool crossed = !oneByOne;
+                auto below = [&t](const QVariant &product) {
+                    return t.integer(StockEvents::isBelowMinimumSql(), {{QStringLiteral("produto"), product}});
+                };
                 for (const StockChange &c : changes) {
+                    const qint64 before = oneByOne && !crossed ? below(c.product) : 0;
                     const int touched = t.write(
                         QStringLiteral("UPDATE TPRODUTO SET ESTOQUEATUAL = COALESCE(ESTOQUEATUAL, 0) + :delta "
                                        "WHERE CODIGO = :produto"),
                         {{QStringLiteral("delta"), c.delta}, {QStringLiteral("produto"), c.product}});
                     if (touched != 1 && productsMustExist)
                         throw Refused{Result::ProductMissing};
+                    if (oneByOne && !crossed)
+                        crossed = below(c.product) != before;
                 }
-                if (t.isOutermost())
+                if (!t.isOutermost())
+                    *belowMinimum = -1;
+                else if (crossed)
                     *belowMinimum = int(t.integer(StockEvents::belowMinimumCountSql()));
             },
             lockTimeout);

@@ -16,7 +16,7 @@ LowStockAlert::LowStockAlert(QWidget *parent) : QLabel(parent)
     setToolTip(QStringLiteral("Clique para ver os produtos abaixo do estoque mínimo"));
     hide();
     // Queued: shown after the posting's commit has returned, never inside it.
-    connect(&StockEvents::instance(), &StockEvents::stockChanged, this, &LowStockAlert::mostrar,
+    connect(&StockEvents::instance(), &StockEvents::belowMinimumChanged, this, &LowStockAlert::mostrar,
             Qt::QueuedConnection);
     connect(this, &LowStockAlert::clicked, this, [this] { Relatorios::abrirEstoqueAbaixoDoMinimo(window()); });
 }
