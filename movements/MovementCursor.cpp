@@ -82,8 +82,12 @@ bool MovementCursor::load(const QVariant &code, bool neighbours)
         m_cache->setCommand(m_rowQuery.get());
     }
     m_rowQuery->setParam(kCodigo, code);
-    m_cache->close();
-    m_cache->open();
+    if (m_cache->isActive() && m_cache->state() == DataSetState::Browse) {
+        m_cache->refresh(); // one row for another, without showing an empty window between
+    } else {
+        m_cache->close();
+        m_cache->open();
+    }
     const bool found = m_cache->recordCount() > 0;
     m_hasBefore = m_hasAfter = false;
     if (found && neighbours)
