@@ -13,10 +13,29 @@ namespace {
 
 static_assert(sizeof(ISC_STATUS) == sizeof(intptr_t));
 
-// A prepared statement in use; kept prepared for the next use.
+// A prepared statement in use: kept prepared for the next use, or freed after this one.
 struct Statement {
     isc_stmt_handle handle = 0;
+    bool owned = false;
+    Statement() = default;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+    ~Statement()
+    {
+        if (owned && handle) {
+            ISC_STATUS_ARRAY ignored;
+            isc_dsql_free_statement(ignored, &handle, DSQL_drop);
+        }
+    }
 };
+
+// A statement compiled before another workstation added a trigger to its table runs
+// without it. Only reads, which fire none, stay prepared between transactions; writes
+// are prepared again each time, so every trigger the database has at that moment fires.
+bool keptPrepared(const QByteArray &text)
+{
+    return text.trimmed().left(7).toUpper() == "SELECT ";
+}
 
 // Texts built from changing parts would fill the cache: past this many it starts again.
 constexpr size_t kPreparedLimit = 64;
@@ -143,7 +162,18 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
     if (!m_handle)
         throw DataError(QStringLiteral("A gravação foi desfeita: nada foi gravado."));
     NativeParams bound(sql);
-    Statement stmt{prepared(m_connection, m_db, &m_handle, QString::fromUtf8(bound.text()), m_status)};
+    Statement stmt;
+    if (keptPrepared(bound.text())) {
+        stmt.handle = prepared(m_connection, m_db, &m_handle, QString::fromUtf8(bound.text()), m_status);
+    } else {
+        stmt.owned = true;
+        if (!isc_dsql_allocate_statement(m_status, &m_db, &stmt.handle)
+            && isc_dsql_prepare(m_status, &m_handle, &stmt.handle, 0, bound.text().constData(), SQL_DIALECT_V6,
+                                nullptr)) {
+            freeStatement(stmt.handle);
+            stmt.handle = 0;
+        }
+    }
     if (!stmt.handle)
         fail(QStringLiteral("Could not prepare statement"));
     if (!bound.describe(m_status, &stmt.handle))

@@ -14,8 +14,10 @@ class Connection;
 //
 // Statements take named parameters (":name") with bound values only: integers, doubles,
 // texts, dates, times and NULL (a null QVariant). Errors are turned into the connection's
-// Portuguese DataError after the transaction has been rolled back. Each statement text is
-// prepared once per attachment: a posting runs the same few every time.
+// Portuguese DataError after the transaction has been rolled back. A SELECT is prepared
+// once per attachment (a posting runs the same few every time); a write is prepared for
+// each run, so it fires the triggers the database has then, even those another
+// workstation added since.
 class NativeTransaction {
 public:
     NativeTransaction(Connection *connection, int lockTimeoutSeconds);

@@ -9,12 +9,16 @@
 // placeholder carries its reservation (claimed again after a reconnection), a refusal is
 // printed ("told: ...") and the same step tried again a moment later, and each posting
 // the database confirmed is printed ("posted CODE").
+//
+// movements_poster DATABASE upgrade: brings the database's schema up to date, as a
+// workstation starting a newer program does.
 #include "ProcessLocale.h"
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
 #include "FirebirdEnvironment.h"
 #include "Placeholders.h"
+#include "SchemaUpgrade.h"
 #include "StockPosting.h"
 #include <QCoreApplication>
 #include <QDate>
@@ -63,6 +67,20 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     ProcessLocale::keepCForLibraries();
+    if (argc == 3 && QByteArray(argv[2]) == "upgrade") {
+        FirebirdEnvironment::prepareLockFolder();
+        Connection c(QStringLiteral("upgrade"));
+        c.setParams(QString::fromLocal8Bit(argv[1]), QStringLiteral("SYSDBA"),
+                    qEnvironmentVariable("ISC_PASSWORD", "masterkey"));
+        try {
+            c.open();
+            SchemaUpgrade::run(&c);
+        } catch (const DataError &e) {
+            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+            return 1;
+        }
+        return 0;
+    }
     if (argc < 5) {
         std::fprintf(stderr, "usage: movements_poster DATABASE COUNT SEED PRODUCTS\n");
         return 2;

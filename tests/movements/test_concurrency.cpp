@@ -113,6 +113,76 @@ private slots:
         server.stop();
     }
 
+    // A workstation keeps its posting's statements prepared and its reads' transaction
+    // open between postings. Another one starting a newer program meanwhile brings the
+    // schema up to date: indexes, checks, columns and triggers on the very tables the
+    // first one reads and writes must go in without waiting for it.
+    void schemaUpgradeBesideAWorkingStation()
+    {
+        PrivateFirebirdServer server;
+        if (!server.start())
+            QFAIL(qPrintable(server.error()));
+        const QString remote =
+            server.remotePath(server.addDatabase(TestDatabase::businessTemplate(), QStringLiteral("OLDER.GDB")));
+        Connection a(QStringLiteral("station-a"));
+        a.setParams(remote, QStringLiteral("SYSDBA"), server.password());
+        for (const char *older : {"DROP TRIGGER TPRODUTO_ABAIXO_MINIMO_AIUD", "DROP INDEX IX_MOV_PRECO_TOTAL",
+                                  "ALTER TABLE TMOVIMENTACAO DROP CONSTRAINT CK_TMOVIMENTACAO_VALORES",
+                                  "ALTER TABLE TRESERVA DROP SUSPEITA"})
+            Query(&a, {QString::fromLatin1(older)}).exec();
+        Query(&a, {QStringLiteral("INSERT INTO TPRODUTO (CODIGO, DESCRICAO, ESTOQUEATUAL, ESTOQUE_MINIMO) "
+                                  "VALUES (1, 'P', 10, 5)")})
+            .exec();
+        a.close(); // the changes above leave nothing of this attachment behind
+
+        StockPosting posting(&a);
+        auto post = [&](double quantity) {
+            const std::optional<int> code = posting.reserveNext(1, QStringLiteral("SAIDA"));
+            QVERIFY(code);
+            const QVariantMap columns{{QStringLiteral("CODIGO"), *code}, {QStringLiteral("PRODUTO"), 1},
+                                      {QStringLiteral("QUANTIDADE"), quantity},
+                                      {QStringLiteral("TIPO"), QStringLiteral("SAIDA")}};
+            const auto changes =
+                StockPosting::changes(std::nullopt, MovementEffect{1, quantity, QStringLiteral("SAIDA")});
+            QCOMPARE(int(posting.save(columns, MovementEffect{QVariant(), QVariant(), QStringLiteral("SAIDA")},
+                                      changes, true)),
+                     int(StockPosting::Result::Written));
+        };
+        try {
+            post(1);
+            post(1);
+            QCOMPARE(posting.product(1)->stock, 8.0); // the standing read transaction
+        } catch (const DataError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("ISC_PASSWORD"), server.password());
+        QProcess upgrade;
+        upgrade.setProcessEnvironment(env);
+        upgrade.setProcessChannelMode(QProcess::ForwardedChannels);
+        upgrade.start(QStringLiteral(POSTER_PATH), {remote, QStringLiteral("upgrade")});
+        if (!upgrade.waitForFinished(60000)) {
+            upgrade.kill();
+            upgrade.waitForFinished();
+            QFAIL("the schema upgrade waited for the working station");
+        }
+        QCOMPARE(upgrade.exitCode(), 0);
+
+        try {
+            post(4); // 8 -> 4, below the minimum of 5: the trigger put in meanwhile counts it
+        } catch (const DataError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(Query(&a, {QStringLiteral("SELECT COUNT(*) FROM TPRODUTO_ABAIXO_MINIMO")}).scalar().toInt(), 1);
+        QCOMPARE(Query(&a, {QStringLiteral("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_MOV_PRECO_TOTAL'")})
+                     .scalar()
+                     .toInt(),
+                 1);
+        a.close();
+        server.stop();
+    }
+
     // Workstation A is typing a movement when the server restarts; workstation B starts
     // before A does anything. B's cleaning leaves A's placeholder; A attaches again, claims
     // it and saves. Then B holds the product's row: A's posting gives up after the lock
