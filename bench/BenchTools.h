@@ -28,6 +28,26 @@ inline size_t residentBytes()
     return parts.size() > 1 ? size_t(parts[1].toULongLong()) * size_t(sysconf(_SC_PAGESIZE)) : 0;
 }
 
+// The process's resident high-water mark (VmHWM), and a reset of it to the resident size
+// now (Linux: "5" to clear_refs), so that a peak inside one blocking call can be read.
+inline size_t residentPeakBytes()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return size_t(line.mid(6).trimmed().split(' ').value(0).toULongLong()) * 1024;
+    return 0;
+}
+
+inline void resetResidentPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
 inline double seconds(const std::function<void()> &work)
 {
     QElapsedTimer t;

@@ -4,6 +4,7 @@
 #include "Command.h"
 #include "DataError.h"
 #include "CApiReader.h"
+#include "MovementWalk.h"
 #include "ReportOutput.h"
 #include "ReportPreview.h"
 #include "SpreadsheetExport.h"
@@ -174,14 +175,18 @@ void benchPreview(Holder &holder, const QString &what, const QString &capiSql, C
     std::vector<double> firstPage, fetch;
     BenchTools::Pairs whole;
     int pages = 0;
-    size_t grown = 0;
-    qint64 rows = 0;
+    size_t grown = 0, bareGrown = 0;
+    // Once before timing: the pages in the engine's cache, and the memory its sort of the
+    // rows takes (ours runs the same sort) already in the process, so that what the
+    // preview adds is what it holds itself.
+    qint64 rows = capi.fetchAll(capiSql);
     for (int i = 0; i < runs; ++i) {
         double first = 0, all = 0, bare = 0;
         BenchTools::alternate(
             i,
             [&] {
                 const size_t before = BenchTools::residentBytes();
+                BenchTools::resetResidentPeak();
                 QElapsedTimer t;
                 t.start();
                 if (build)
@@ -198,20 +203,29 @@ void benchPreview(Holder &holder, const QString &what, const QString &capiSql, C
                 }
                 all = double(t.nsecsElapsed()) / 1e9;
                 pages = preview.pagesLaidOut();
+                peak = std::max(peak, BenchTools::residentPeakBytes());
                 grown = std::max(grown, peak > before ? peak - before : 0);
             },
-            [&] { bare = BenchTools::seconds([&] { rows = capi.fetchAll(capiSql); }); });
+            [&] {
+                const size_t before = BenchTools::residentBytes();
+                BenchTools::resetResidentPeak();
+                bare = BenchTools::seconds([&] { rows = capi.fetchAll(capiSql); });
+                const size_t peak = BenchTools::residentPeakBytes();
+                bareGrown = std::max(bareGrown, peak > before ? peak - before : 0);
+            });
         firstPage.push_back(first);
         fetch.push_back(bare);
         whole.add(all, bare);
     }
     const BenchTools::Summary s = whole.summary();
+    const size_t own = grown > bareGrown ? grown - bareGrown : 0; // what the preview holds itself
     std::printf("%s (%lld rows, %d pages): page 1 shown after %.3f s (median of %d; target <= 1 s)%s; every page "
                 "laid out %.2fx the C API fetch (spread %.2f-%.2f; ours %.3f s, fetch %.3f s; target <= 1.5)%s; "
-                "resident memory +%zu MB (target <= 50)%s\n",
+                "resident memory +%zu MB at its peak, +%zu MB beyond the fetch's own peak (+%zu MB: the engine's "
+                "sort, when the statement sorts; target <= 50)%s\n",
                 qPrintable(what), rows, pages, BenchTools::median(firstPage), runs,
                 BenchTools::median(firstPage) > 1 ? "  MISSED" : "", s.ratio, s.lowest, s.highest, s.ours,
-                BenchTools::median(fetch), s.mark(1.5), grown >> 20, (grown >> 20) > 50 ? "  MISSED" : "");
+                BenchTools::median(fetch), s.mark(1.5), grown >> 20, own >> 20, bareGrown >> 20, (own >> 20) > 50 ? "  MISSED" : "");
     std::fflush(stdout);
 }
 
@@ -267,12 +281,12 @@ void preview(TDM &, int runs, int year, const QString &databaseFile, const QStri
                                              " ORDER BY TCLIENTE.NOME", " ORDER BY TMOVIMENTACAO.DATA",
                                              " ORDER BY TMOVIMENTACAO.PRECO_TOTAL"};
     using Period = std::tuple<QDate, QDate, int>;
-    const std::vector<Period> ordered =
-        which.isEmpty() || which == QLatin1String("orders")
-            ? std::vector<Period>{{QDate(year, 6, 1), QDate(year, 6, 30), 0}, {QDate(year, 1, 1), QDate(year, 12, 31), 0},
-                                  {QDate(year, 1, 1), QDate(year, 12, 31), 1}, {QDate(year, 1, 1), QDate(year, 12, 31), 2},
-                                  {QDate(year, 1, 1), QDate(year, 12, 31), 4}}
-            : std::vector<Period>{};
+    std::vector<Period> ordered;
+    if (which.isEmpty() || which.startsWith(QLatin1String("orders")))
+        ordered.push_back({QDate(year, 6, 1), QDate(year, 6, 30), 0});
+    if (which.isEmpty() || which == QLatin1String("orders"))
+        for (int ordem : {0, 1, 2, 4})
+            ordered.push_back({QDate(year, 1, 1), QDate(year, 12, 31), ordem});
     for (const auto &[from, to, ordem] : ordered) {
         TFRelatorioMovimentacoes holder;
         Query &q = *holder.QRelatorio;
@@ -283,8 +297,12 @@ void preview(TDM &, int runs, int year, const QString &databaseFile, const QStri
             q.setSql(TFFiltroMovimentacoes::ordenarContando(q, lines, ordem));
         };
         build();
-        const QString how = q.sql().startsWith(QLatin1String("EXECUTE BLOCK")) ? QStringLiteral("walked")
-                                                                                  : QStringLiteral("ORDER BY");
+        QString how = QStringLiteral("ORDER BY");
+        if (q.sql().startsWith(QLatin1String("EXECUTE BLOCK")))
+            how = MovementWalk::shapeFor(TFFiltroMovimentacoes::movimentosAte(q, lines, MovementWalk::kRowsWorthAWholeWalk))
+                          == MovementWalk::Shape::WholeRegister
+                      ? QStringLiteral("walked")
+                      : QStringLiteral("first stretch walked, then sorted");
         const QString period = from.month() == to.month() ? QStringLiteral("June %1").arg(year) : QString::number(year);
         benchPreview(holder,
                      QStringLiteral("Visualizar, movement report, %1 by %2 (%3)")

@@ -179,7 +179,7 @@ int main(int argc, char **argv)
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
     cli.addHelpOption();
     GeneratedShop::addOptions(cli);
-    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts, report or stockcheck; with --small and --large: windows, posting, history, movements, preview (preview-month, preview-year, preview-orders or preview-stock for one report) or search."), QStringLiteral("part")});
+    cli.addOption({QStringLiteral("only"), QStringLiteral("Run one part: open, memory, filter, backup, charts, report or stockcheck; with --small and --large: windows, posting, history, movements, preview (preview-month, preview-year, preview-orders, preview-orders-month or preview-stock for one report) or search."), QStringLiteral("part")});
     cli.addOption({QStringLiteral("report-months"), QStringLiteral("Months of 2024 in the movement report (12)."),
                    QStringLiteral("n"), QStringLiteral("12")});
     cli.addOption({QStringLiteral("keep-pdf"), QStringLiteral("Leave the reports' PDFs in this folder."),

@@ -1,5 +1,6 @@
 #include "MovementWalk.h"
 #include <QRegularExpression>
+#include <algorithm>
 #include <stdexcept>
 
 namespace MovementWalk {
@@ -43,7 +44,7 @@ const QRegularExpression &placeholder()
 
 } // namespace
 
-QStringList statement(const QStringList &lines, Key key)
+QStringList statement(const QStringList &lines, Key key, Shape shape, int stretch)
 {
     const Register r = registerOf(key);
     const QString code = QString::fromLatin1(r.column);
@@ -91,6 +92,9 @@ QStringList statement(const QStringList &lines, Key key)
         << QStringLiteral("AS")
         << QStringLiteral("DECLARE K INTEGER;")
         << QStringLiteral("DECLARE DESDE BIGINT = -2147483648;")
+        // Where the first stretch ended: below every code, with no text, until it walks.
+        << QStringLiteral("DECLARE ULTIMO BIGINT = -2147483649;")
+        << QStringLiteral("DECLARE T TYPE OF COLUMN %1.%2;").arg(QString::fromLatin1(r.table), QString::fromLatin1(r.text))
         << QStringLiteral("BEGIN")
         // Movements without a code.
         << rows(code + QStringLiteral(" IS NULL"))
@@ -100,12 +104,27 @@ QStringList statement(const QStringList &lines, Key key)
         << rows(QStringLiteral("%1 >= :DESDE and %1 < :K").arg(code))
         << QStringLiteral("DESDE = K + 1;")
         << QStringLiteral("END")
-        << rows(QStringLiteral("%1 >= :DESDE").arg(code))
+        << rows(QStringLiteral("%1 >= :DESDE").arg(code));
+    const QString table = QString::fromLatin1(r.table), text = QString::fromLatin1(r.text);
+    if (shape == Shape::WholeRegister) {
         // The register in the order of its text (NULL texts first), each code's movements.
-        << QStringLiteral("FOR SELECT CODIGO FROM %1 ORDER BY %2, CODIGO INTO :K DO")
-               .arg(QString::fromLatin1(r.table), QString::fromLatin1(r.text))
-        << rows(QStringLiteral("%1 = :K").arg(code))
-        << QStringLiteral("END");
+        sql << QStringLiteral("FOR SELECT CODIGO FROM %1 ORDER BY %2, CODIGO INTO :K DO").arg(table, text)
+            << rows(QStringLiteral("%1 = :K").arg(code));
+    } else {
+        // The first stretch of the register one by one, remembering where it ended...
+        sql << QStringLiteral("FOR SELECT FIRST %1 CODIGO, %2 FROM %3 ORDER BY %2, CODIGO INTO :K, :T DO BEGIN")
+                   .arg(std::max(stretch, 0))
+                   .arg(text, table)
+            << rows(QStringLiteral("%1 = :K").arg(code)) << QStringLiteral("ULTIMO = K;") << QStringLiteral("END");
+        // ...then the register rows after it, sorted by the engine: NULL texts first, then
+        // by text and code, a code's rows by date.
+        const QString rowText = table + u'.' + text, rowCode = table + QStringLiteral(".CODIGO");
+        sql << QStringLiteral("FOR %1\n and (%2 > :T or (%2 = :T and %3 > :ULTIMO)"
+                              " or (:T IS NULL and (%2 IS NOT NULL or %3 > :ULTIMO)))\n"
+                              "ORDER BY %2, %3, TMOVIMENTACAO.DATA\n%4")
+                   .arg(select, rowText, rowCode, into);
+    }
+    sql << QStringLiteral("END");
     return sql;
 }
 

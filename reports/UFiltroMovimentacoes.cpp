@@ -176,7 +176,7 @@ QStringList TFFiltroMovimentacoes::ordenar(QStringList sql, int ordem, int movim
     static const MovementWalk::Key keys[] = {MovementWalk::Key::Produto, MovementWalk::Key::Fornecedor,
                                              MovementWalk::Key::Cliente};
     if (ordem >= 0 && ordem <= 2 && movimentos >= MovementWalk::kRowsWorthAWalk)
-        return MovementWalk::statement(sql, keys[ordem]);
+        return MovementWalk::statement(sql, keys[ordem], MovementWalk::shapeFor(movimentos), MovementWalk::kStretch);
     static const char *const orders[] = {" ORDER BY TPRODUTO.DESCRICAO", " ORDER BY TFORNECEDOR.DESCRICAO",
                                          " ORDER BY TCLIENTE.NOME", " ORDER BY TMOVIMENTACAO.DATA",
                                          " ORDER BY TMOVIMENTACAO.PRECO_TOTAL"};
@@ -187,7 +187,7 @@ QStringList TFFiltroMovimentacoes::ordenar(QStringList sql, int ordem, int movim
 QStringList TFFiltroMovimentacoes::ordenarContando(const Query &relatorio, const QStringList &sql, int ordem)
 {
     const bool porTexto = ordem >= 0 && ordem <= 2; // only these can be walked
-    return ordenar(sql, ordem, porTexto ? movimentosAte(relatorio, sql, MovementWalk::kRowsWorthAWalk) : 0);
+    return ordenar(sql, ordem, porTexto ? movimentosAte(relatorio, sql, MovementWalk::kRowsWorthAWholeWalk) : 0);
 }
 
 int TFFiltroMovimentacoes::movimentosAte(const Query &relatorio, const QStringList &sql, int limite)

@@ -815,17 +815,32 @@ void TestReports::walkGivesTheSortedRows()
             lines.removeLast();
             const int keyColumn = 7 + order; // produto, fornecedor, cliente
             const ReadRows sorted = readRows(report, TFFiltroMovimentacoes::ordenar(lines, order, 0), keyColumn);
-            const QStringList walk = TFFiltroMovimentacoes::ordenar(lines, order, MovementWalk::kRowsWorthAWalk);
-            QVERIFY2(walk.first().startsWith("EXECUTE BLOCK"), context);
-            ReadRows walked = readRows(report, walk, keyColumn);
-            QVERIFY2(walked.keys == sorted.keys, context + "\n" + walked.keys.join(", ").toUtf8() + "\n"
-                                                     + sorted.keys.join(", ").toUtf8());
-            QStringList a = walked.rows, b = sorted.rows;
-            a.sort();
-            b.sort();
-            QVERIFY2(a == b, context);
-            if (choices.filter == 7 && kind == 2 && choices.from == "01/03/2024")
-                QCOMPARE(a.size(), 17); // every movement of March, none of the others
+            // The whole register walked, and a first stretch walked before the rest is
+            // sorted: ending before the first row, on a NULL text, within equal texts,
+            // past the register's end.
+            const auto key = MovementWalk::Key(order);
+            const std::pair<const char *, QStringList> walks[] = {
+                {"whole", TFFiltroMovimentacoes::ordenar(lines, order, MovementWalk::kRowsWorthAWholeWalk)},
+                {"stretch 0", MovementWalk::statement(lines, key, MovementWalk::Shape::FirstStretchThenSort, 0)},
+                {"stretch 1", MovementWalk::statement(lines, key, MovementWalk::Shape::FirstStretchThenSort, 1)},
+                {"stretch 2", MovementWalk::statement(lines, key, MovementWalk::Shape::FirstStretchThenSort, 2)},
+                {"stretch 3", MovementWalk::statement(lines, key, MovementWalk::Shape::FirstStretchThenSort, 3)},
+                {"stretch 4", MovementWalk::statement(lines, key, MovementWalk::Shape::FirstStretchThenSort, 4)},
+                {"first stretch", TFFiltroMovimentacoes::ordenar(lines, order, MovementWalk::kRowsWorthAWalk)},
+            };
+            for (const auto &[shape, walk] : walks) {
+                const QByteArray where = context + ", " + shape;
+                QVERIFY2(walk.first().startsWith("EXECUTE BLOCK"), where);
+                ReadRows walked = readRows(report, walk, keyColumn);
+                QVERIFY2(walked.keys == sorted.keys, where + "\n" + walked.keys.join(", ").toUtf8() + "\n"
+                                                         + sorted.keys.join(", ").toUtf8());
+                QStringList a = walked.rows, b = sorted.rows;
+                a.sort();
+                b.sort();
+                QVERIFY2(a == b, where);
+                if (choices.filter == 7 && kind == 2 && choices.from == "01/03/2024")
+                    QCOMPARE(a.size(), 17); // every movement of March, none of the others
+            }
         }
 }
 
