@@ -163,24 +163,43 @@ QStringList NativeCursor::columnNames() const
 
 bool NativeCursor::next()
 {
+    switch (step()) {
+    case Step::Row: return true;
+    case Step::End: return false;
+    case Step::Failed: break;
+    }
+    raiseFailure();
+}
+
+NativeCursor::Step NativeCursor::step()
+{
     if (!m_statement)
-        return false;
+        return Step::End;
     if (m_procedure) {
         if (m_procedureRowRead || m_columns.empty()) {
             close();
-            return false;
+            return Step::End;
         }
         m_procedureRowRead = true;
-        return true;
+        return Step::Row;
     }
     const ISC_STATUS result = isc_dsql_fetch(m_status, &m_statement, SQL_DIALECT_V6, xsqlda(m_sqlda.get()));
     if (result == 100) {
         close();
-        return false;
+        return Step::End;
     }
-    if (failed(m_status))
-        fail(QStringLiteral("Could not fetch next item"));
-    return true;
+    if (failed(m_status)) {
+        m_stepError = NativeTransaction::errorFrom(m_status, QStringLiteral("Could not fetch next item"));
+        return Step::Failed;
+    }
+    return Step::Row;
+}
+
+void NativeCursor::raiseFailure()
+{
+    m_lost = Connection::isConnectionLost(m_stepError);
+    close(); // first: a connection closed on this error must have nothing open
+    throw m_connection->failure(m_stepError);
 }
 
 bool NativeCursor::isNull(int column) const

@@ -41,6 +41,14 @@ public:
     // Moves to the next row; false after the last. Throws DataError; the cursor is
     // closed then.
     bool next();
+
+    // The same move for a thread that reads ahead: nothing thrown and nothing of the
+    // connection touched, the error kept for raiseFailure().
+    enum class Step { Row, End, Failed };
+    Step step();
+    // Closes the cursor and throws the error that step() met, as next() would have. In
+    // the connection's thread.
+    [[noreturn]] void raiseFailure();
     bool isNull(int column) const;
     // The value of a column of the row reached.
     QVariant value(int column) const;
@@ -66,6 +74,7 @@ private:
     bool m_procedure = false; // EXECUTE PROCEDURE: its one row comes with the execution
     bool m_procedureRowRead = false;
     bool m_lost = false; // the last failure was the attachment lost
+    QSqlError m_stepError; // the fetch that failed in step()
     mutable intptr_t m_status[20] = {};
     struct Free {
         void operator()(void *p) const { std::free(p); }

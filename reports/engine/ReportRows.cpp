@@ -2,6 +2,7 @@
 #include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
+#include "CursorPrefetch.h"
 #include "NativeCursor.h"
 #include "NativeParams.h"
 #include <QSqlError>
@@ -103,15 +104,15 @@ void QueryRows::start() const
             throw DataError(QStringLiteral("Parâmetro '%1' sem valor.").arg(name));
         params.insert(name, m_query.param(name));
     }
-    m_cursor = std::make_unique<NativeCursor>(m_query.connection(), sql, params);
+    auto cursor = std::make_unique<NativeCursor>(m_query.connection(), sql, params);
     m_columns.clear();
     m_types.clear();
-    for (int c = 0; c < m_cursor->columnCount(); ++c) {
-        m_columns << m_cursor->columnNames().at(c).toUpper();
-        m_types.push_back(m_cursor->type(c));
+    for (int c = 0; c < cursor->columnCount(); ++c) {
+        m_columns << cursor->columnNames().at(c).toUpper();
+        m_types.push_back(cursor->type(c));
     }
+    m_cursor = std::make_unique<CursorPrefetch>(std::move(cursor));
     m_values.assign(m_types.size(), QVariant());
-    m_read.assign(m_types.size(), false);
     m_current = -1;
     m_atEnd = false;
     m_fresh = true;
@@ -135,7 +136,7 @@ bool QueryRows::fetch(int row) const
             return false;
         bool more = false;
         try {
-            more = m_cursor->next();
+            more = m_cursor->next(m_values);
         } catch (const DataError &e) {
             m_cursor.reset();
             m_failure = e;
@@ -148,7 +149,6 @@ bool QueryRows::fetch(int row) const
         }
         ++m_current;
         ++m_fetched;
-        std::fill(m_read.begin(), m_read.end(), false);
     }
     return true;
 }
@@ -159,13 +159,5 @@ QVariant QueryRows::value(int row, int column) const
         return {};
     if (column < 0 || column >= int(m_values.size()))
         return {};
-    // Read from the cursor when first asked for: after the walk has ended only what was
-    // asked for before is there.
-    if (!m_read[size_t(column)]) {
-        if (!m_cursor)
-            return {};
-        m_values[size_t(column)] = m_cursor->value(column);
-        m_read[size_t(column)] = true;
-    }
     return m_values[size_t(column)];
 }

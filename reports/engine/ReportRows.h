@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-class NativeCursor;
+class CursorPrefetch;
 class Query;
 
 // Rows held in memory, packed one block per row: read once from a forward-only query,
@@ -45,8 +45,9 @@ private:
 // held at a time: a report of any length is laid out, printed or exported with memory
 // that does not grow with it, and its first page is ready as soon as the engine hands
 // out the first rows. Read through the engine's own interface (NativeCursor), in one
-// read-only snapshot per walk; values come in the same types as ReportRows gives them,
-// each converted only when asked for. A walk after the first runs the statement again.
+// read-only snapshot per walk, a thread reading ahead (CursorPrefetch) while the report
+// lays out; values come in the same types as ReportRows gives them. A walk after the
+// first runs the statement again.
 class QueryRows : public RowSource {
 public:
     explicit QueryRows(Query &query);
@@ -73,7 +74,7 @@ private:
     void start() const;
 
     Query &m_query;
-    mutable std::unique_ptr<NativeCursor> m_cursor; // the open cursor, when a walk is under way
+    mutable std::unique_ptr<CursorPrefetch> m_cursor; // the open cursor, when a walk is under way
     mutable bool m_fresh = false;                   // opened and not yet read
     mutable int m_current = -1;                     // the row held
     mutable bool m_atEnd = false;
@@ -82,6 +83,5 @@ private:
     mutable std::optional<DataError> m_failure;
     mutable QStringList m_columns;
     mutable std::vector<FieldType> m_types;
-    mutable std::vector<QVariant> m_values; // the row held, as far as it was asked for
-    mutable std::vector<bool> m_read;       // which of m_values are filled
+    mutable std::vector<QVariant> m_values; // the row held
 };

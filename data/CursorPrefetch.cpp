@@ -1,0 +1,76 @@
+#include "CursorPrefetch.h"
+#include "NativeCursor.h"
+
+CursorPrefetch::CursorPrefetch(std::unique_ptr<NativeCursor> cursor) : m_cursor(std::move(cursor))
+{
+    m_reader = std::thread([this] { read(); });
+}
+
+CursorPrefetch::~CursorPrefetch()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_reader.joinable())
+        m_reader.join();
+    m_cursor.reset(); // its snapshot ends here, in the connection's thread
+}
+
+void CursorPrefetch::read()
+{
+    const int columns = m_cursor->columnCount();
+    for (;;) {
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stop || m_rows.size() < kAhead; });
+            if (m_stop)
+                break;
+        }
+        // The fetch and the decoding run unlocked: the caller takes rows meanwhile.
+        const NativeCursor::Step step = m_cursor->step();
+        std::vector<QVariant> row;
+        if (step == NativeCursor::Step::Row) {
+            row.reserve(size_t(columns));
+            for (int c = 0; c < columns; ++c)
+                row.push_back(m_cursor->value(c));
+        }
+        {
+            const std::lock_guard lock(m_mutex);
+            if (step == NativeCursor::Step::Row) {
+                m_rows.push_back(std::move(row));
+            } else {
+                m_ended = true;
+                m_failed = step == NativeCursor::Step::Failed;
+            }
+        }
+        m_changed.notify_all();
+        if (step != NativeCursor::Step::Row)
+            return;
+    }
+    const std::lock_guard lock(m_mutex);
+    m_ended = true;
+}
+
+bool CursorPrefetch::next(std::vector<QVariant> &row)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return !m_rows.empty() || m_ended; });
+    if (!m_rows.empty()) {
+        const bool wasFull = m_rows.size() >= kAhead;
+        row = std::move(m_rows.front());
+        m_rows.pop_front();
+        lock.unlock();
+        if (wasFull)
+            m_changed.notify_all();
+        return true;
+    }
+    if (m_failed && !m_raised) {
+        m_raised = true;
+        lock.unlock();
+        m_reader.join(); // the reader has stopped: the cursor is the caller's again
+        m_cursor->raiseFailure();
+    }
+    return false;
+}
