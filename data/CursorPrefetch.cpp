@@ -24,7 +24,11 @@ void CursorPrefetch::read()
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stop || m_rows.size() < kAhead; });
+            if (m_rows.size() >= kAhead && !m_stop) {
+                m_readerWaits = true;
+                m_changed.wait(lock, [this] { return m_stop || m_rows.size() <= kAhead - kBatch; });
+                m_readerWaits = false;
+            }
             if (m_stop)
                 break;
         }
@@ -36,6 +40,7 @@ void CursorPrefetch::read()
             for (int c = 0; c < columns; ++c)
                 row.push_back(m_cursor->value(c));
         }
+        bool wake = false;
         {
             const std::lock_guard lock(m_mutex);
             if (step == NativeCursor::Step::Row) {
@@ -44,8 +49,10 @@ void CursorPrefetch::read()
                 m_ended = true;
                 m_failed = step == NativeCursor::Step::Failed;
             }
+            wake = m_takerWaits && (m_ended || m_rows.size() >= kBatch);
         }
-        m_changed.notify_all();
+        if (wake)
+            m_changed.notify_all();
         if (step != NativeCursor::Step::Row)
             return;
     }
@@ -56,13 +63,21 @@ void CursorPrefetch::read()
 bool CursorPrefetch::next(std::vector<QVariant> &row)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_rows.empty() || m_ended; });
+    if (m_rows.empty() && !m_ended) {
+        // A batch, or what has come when rows come slowly (a walk between sparse codes).
+        m_takerWaits = true;
+        while (!m_changed.wait_for(lock, std::chrono::milliseconds(20),
+                                   [this] { return m_ended || m_rows.size() >= kBatch; })
+               && m_rows.empty()) {
+        }
+        m_takerWaits = false;
+    }
     if (!m_rows.empty()) {
-        const bool wasFull = m_rows.size() >= kAhead;
         row = std::move(m_rows.front());
         m_rows.pop_front();
+        const bool wake = m_readerWaits && m_rows.size() <= kAhead - kBatch;
         lock.unlock();
-        if (wasFull)
+        if (wake)
             m_changed.notify_all();
         return true;
     }

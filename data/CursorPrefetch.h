@@ -1,5 +1,6 @@
 #pragma once
 #include <QVariant>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -17,6 +18,9 @@ class NativeCursor;
 class CursorPrefetch {
 public:
     static constexpr size_t kAhead = 4096;
+    // Rows handed over at a time when one side waits for the other: a wake-up for each
+    // row would cost more than reading it.
+    static constexpr size_t kBatch = 64;
 
     // Takes over a cursor whose statement has run; only this object reads it from now on.
     explicit CursorPrefetch(std::unique_ptr<NativeCursor> cursor);
@@ -40,5 +44,7 @@ private:
     bool m_failed = false;
     bool m_stop = false;                      // asked to stop early
     bool m_raised = false;                    // the failure was thrown once
+    bool m_takerWaits = false;                // next() waits for a batch
+    bool m_readerWaits = false;               // read() waits for room
     std::thread m_reader;
 };
