@@ -89,3 +89,9 @@ bool CursorPrefetch::next(std::vector<QVariant> &row)
     }
     return false;
 }
+
+bool CursorPrefetch::rowsAtHand()
+{
+    const std::lock_guard lock(m_mutex);
+    return m_ended || m_rows.size() >= kBatch;
+}

@@ -32,6 +32,8 @@ public:
     // The next row's values, every column decoded; false after the last row. Waits for
     // the reading thread when it is behind. Throws DataError.
     bool next(std::vector<QVariant> &row);
+    // True when next() would not wait: a batch of rows read, or the reading over.
+    bool rowsAtHand();
 
 private:
     void read();

@@ -1,5 +1,6 @@
 #include "WaitCursor.h"
 #include "ReportPreview.h"
+#include "RowSource.h"
 #include "Dialogs.h"
 #include "QPainterCanvas.h"
 #include "Report.h"
@@ -52,6 +53,8 @@ namespace {
 
 // How long one slice of background layout may hold the window.
 constexpr int kSliceMs = 30;
+// How often a window waiting for the engine's rows looks whether they have come.
+constexpr int kWaitForRowsMs = 10;
 
 } // namespace
 
@@ -163,11 +166,15 @@ void ReportPreview::layOutSlice()
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < kSliceMs && layOutNext()) {
+    const RowSource *rows = m_report.source();
+    bool atHand = true;
+    while (clock.elapsed() < kSliceMs && (atHand = !rows || rows->rowsAtHand()) && layOutNext()) {
     }
     updateCount();
     if (allLaidOut())
         m_layoutTimer->stop();
+    else // while the engine works on the rows (a sort), look again now and then, not in a spin
+        m_layoutTimer->setInterval(atHand ? 0 : kWaitForRowsMs);
 }
 
 void ReportPreview::layOutAll()

@@ -121,6 +121,8 @@ void QueryRows::start() const
 
 void QueryRows::endWalk() const { m_cursor.reset(); }
 
+bool QueryRows::rowsAtHand() const { return !m_cursor || m_cursor->rowsAtHand(); }
+
 bool QueryRows::fetch(int row) const
 {
     if (row < 0)

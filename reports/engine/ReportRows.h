@@ -68,6 +68,7 @@ public:
     using RowSource::value;
     QVariant value(int row, int column) const override;
     void endWalk() const override;
+    bool rowsAtHand() const override;
     FieldType type(int column) const { return m_types[size_t(column)]; }
 
 private:

@@ -19,6 +19,9 @@ public:
     virtual QVariant value(int row, int column) const = 0;
     // The walk is over (finished or given up): a cursor lets its statement go.
     virtual void endWalk() const {}
+    // True when the next rows (a page's worth) can be read without waiting for the
+    // engine: a window lays out pages while it is so, and stays answering while not.
+    virtual bool rowsAtHand() const { return true; }
 
     int columnIndex(const QString &name) const
     {
