@@ -9,7 +9,9 @@
 #include "ReportPreview.h"
 #include "ReportParts.h"
 #include "ReportRows.h"
+#include "RowSource.h"
 #include "TarveloApplication.h"
+#include <QElapsedTimer>
 #include <QScrollArea>
 #include <QPainter>
 #include <QLabel>
@@ -136,6 +138,7 @@ private slots:
     void pdfNames();
     void previewShowsPageOneAtOnce();
     void previewSavesWhileLayingOut();
+    void previewWaitsForRowsWithoutHolding();
     void spoolKeepsEveryField();
     void pagesOnReusedStorageAreTheSame();
 
@@ -388,6 +391,36 @@ void TestPdf::previewSavesWhileLayingOut()
     QCOMPARE(run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), spooled, QStringLiteral("-")}),
              run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), direct, QStringLiteral("-")}));
     QCOMPARE(preview.lblPaginas->text(), QStringLiteral("de %1").arg(r.layout().size()));
+}
+
+// While the engine works on the rows (a sort) the preview lays out nothing more and
+// keeps answering; when the rows come it goes on to the last page.
+void TestPdf::previewWaitsForRowsWithoutHolding()
+{
+    struct RowsOnTheirWay : RowSource {
+        explicit RowsOnTheirWay(const RowSource &rows) : rows(rows) {}
+        QStringList columnNames() const override { return rows.columnNames(); }
+        bool fetch(int row) const override { return rows.fetch(row); }
+        using RowSource::value;
+        QVariant value(int row, int column) const override { return rows.value(row, column); }
+        bool rowsAtHand() const override { return arrived; }
+        const RowSource &rows;
+        bool arrived = false;
+    };
+    Sample sample(names(600));
+    RowsOnTheirWay rows(*sample.source);
+    sample.report.setSource(&rows);
+    ReportPreview preview(sample.report, nullptr, QStringLiteral("Relatório"));
+    QCOMPARE(preview.pagesLaidOut(), 1); // page 1 waits for its rows
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 300)
+        QTest::qWait(20);
+    QCOMPARE(preview.pagesLaidOut(), 1);
+    QVERIFY(!preview.allLaidOut());
+    rows.arrived = true;
+    QTRY_VERIFY_WITH_TIMEOUT(preview.allLaidOut(), 60000);
+    QCOMPARE(preview.pagesLaidOut(), int(sample.report.layout().size()));
 }
 
 // A spooled page reads back with every field the painter uses, also where a band's items
