@@ -15,7 +15,7 @@ CursorPrefetch::~CursorPrefetch()
     m_changed.notify_all();
     if (m_reader.joinable())
         m_reader.join();
-    m_cursor.reset(); // its snapshot ends here, in the connection's thread
+    m_cursor.reset(); // a walk given up ends its snapshot here (one read to the end has ended it)
 }
 
 void CursorPrefetch::read()
