@@ -13,6 +13,12 @@ namespace {
 
 static_assert(sizeof(ISC_STATUS) == sizeof(intptr_t));
 
+void freeStatement(isc_stmt_handle handle)
+{
+    ISC_STATUS_ARRAY ignored;
+    isc_dsql_free_statement(ignored, &handle, DSQL_drop);
+}
+
 // A prepared statement in use: kept prepared for the next use, or freed after this one.
 struct Statement {
     isc_stmt_handle handle = 0;
@@ -22,10 +28,8 @@ struct Statement {
     Statement &operator=(const Statement &) = delete;
     ~Statement()
     {
-        if (owned && handle) {
-            ISC_STATUS_ARRAY ignored;
-            isc_dsql_free_statement(ignored, &handle, DSQL_drop);
-        }
+        if (owned && handle)
+            freeStatement(handle);
     }
 };
 
@@ -37,14 +41,22 @@ bool keptPrepared(const QByteArray &text)
     return text.trimmed().left(7).toUpper() == "SELECT ";
 }
 
+// A statement allocated and prepared on the attachment; 0 (nothing left allocated) when
+// the engine refused it, its reason in `status`.
+isc_stmt_handle prepareNew(isc_db_handle db, isc_tr_handle *transaction, const QByteArray &utf8, intptr_t *status)
+{
+    isc_stmt_handle stmt = 0;
+    if (isc_dsql_allocate_statement(status, &db, &stmt))
+        return 0;
+    if (isc_dsql_prepare(status, transaction, &stmt, 0, utf8.constData(), SQL_DIALECT_V6, nullptr)) {
+        freeStatement(stmt);
+        return 0;
+    }
+    return stmt;
+}
+
 // Texts built from changing parts would fill the cache: past this many it starts again.
 constexpr size_t kPreparedLimit = 64;
-
-void freeStatement(isc_stmt_handle handle)
-{
-    ISC_STATUS_ARRAY ignored;
-    isc_dsql_free_statement(ignored, &handle, DSQL_drop);
-}
 
 } // namespace
 
@@ -127,16 +139,9 @@ unsigned int NativeTransaction::prepared(Connection *connection, unsigned int db
             freeStatement(statement);
         cache.clear();
     }
-    isc_db_handle dbHandle = db;
-    isc_stmt_handle stmt = 0;
-    if (isc_dsql_allocate_statement(status, &dbHandle, &stmt))
-        return 0;
-    const QByteArray utf8 = text.toUtf8();
-    if (isc_dsql_prepare(status, transaction, &stmt, 0, utf8.constData(), SQL_DIALECT_V6, nullptr)) {
-        freeStatement(stmt);
-        return 0;
-    }
-    cache.emplace(text, stmt);
+    const isc_stmt_handle stmt = prepareNew(db, transaction, text.toUtf8(), status);
+    if (stmt)
+        cache.emplace(text, stmt);
     return stmt;
 }
 
@@ -167,12 +172,7 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
         stmt.handle = prepared(m_connection, m_db, &m_handle, QString::fromUtf8(bound.text()), m_status);
     } else {
         stmt.owned = true;
-        if (!isc_dsql_allocate_statement(m_status, &m_db, &stmt.handle)
-            && isc_dsql_prepare(m_status, &m_handle, &stmt.handle, 0, bound.text().constData(), SQL_DIALECT_V6,
-                                nullptr)) {
-            freeStatement(stmt.handle);
-            stmt.handle = 0;
-        }
+        stmt.handle = prepareNew(m_db, &m_handle, bound.text(), m_status);
     }
     if (!stmt.handle)
         fail(QStringLiteral("Could not prepare statement"));

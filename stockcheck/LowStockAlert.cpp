@@ -1,11 +1,11 @@
 #include "LowStockAlert.h"
+#include "Command.h"
 #include "Connection.h"
 #include "DataError.h"
 #include "StockEvents.h"
 #include "UDM.h"
 #include "UFiltroEstoque.h"
 #include <QMouseEvent>
-#include <QSqlQuery>
 
 LowStockAlert::LowStockAlert(QWidget *parent) : QLabel(parent)
 {
@@ -25,12 +25,7 @@ QString LowStockAlert::countSql() { return StockEvents::belowMinimumCountSql(); 
 
 int LowStockAlert::count(Connection *connection)
 {
-    connection->ensureOpen();
-    QSqlQuery q(connection->database());
-    q.setForwardOnly(true);
-    if (!q.exec(countSql()) || !q.next())
-        throw connection->failure(q.lastError());
-    return q.value(0).toInt();
+    return Query(connection, {countSql()}).scalar().toInt();
 }
 
 QString LowStockAlert::texto(int count)
