@@ -101,6 +101,7 @@ private:
     // freed before the attachment ends (a dropped one took them along).
     std::map<QString, unsigned int> m_nativeStatements;
     unsigned int m_nativeStatementsDb = 0; // the attachment they belong to
+    qint64 m_nativeWritesSchema = 0; // the schema the kept writes were prepared under
     // The long-lived read-only READ COMMITTED transaction of NativeRead, and its attachment.
     unsigned int m_readTransaction = 0;
     unsigned int m_readTransactionDb = 0;

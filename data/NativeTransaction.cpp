@@ -19,27 +19,23 @@ void freeStatement(isc_stmt_handle handle)
     isc_dsql_free_statement(ignored, &handle, DSQL_drop);
 }
 
-// A prepared statement in use: kept prepared for the next use, or freed after this one.
-struct Statement {
-    isc_stmt_handle handle = 0;
-    bool owned = false;
-    Statement() = default;
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-    ~Statement()
-    {
-        if (owned && handle)
-            freeStatement(handle);
-    }
-};
-
-// A statement compiled before another workstation added a trigger to its table runs
-// without it. Only reads, which fire none, stay prepared between transactions; writes
-// are prepared again each time, so every trigger the database has at that moment fires.
-bool keptPrepared(const QByteArray &text)
+// Writes are told from reads by their first word: only a write can fire a trigger.
+bool isRead(const QByteArray &text)
 {
     return text.trimmed().left(7).toUpper() == "SELECT ";
 }
+
+// What the engine compiled a write against: a write prepared before another workstation
+// added or changed a trigger of its table (a check constraint is one too) or a column
+// runs as it was compiled, without the new trigger. Every such change writes a new
+// version of the trigger's or the table's system row, from a later transaction, or
+// changes how many there are; so while this number stays the same the kept writes do
+// what a fresh prepare would. The factors keep the parts apart (transaction numbers stay
+// below 2^32 in this engine, the counts below 1024 in any shop's schema).
+const QString kSchemaFingerprint = QStringLiteral(
+    "SELECT (SELECT MAX(V) FROM (SELECT RDB$RECORD_VERSION V FROM RDB$TRIGGERS UNION ALL "
+    "SELECT RDB$RECORD_VERSION FROM RDB$RELATIONS)) * 1048576 + (SELECT COUNT(*) FROM RDB$TRIGGERS) * 1024 + "
+    "(SELECT COUNT(*) FROM RDB$RELATIONS) FROM RDB$DATABASE");
 
 // A statement allocated and prepared on the attachment; 0 (nothing left allocated) when
 // the engine refused it, its reason in `status`.
@@ -124,6 +120,27 @@ void NativeTransaction::releaseStatements(Connection *connection)
     connection->m_nativeStatementsDb = 0;
 }
 
+void NativeTransaction::forgetWritesIfSchemaChanged()
+{
+    if (m_schemaChecked)
+        return;
+    m_schemaChecked = true;
+    qint64 fingerprint = 0;
+    exec(kSchemaFingerprint, {}, &fingerprint);
+    if (fingerprint == m_connection->m_nativeWritesSchema)
+        return;
+    auto &cache = m_connection->m_nativeStatements;
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (isRead(it->first.toUtf8())) {
+            ++it;
+        } else {
+            freeStatement(it->second);
+            it = cache.erase(it);
+        }
+    }
+    m_connection->m_nativeWritesSchema = fingerprint;
+}
+
 unsigned int NativeTransaction::prepared(Connection *connection, unsigned int db, unsigned int *transaction,
                                          const QString &text, intptr_t *status)
 {
@@ -167,16 +184,12 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
     if (!m_handle)
         throw DataError(QStringLiteral("A gravação foi desfeita: nada foi gravado."));
     NativeParams bound(sql);
-    Statement stmt;
-    if (keptPrepared(bound.text())) {
-        stmt.handle = prepared(m_connection, m_db, &m_handle, QString::fromUtf8(bound.text()), m_status);
-    } else {
-        stmt.owned = true;
-        stmt.handle = prepareNew(m_db, &m_handle, bound.text(), m_status);
-    }
-    if (!stmt.handle)
+    if (!isRead(bound.text()))
+        forgetWritesIfSchemaChanged();
+    isc_stmt_handle stmt = prepared(m_connection, m_db, &m_handle, QString::fromUtf8(bound.text()), m_status);
+    if (!stmt)
         fail(QStringLiteral("Could not prepare statement"));
-    if (!bound.describe(m_status, &stmt.handle))
+    if (!bound.describe(m_status, &stmt))
         fail(QStringLiteral("Could not describe input statement"));
     bound.bind(params, sql);
 
@@ -191,17 +204,17 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
         out.sqlvar[0].sqllen = sizeof value;
         out.sqlvar[0].sqldata = reinterpret_cast<char *>(&value);
         out.sqlvar[0].sqlind = &null;
-        if (isc_dsql_execute2(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, input, &out))
+        if (isc_dsql_execute2(m_status, &m_handle, &stmt, SQL_DIALECT_V6, input, &out))
             fail(QStringLiteral("Unable to execute query"));
         *returned = null ? 0 : value;
-    } else if (isc_dsql_execute(m_status, &m_handle, &stmt.handle, SQL_DIALECT_V6, input)) {
+    } else if (isc_dsql_execute(m_status, &m_handle, &stmt, SQL_DIALECT_V6, input)) {
         fail(QStringLiteral("Unable to execute query"));
     }
 
     // Rows touched, by the kind of statement.
     const char items[] = {isc_info_sql_stmt_type, isc_info_sql_records};
     char info[128];
-    if (isc_dsql_sql_info(m_status, &stmt.handle, sizeof items, items, sizeof info, info))
+    if (isc_dsql_sql_info(m_status, &stmt, sizeof items, items, sizeof info, info))
         fail(QStringLiteral("Could not get statement info"));
     int type = 0, inserted = 0, updated = 0, deleted = 0;
     for (const char *p = info; p < info + sizeof info && *p != isc_info_end;) {

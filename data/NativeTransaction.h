@@ -14,10 +14,10 @@ class Connection;
 //
 // Statements take named parameters (":name") with bound values only: integers, doubles,
 // texts, dates, times and NULL (a null QVariant). Errors are turned into the connection's
-// Portuguese DataError after the transaction has been rolled back. A SELECT is prepared
-// once per attachment (a posting runs the same few every time); a write is prepared for
-// each run, so it fires the triggers the database has then, even those another
-// workstation added since.
+// Portuguese DataError after the transaction has been rolled back. Statements are prepared
+// once per attachment (a posting runs the same few every time); the kept writes are
+// prepared again when the database's triggers or tables changed since, so they fire the
+// triggers another workstation added.
 class NativeTransaction {
 public:
     NativeTransaction(Connection *connection, int lockTimeoutSeconds);
@@ -49,9 +49,13 @@ public:
 
 private:
     [[noreturn]] void fail(const QString &what);
+    // Once per transaction, before its first write: frees the kept writes when the
+    // triggers or tables changed since they were prepared.
+    void forgetWritesIfSchemaChanged();
 
     Connection *m_connection;
     unsigned int m_db = 0;
     unsigned int m_handle = 0;
+    bool m_schemaChecked = false;
     intptr_t m_status[20] = {};
 };

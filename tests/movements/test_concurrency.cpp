@@ -179,6 +179,25 @@ private slots:
                      .scalar()
                      .toInt(),
                  1);
+
+        // Another workstation's administrator changes what the trigger does: the station's
+        // next posting runs the new body.
+        Connection b(QStringLiteral("station-b"));
+        b.setParams(remote, QStringLiteral("SYSDBA"), server.password());
+        Query(&b, {QStringLiteral("CREATE OR ALTER TRIGGER TPRODUTO_ABAIXO_MINIMO_AIUD FOR TPRODUTO AFTER INSERT OR "
+                                  "UPDATE OR DELETE AS BEGIN UPDATE OR INSERT INTO TPRODUTO_ABAIXO_MINIMO (CODIGO) "
+                                  "VALUES (-1) MATCHING (CODIGO); END")})
+            .exec();
+        b.close();
+        try {
+            post(1);
+        } catch (const DataError &e) {
+            QFAIL(qPrintable(e.message()));
+        }
+        QCOMPARE(Query(&a, {QStringLiteral("SELECT COUNT(*) FROM TPRODUTO_ABAIXO_MINIMO WHERE CODIGO = -1")})
+                     .scalar()
+                     .toInt(),
+                 1);
         a.close();
         server.stop();
     }
