@@ -475,7 +475,7 @@ void RegisterWindow::navegar()
     updateRowButtons();
     DBNavigator1->setEnabled(true);
     if (m_listInEditing == ListInEditing::Hidden)
-        PageControl1->setTabVisible(1, true);
+        showTab(1, true);
     else if (m_listInEditing == ListInEditing::OneTabAtATime)
         showRecordTab();
     DBGrid1->setEnabled(true);
@@ -496,7 +496,7 @@ void RegisterWindow::editar()
     DBGrid1->setEnabled(false);
     showRecordTab();
     if (m_listInEditing == ListInEditing::Hidden)
-        PageControl1->setTabVisible(1, false);
+        showTab(1, false);
     if (m_firstField)
         m_firstField->setFocus();
 }
@@ -891,20 +891,28 @@ void RegisterWindow::btnConsultarClick()
     showListTab();
 }
 
+// The tab widget lays itself out and repaints the whole page on every call, even when
+// nothing changes: a posting would repaint every label of the window twice.
+void RegisterWindow::showTab(int index, bool shown)
+{
+    if (PageControl1->isTabVisible(index) != shown)
+        PageControl1->setTabVisible(index, shown);
+}
+
 void RegisterWindow::showListTab()
 {
-    PageControl1->setTabVisible(1, true);
+    showTab(1, true);
     PageControl1->setCurrentIndex(1);
     if (m_listInEditing == ListInEditing::OneTabAtATime)
-        PageControl1->setTabVisible(0, false);
+        showTab(0, false);
 }
 
 void RegisterWindow::showRecordTab()
 {
-    PageControl1->setTabVisible(0, true);
+    showTab(0, true);
     PageControl1->setCurrentIndex(0);
     if (m_listInEditing == ListInEditing::OneTabAtATime)
-        PageControl1->setTabVisible(1, false);
+        showTab(1, false);
 }
 
 void RegisterWindow::btnSairClick()

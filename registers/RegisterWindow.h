@@ -164,6 +164,7 @@ protected:
     // Shows the list tab (alone, when only one tab is shown at a time) or the record tab.
     void showListTab();
     void showRecordTab();
+    void showTab(int index, bool shown);
     static QPushButton *smallPictureButton(QWidget *parent, const QString &icon, const QString &hint);
     // A focus target: takes the focus only when the window gives it (never by Tab or a
     // click) and ignores typing, so nothing typed can vanish into it.
