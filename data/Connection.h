@@ -97,9 +97,14 @@ private:
     int m_generation = 0; // changes whenever the attachment is dropped
     std::vector<std::function<void(bool committed)>> m_finishers;
     NativeTransaction *m_native = nullptr; // the open native transaction, if any
-    // Statements native transactions prepared on this attachment, by text: prepared once,
-    // freed before the attachment ends (a dropped one took them along).
-    std::map<QString, unsigned int> m_nativeStatements;
+    // Statements native transactions and reads prepared on this attachment, by text:
+    // prepared and described once, freed before the attachment ends (a dropped one took
+    // them along).
+    struct NativeStatement {
+        unsigned int handle = 0;
+        QByteArray input, output; // the engine's descriptions (XSQLDA), empty until asked
+    };
+    std::map<QString, NativeStatement> m_nativeStatements;
     unsigned int m_nativeStatementsDb = 0; // the attachment they belong to
     qint64 m_nativeWritesSchema = 0; // the schema the kept writes were prepared under
     // The long-lived read-only READ COMMITTED transaction of NativeRead, and its attachment.

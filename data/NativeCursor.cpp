@@ -108,7 +108,7 @@ void NativeCursor::start(const QString &sql, const QVariantMap &params)
     if (xsqlda(m_sqlda.get())->sqld > xsqlda(m_sqlda.get())->sqln
         && isc_dsql_describe(m_status, &m_statement, SQL_DIALECT_V6, describe(xsqlda(m_sqlda.get())->sqld)))
         fail(QStringLiteral("Could not describe statement"));
-    if (!bound.describe(m_status, &m_statement))
+    if (!bound.describe(m_status, &m_statement, nullptr))
         fail(QStringLiteral("Could not describe input statement"));
     try {
         bound.bind(params, sql);

@@ -2,9 +2,11 @@
 #include "DataError.h"
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QRegularExpression>
 #include <QTime>
 #include <cmath>
+#include <cstring>
 #include <ibase.h>
 
 namespace {
@@ -78,18 +80,44 @@ QString NativeParams::positional(const QString &sql, QStringList *names)
     return text;
 }
 
-NativeParams::NativeParams(const QString &sql) { m_text = positional(sql, &m_names).toUtf8(); }
+NativeParams::NativeParams(const QString &sql)
+{
+    // The same few statements run over and over: each text is turned once per thread.
+    struct Positional {
+        QByteArray text;
+        QStringList names;
+    };
+    thread_local QHash<QString, Positional> turned;
+    if (const auto found = turned.constFind(sql); found != turned.cend()) {
+        m_text = found->text;
+        m_names = found->names;
+        return;
+    }
+    m_text = positional(sql, &m_names).toUtf8();
+    if (turned.size() >= 256) // texts built from changing parts
+        turned.clear();
+    turned.insert(sql, {m_text, m_names});
+}
 
 NativeParams::~NativeParams() = default;
 
-bool NativeParams::describe(intptr_t *status, unsigned int *statement)
+bool NativeParams::describe(intptr_t *status, unsigned int *statement, QByteArray *kept)
 {
     const int n = std::max<int>(1, int(m_names.size()));
-    m_in.reset(std::calloc(1, XSQLDA_LENGTH(n)));
+    const size_t size = XSQLDA_LENGTH(n);
+    m_in.reset(std::calloc(1, size));
     auto *in = static_cast<XSQLDA *>(m_in.get());
+    if (kept && size_t(kept->size()) == size) {
+        std::memcpy(in, kept->constData(), size);
+        return true;
+    }
     in->version = SQLDA_VERSION1;
     in->sqln = short(n);
-    return !isc_dsql_describe_bind(status, statement, 1, in);
+    if (isc_dsql_describe_bind(status, statement, 1, in))
+        return false;
+    if (kept)
+        *kept = QByteArray(static_cast<const char *>(m_in.get()), qsizetype(size));
+    return true;
 }
 
 void NativeParams::bind(const QVariantMap &params, const QString &sql)

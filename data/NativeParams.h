@@ -28,9 +28,9 @@ public:
     const QByteArray &text() const { return m_text; }
     const QStringList &names() const { return m_names; }
 
-    // Describes the prepared statement's inputs; false with `status` set when the
-    // engine refuses.
-    bool describe(intptr_t *status, unsigned int *statement);
+    // Describes the prepared statement's inputs, or takes the description kept in
+    // `kept` (filled when empty); false with `status` set when the engine refuses.
+    bool describe(intptr_t *status, unsigned int *statement, QByteArray *kept);
     // Binds `params` by name; throws DataError for a missing value, a count that does
     // not match the statement or a type it cannot send.
     void bind(const QVariantMap &params, const QString &sql);

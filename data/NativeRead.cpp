@@ -128,6 +128,26 @@ struct Output {
         sqlda->version = SQLDA_VERSION1;
         sqlda->sqln = short(std::max(columns, 1));
     }
+    // The statement's columns, from the description kept with it (taken, when empty).
+    bool describe(ISC_STATUS *status, isc_stmt_handle *stmt, QByteArray *kept)
+    {
+        if (!kept->isEmpty()) {
+            const auto *described = reinterpret_cast<const XSQLDA *>(kept->constData());
+            allocate(described->sqln);
+            std::memcpy(sqlda.get(), described, size_t(kept->size()));
+            return true;
+        }
+        allocate(8);
+        if (isc_dsql_describe(status, stmt, SQL_DIALECT_V6, sqlda.get()))
+            return false;
+        if (sqlda->sqld > sqlda->sqln) {
+            allocate(sqlda->sqld);
+            if (isc_dsql_describe(status, stmt, SQL_DIALECT_V6, sqlda.get()))
+                return false;
+        }
+        *kept = QByteArray(reinterpret_cast<const char *>(sqlda.get()), qsizetype(XSQLDA_LENGTH(sqlda->sqln)));
+        return true;
+    }
     void bindBuffers()
     {
         nulls.assign(size_t(sqlda->sqld), 0);
@@ -215,23 +235,18 @@ std::vector<NativeRead::Row> NativeRead::rows(Connection *connection, const QStr
             }
             isc_tr_handle trans = connection->m_readTransaction;
             step = "Could not prepare statement";
-            isc_stmt_handle stmt = NativeTransaction::prepared(connection, db, &trans, text, status);
-            if (!stmt)
+            NativeTransaction::Prepared *kept = NativeTransaction::prepared(connection, db, &trans, text, status);
+            if (!kept)
                 return;
+            isc_stmt_handle stmt = kept->handle;
             step = "Could not describe input statement";
-            if (!bound.describe(status, &stmt))
+            if (!bound.describe(status, &stmt, &kept->input))
                 return;
             bound.bind(params, sql);
             Output output;
-            output.allocate(8);
             step = "Could not describe statement";
-            if (isc_dsql_describe(status, &stmt, SQL_DIALECT_V6, output.sqlda.get()))
+            if (!output.describe(status, &stmt, &kept->output))
                 return;
-            if (output.sqlda->sqld > output.sqlda->sqln) {
-                output.allocate(output.sqlda->sqld);
-                if (isc_dsql_describe(status, &stmt, SQL_DIALECT_V6, output.sqlda.get()))
-                    return;
-            }
             output.bindBuffers();
             if (columns) {
                 columns->clear();

@@ -25,17 +25,13 @@ bool isRead(const QByteArray &text)
     return text.trimmed().left(7).toUpper() == "SELECT ";
 }
 
-// What the engine compiled a write against: a write prepared before another workstation
-// added or changed a trigger of its table (a check constraint is one too) or a column
-// runs as it was compiled, without the new trigger. Every such change writes a new
-// version of the trigger's or the table's system row, from a later transaction, or
-// changes how many there are; so while this number stays the same the kept writes do
-// what a fresh prepare would. The factors keep the parts apart (transaction numbers stay
-// below 2^32 in this engine, the counts below 1024 in any shop's schema).
-const QString kSchemaFingerprint = QStringLiteral(
-    "SELECT (SELECT MAX(V) FROM (SELECT RDB$RECORD_VERSION V FROM RDB$TRIGGERS UNION ALL "
-    "SELECT RDB$RECORD_VERSION FROM RDB$RELATIONS)) * 1048576 + (SELECT COUNT(*) FROM RDB$TRIGGERS) * 1024 + "
-    "(SELECT COUNT(*) FROM RDB$RELATIONS) FROM RDB$DATABASE");
+// What the engine compiled a write against. A write prepared before another workstation
+// added, changed or dropped a trigger of its table (a check constraint is one too) or
+// changed a column runs as it was compiled: without the new trigger, the old body, the
+// old default. Every such change writes a new version of the table's row in
+// RDB$RELATIONS, from a later transaction; while the newest of those versions stays the
+// same, the kept writes do what a fresh prepare would.
+const QString kSchemaFingerprint = QStringLiteral("SELECT MAX(RDB$RECORD_VERSION) FROM RDB$RELATIONS");
 
 // A statement allocated and prepared on the attachment; 0 (nothing left allocated) when
 // the engine refused it, its reason in `status`.
@@ -115,7 +111,7 @@ void NativeTransaction::releaseStatements(Connection *connection)
     const isc_db_handle current = attachmentOf(connection);
     if (current && current == connection->m_nativeStatementsDb)
         for (const auto &[text, statement] : connection->m_nativeStatements)
-            freeStatement(statement);
+            freeStatement(statement.handle);
     connection->m_nativeStatements.clear();
     connection->m_nativeStatementsDb = 0;
 }
@@ -134,15 +130,16 @@ void NativeTransaction::forgetWritesIfSchemaChanged()
         if (isRead(it->first.toUtf8())) {
             ++it;
         } else {
-            freeStatement(it->second);
+            freeStatement(it->second.handle);
             it = cache.erase(it);
         }
     }
     m_connection->m_nativeWritesSchema = fingerprint;
 }
 
-unsigned int NativeTransaction::prepared(Connection *connection, unsigned int db, unsigned int *transaction,
-                                         const QString &text, intptr_t *status)
+NativeTransaction::Prepared *NativeTransaction::prepared(Connection *connection, unsigned int db,
+                                                       unsigned int *transaction, const QString &text,
+                                                       intptr_t *status)
 {
     auto &cache = connection->m_nativeStatements;
     if (connection->m_nativeStatementsDb != db) { // another attachment: its statements went with it
@@ -150,16 +147,18 @@ unsigned int NativeTransaction::prepared(Connection *connection, unsigned int db
         connection->m_nativeStatementsDb = db;
     }
     if (const auto found = cache.find(text); found != cache.end())
-        return found->second;
+        return &found->second;
     if (cache.size() >= kPreparedLimit) {
         for (const auto &[unused, statement] : cache)
-            freeStatement(statement);
+            freeStatement(statement.handle);
         cache.clear();
     }
     const isc_stmt_handle stmt = prepareNew(db, transaction, text.toUtf8(), status);
-    if (stmt)
-        cache.emplace(text, stmt);
-    return stmt;
+    if (!stmt)
+        return nullptr;
+    Prepared &kept = cache[text];
+    kept.handle = stmt;
+    return &kept;
 }
 
 void NativeTransaction::fail(const QString &what)
@@ -186,10 +185,11 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
     NativeParams bound(sql);
     if (!isRead(bound.text()))
         forgetWritesIfSchemaChanged();
-    isc_stmt_handle stmt = prepared(m_connection, m_db, &m_handle, QString::fromUtf8(bound.text()), m_status);
-    if (!stmt)
+    Prepared *kept = prepared(m_connection, m_db, &m_handle, QString::fromUtf8(bound.text()), m_status);
+    if (!kept)
         fail(QStringLiteral("Could not prepare statement"));
-    if (!bound.describe(m_status, &stmt))
+    isc_stmt_handle stmt = kept->handle;
+    if (!bound.describe(m_status, &stmt, &kept->input))
         fail(QStringLiteral("Could not describe input statement"));
     bound.bind(params, sql);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "Connection.h"
 #include <QSqlError>
 #include <QString>
 #include <QVariantMap>
@@ -40,9 +41,11 @@ public:
     // attachment; called before the attachment ends.
     static void releaseStatements(Connection *connection);
     // The statement for this text on the attachment `db`, prepared there once (under
-    // `transaction`) and kept; 0 with `status` set when the engine refuses it.
-    static unsigned int prepared(Connection *connection, unsigned int db, unsigned int *transaction,
-                                 const QString &text, intptr_t *status);
+    // `transaction`) and kept with its descriptions until the next prepare on this
+    // connection; nullptr with `status` set when the engine refuses it.
+    using Prepared = Connection::NativeStatement;
+    static Prepared *prepared(Connection *connection, unsigned int db, unsigned int *transaction,
+                              const QString &text, intptr_t *status);
 
     // The engine's error from a status vector, as the Qt driver would report it.
     static QSqlError errorFrom(const intptr_t *status, const QString &what);

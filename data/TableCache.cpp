@@ -408,12 +408,21 @@ void TableCache::refresh()
             keyNames << f->fieldName();
     const QVariantList keys = keyValuesOfCurrent();
     const int oldPosition = m_cursor;
-    load();
-    emit storeChanged();
-    rebuildVisible(false);
-    if (!keys.isEmpty() && !keyNames.isEmpty() && locate(keyNames.join(';'), keys))
-        return;
-    moveCursor(std::min(oldPosition, recordCount() - 1));
+    // The cursor passes the first row on its way back: the fields hear only where it ends.
+    m_holdCursorNews = true;
+    try {
+        load();
+        emit storeChanged();
+        rebuildVisible(false);
+        if (keys.isEmpty() || keyNames.isEmpty() || !locate(keyNames.join(';'), keys))
+            moveCursor(std::min(oldPosition, recordCount() - 1));
+    } catch (...) {
+        m_holdCursorNews = false;
+        emit currentChanged();
+        throw;
+    }
+    m_holdCursorNews = false;
+    emit currentChanged();
 }
 
 // ---------------------------------------------------------------- fields
@@ -505,7 +514,8 @@ void TableCache::moveCursor(int position)
 {
     const int count = recordCount();
     m_cursor = count == 0 ? -1 : std::clamp(position, 0, count - 1);
-    emit currentChanged();
+    if (!m_holdCursorNews)
+        emit currentChanged();
 }
 
 void TableCache::first()

@@ -236,6 +236,7 @@ private:
     std::vector<uint32_t> m_ordered;
     bool m_orderedValid = false;
     int m_cursor = -1;
+    bool m_holdCursorNews = false; // moves within refresh are told once, where they end
     bool m_eof = true, m_bof = true;
 
     DataSetState m_state = DataSetState::Inactive;

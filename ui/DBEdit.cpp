@@ -53,7 +53,18 @@ void DBEdit::showValue()
         applyFieldShape();
         // While the user works in the edit it shows the plain value ("1234,5"), otherwise
         // the display text ("R$ 1.234,50").
-        MaskEdit::setText(hasFocus() ? f->asString() : f->displayText());
+        const bool focused = hasFocus();
+        const QString shown = focused ? f->asString() : f->displayText();
+        // A row read again shows the same texts: setting one lays the edit out again, and
+        // a saved posting would do that some ninety times.
+        const bool unchanged = !focused && shown == m_shownText && QLineEdit::text() == m_textAfterShow
+                               && inputMask() == m_maskAfterShow;
+        if (!unchanged) {
+            MaskEdit::setText(shown);
+            m_shownText = shown;
+            m_textAfterShow = QLineEdit::text();
+            m_maskAfterShow = inputMask();
+        }
     }
     m_loading = false;
 }

@@ -50,4 +50,7 @@ private:
     bool m_dirty = false;
     bool m_loading = false;
     QString m_shapedFor; // field name the mask and length were taken from
+    // The text showValue last set, and what the edit held just after: while both still
+    // hold, showing the same text again changes nothing.
+    QString m_shownText, m_textAfterShow, m_maskAfterShow;
 };

@@ -8,6 +8,7 @@
 #include "KeyedPages.h"
 #include "TableCache.h"
 #include <QAbstractListModel>
+#include <QTimer>
 
 // The list cache's visible rows read in place: a large cache costs nothing per row, and
 // the list follows the cache's order, filter and new rows.
@@ -212,12 +213,21 @@ void DBLookupComboBox::setListView(CacheView *view, const QString &keyField, con
     m_model->setSource(view ? view->cache() : nullptr, view, keyField, listField);
 }
 
-void DBLookupComboBox::listReloaded() { showValue(); }
+void DBLookupComboBox::listReloaded()
+{
+    m_shown.reset();
+    showValue();
+}
 
 void DBLookupComboBox::showValue()
 {
     Field *f = m_link.field();
-    const int found = f ? m_model->find(f->value()) : -1;
+    const QVariant key = f ? f->value() : QVariant();
+    // One action (a posting saved, a row read again) shows the same value several times;
+    // the entry is looked up and its text read once, and again at the user's next action.
+    if (m_shown && m_shown->key == key && m_shown->index == currentIndex())
+        return;
+    const int found = f ? m_model->find(key) : -1;
     m_loading = true;
     setCurrentIndex(found);
     m_loading = false;
@@ -225,11 +235,19 @@ void DBLookupComboBox::showValue()
         std::optional<QString> text;
         try {
             if (found < 0 && f && f->dataSet() && f->dataSet()->isActive())
-                text = m_pages->textOf(f->value());
+                text = m_pages->textOf(key);
         } catch (const DataError &) {
             // the entry stays blank; the failure shows where the row is written
         }
         setPlaceholderText(text.value_or(QString()));
+    }
+    m_shown = Shown{key, currentIndex()};
+    if (!m_forgetShownQueued) {
+        m_forgetShownQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_forgetShownQueued = false;
+            m_shown.reset();
+        });
     }
 }
 

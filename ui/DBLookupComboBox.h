@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class CacheView;
 class Connection;
@@ -49,4 +50,11 @@ private:
     std::unique_ptr<KeyedPages> m_pages;
     QPointer<DataSource> m_list;
     bool m_loading = false;
+    // The value shown and the entry it took, until the event loop turns.
+    struct Shown {
+        QVariant key;
+        int index;
+    };
+    std::optional<Shown> m_shown;
+    bool m_forgetShownQueued = false;
 };

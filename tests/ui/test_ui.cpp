@@ -110,6 +110,7 @@ private slots:
     void typingStartsEditAndReachesDatabase();
     void typedTextKeptWhenNavigatorLeavesRow();
     void textPutByWindowIsStored();
+    void rowReadAgainShowsItsText();
     void upperCase_data();
     void upperCase();
     void upperCaseOnPlainLineEdit();
@@ -127,6 +128,7 @@ private slots:
     void lookupBothDirections();
     void lookupShowsNewListRowAtOnce();
     void lookupRefusalReportedNotThrown();
+    void lookupTextReadAgainAtNextAction();
     void radioGroup();
     void gridFollowsCursorBothWays();
     void gridMoveRefusedKeepsCacheRow();
@@ -197,6 +199,28 @@ void TestUi::typedTextKeptWhenNavigatorLeavesRow()
     QCOMPARE(edit->text(), QString("B"));
     DM->TBGRUPO->applyUpdates(0);
     QCOMPARE(db.scalar("SELECT DESCRICAO FROM TGRUPO WHERE CODIGO = 1").toString(), QString("PRIMEIRO"));
+}
+
+// Showing a row again skips edits whose text would not change; one whose text was put
+// there meanwhile, or whose row changed at another workstation, shows the row again.
+void TestUi::rowReadAgainShowsItsText()
+{
+    TestDatabase db;
+    addGroups(db, {{1, "A"}});
+    DM->TBGRUPO->open();
+    Host host;
+    auto *edit = host.add(new DBEdit);
+    edit->setDataSource(DM->DSGRUPO, "DESCRICAO");
+    auto *other = host.add(new QLineEdit);
+    host.start();
+    other->setFocus();
+    QCOMPARE(edit->text(), QString("A"));
+    edit->setText("perdido");
+    DM->TBGRUPO->refresh();
+    QCOMPARE(edit->text(), QString("A"));
+    db.exec("UPDATE TGRUPO SET DESCRICAO = 'B' WHERE CODIGO = 1");
+    DM->TBGRUPO->refresh();
+    QCOMPARE(edit->text(), QString("B"));
 }
 
 void TestUi::textPutByWindowIsStored()
@@ -598,6 +622,35 @@ void TestUi::lookupRefusalReportedNotThrown()
     QCOMPARE(scripted().errors().size(), 1);
     QVERIFY2(scripted().errors().first().contains("UF"), qPrintable(scripted().errors().first()));
     QCOMPARE(DM->TBCLIENTE->fieldByName("UF")->asString(), QString("SP"));
+
+    // The row shown a moment before, in the same turn of the event loop: the refused pick
+    // still goes back to the field's entry.
+    DM->TBCLIENTE->refresh();
+    list->setCurrentIndex(0);
+    emit list->activated(0);
+    QCOMPARE(list->currentIndex(), -1);
+}
+
+// A list read by pages reads the entry of a bound value beyond the pages read by its key:
+// a name changed at another workstation shows at the user's next action.
+void TestUi::lookupTextReadAgainAtNextAction()
+{
+    TestDatabase db;
+    db.exec("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= 201) DO BEGIN "
+            "INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (:I, 'A' || :I); I = I + 1; END END");
+    addGroups(db, {{1, "FERRAMENTAS"}}); // after the first page of 200 by name
+    db.exec("INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (1, 'MARTELOS', 1)");
+    DM->TBSUBGRUPO->open();
+    Host host;
+    auto *list = host.add(new DBLookupComboBox);
+    list->setDataSource(DM->DSSUBGRUPO, "GRUPO");
+    list->setListPages(DM->SQLConnection1, "TGRUPO", "CODIGO", "DESCRICAO");
+    host.start();
+    QCOMPARE(list->shownText(), QString("FERRAMENTAS"));
+    db.exec("UPDATE TGRUPO SET DESCRICAO = 'MARRETAS' WHERE CODIGO = 1");
+    QCoreApplication::processEvents();
+    DM->TBSUBGRUPO->refresh();
+    QCOMPARE(list->shownText(), QString("MARRETAS"));
 }
 
 void TestUi::lookupShowsNewListRowAtOnce()
