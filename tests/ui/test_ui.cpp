@@ -10,6 +10,7 @@
 #include "Dialogs.h"
 #include "FieldHighlight.h"
 #include "FieldKeys.h"
+#include "FrameCacheStyle.h"
 #include "Formats.h"
 #include "ImageFile.h"
 #include "MaskEdit.h"
@@ -27,6 +28,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -135,6 +137,7 @@ private slots:
     void gridLargeCache();
     void highlightColours_data();
     void highlightColours();
+    void framesCopiedLookAsDrawn();
     void fieldKeysSkipDisabled();
     void fieldKeysInListsAndMemos();
     void fieldKeysStopOnInvalidValue();
@@ -811,6 +814,57 @@ void TestUi::highlightColours_data()
     QTest::addColumn<bool>("dark");
     QTest::newRow("standard scheme") << false;
     QTest::newRow("dark scheme") << true;
+}
+
+// The largest difference of one colour channel between two images of the same size.
+static int mostApart(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return 256;
+    int most = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            most = std::max({most, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                             std::abs(qBlue(p) - qBlue(q))});
+        }
+    return most;
+}
+
+// Line edit frames are copied from a cache: each look, drawn and copied, is what the
+// style itself draws, whatever was drawn before it.
+void TestUi::framesCopiedLookAsDrawn()
+{
+    std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
+    FrameCacheStyle copied(QStyleFactory::create(QStringLiteral("Fusion")));
+    QLineEdit edit;
+    edit.setText(QStringLiteral("ABC"));
+    edit.show();
+    QApplication::setActiveWindow(&edit);
+    QVERIFY(QTest::qWaitForWindowActive(&edit));
+    for (const QSize size : {QSize(120, 24), QSize(80, 21)})
+        for (const bool focused : {true, false})
+            for (const QColor base : {QColor(Qt::white), QColor(255, 255, 225)}) {
+                edit.resize(size);
+                if (focused)
+                    edit.setFocus();
+                else
+                    edit.clearFocus();
+                QCOMPARE(edit.hasFocus(), focused);
+                QPalette p = edit.palette();
+                p.setColor(QPalette::Base, base);
+                p.setColor(QPalette::Window, base.darker(110));
+                edit.setPalette(p);
+                edit.setStyle(plain.get());
+                const QImage drawn = edit.grab().toImage();
+                edit.setStyle(&copied);
+                const QImage first = edit.grab().toImage();
+                const QImage again = edit.grab().toImage();
+                // Laying the copy over the panel may round a translucent pixel of the
+                // frame a level or two apart; anything misplaced or of another look is far.
+                QVERIFY(mostApart(first, drawn) <= 2);
+                QVERIFY(mostApart(again, drawn) <= 2);
+            }
 }
 
 void TestUi::highlightColours()
