@@ -4,13 +4,13 @@
 // alternating) with their min-max spread, so a noisy machine widens the spread instead
 // of moving the figure. It reports; it does not judge: the exit code is 0 whatever the
 // numbers.
-#include "FrameCacheStyle.h"
 #include "ProcessLocale.h"
 #include "AppSettings.h"
 #include "BackupBench.h"
 #include "BareFetch.h"
 #include "BenchTools.h"
 #include "CApiReader.h"
+#include "CachedLooksStyle.h"
 #include "CacheView.h"
 #include "ChartBench.h"
 #include "DataError.h"
@@ -176,7 +176,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     ProcessLocale::keepCForLibraries();
-    FrameCacheStyle::install(); // as the program draws its windows
+    CachedLooksStyle::install(); // as the program draws its windows
     QCommandLineParser cli;
     cli.setApplicationDescription(QStringLiteral("Measures the table caches against bare references on a generated shop."));
     cli.addHelpOption();

@@ -1,8 +1,8 @@
 #include "TarveloApplication.h"
+#include "CachedLooksStyle.h"
 #include "Connection.h"
 #include "DataError.h"
 #include "Dialogs.h"
-#include "FrameCacheStyle.h"
 #include "ProcessLocale.h"
 #include <QFont>
 #include <QLibraryInfo>
@@ -29,7 +29,7 @@ TarveloApplication::TarveloApplication(int &argc, char **argv) : QApplication(ar
         installTranslator(qtTexts);
     // The windows are laid out for Arial; Liberation Sans has the same metrics.
     QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-    FrameCacheStyle::install();
+    CachedLooksStyle::install();
 }
 
 void TarveloApplication::showFailure(const QString &text)

@@ -1,3 +1,4 @@
+#include "CachedLooksStyle.h"
 #include "DBEdit.h"
 #include "DBGrid.h"
 #include "DBGridModel.h"
@@ -10,7 +11,6 @@
 #include "Dialogs.h"
 #include "FieldHighlight.h"
 #include "FieldKeys.h"
-#include "FrameCacheStyle.h"
 #include "Formats.h"
 #include "ImageFile.h"
 #include "MaskEdit.h"
@@ -137,7 +137,7 @@ private slots:
     void gridLargeCache();
     void highlightColours_data();
     void highlightColours();
-    void framesCopiedLookAsDrawn();
+    void looksCopiedAsDrawn();
     void fieldKeysSkipDisabled();
     void fieldKeysInListsAndMemos();
     void fieldKeysStopOnInvalidValue();
@@ -831,40 +831,49 @@ static int mostApart(const QImage &a, const QImage &b)
     return most;
 }
 
-// Line edit frames are copied from a cache: each look, drawn and copied, is what the
-// style itself draws, whatever was drawn before it.
-void TestUi::framesCopiedLookAsDrawn()
+// Line edit frames and buttons are copied from a cache: each look, drawn and copied, is
+// what the style itself draws, whatever was drawn before it.
+void TestUi::looksCopiedAsDrawn()
 {
     std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
-    FrameCacheStyle copied(QStyleFactory::create(QStringLiteral("Fusion")));
-    QLineEdit edit;
-    edit.setText(QStringLiteral("ABC"));
-    edit.show();
-    QApplication::setActiveWindow(&edit);
-    QVERIFY(QTest::qWaitForWindowActive(&edit));
-    for (const QSize size : {QSize(120, 24), QSize(80, 21)})
-        for (const bool focused : {true, false})
-            for (const QColor base : {QColor(Qt::white), QColor(255, 255, 225)}) {
-                edit.resize(size);
-                if (focused)
-                    edit.setFocus();
-                else
-                    edit.clearFocus();
-                QCOMPARE(edit.hasFocus(), focused);
-                QPalette p = edit.palette();
-                p.setColor(QPalette::Base, base);
-                p.setColor(QPalette::Window, base.darker(110));
-                edit.setPalette(p);
-                edit.setStyle(plain.get());
-                const QImage drawn = edit.grab().toImage();
-                edit.setStyle(&copied);
-                const QImage first = edit.grab().toImage();
-                const QImage again = edit.grab().toImage();
-                // Laying the copy over the panel may round a translucent pixel of the
-                // frame a level or two apart; anything misplaced or of another look is far.
-                QVERIFY(mostApart(first, drawn) <= 2);
-                QVERIFY(mostApart(again, drawn) <= 2);
-            }
+    CachedLooksStyle copied(QStyleFactory::create(QStringLiteral("Fusion")));
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *edit = new QLineEdit(QStringLiteral("ABC"));
+    auto *button = new QPushButton(QStringLiteral("Salvar"));
+    layout->addWidget(edit);
+    layout->addWidget(button);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (QWidget *w : std::initializer_list<QWidget *>{edit, button})
+        for (const QSize size : {QSize(120, 24), QSize(80, 21)})
+            for (const bool focused : {true, false})
+                for (const bool enabled : {true, false})
+                    for (const QColor base : {QColor(Qt::white), QColor(255, 255, 225)})
+                        for (const char *text : {"Salvar", "Sair"}) {
+                        w->setFixedSize(size);
+                        w->setEnabled(enabled);
+                        if (focused && enabled)
+                            w->setFocus();
+                        else
+                            w->clearFocus();
+                        button->setText(QString::fromLatin1(text));
+                        QPalette p = w->palette();
+                        p.setColor(QPalette::Base, base);
+                        p.setColor(QPalette::Button, base);
+                        p.setColor(QPalette::Window, base.darker(110));
+                        w->setPalette(p);
+                        w->setStyle(plain.get());
+                        const QImage drawn = w->grab().toImage();
+                        w->setStyle(&copied);
+                        const QImage first = w->grab().toImage();
+                        const QImage again = w->grab().toImage();
+                        // Laying the copy over the panel may round a translucent pixel a
+                        // level or two apart; anything misplaced or of another look is far.
+                        QVERIFY(mostApart(first, drawn) <= 2);
+                        QVERIFY(mostApart(again, drawn) <= 2);
+                        }
 }
 
 void TestUi::highlightColours()
