@@ -228,9 +228,6 @@ void DBLookupComboBox::showValue()
     if (m_shown && m_shown->key == key && m_shown->index == currentIndex())
         return;
     const int found = f ? m_model->find(key) : -1;
-    m_loading = true;
-    setCurrentIndex(found);
-    m_loading = false;
     if (m_pages) {
         std::optional<QString> text;
         try {
@@ -239,8 +236,13 @@ void DBLookupComboBox::showValue()
         } catch (const DataError &) {
             // the entry stays blank; the failure shows where the row is written
         }
+        // Before the entry is chosen: a combo box whose placeholder goes blank while it
+        // shows no entry chooses its first one.
         setPlaceholderText(text.value_or(QString()));
     }
+    m_loading = true;
+    setCurrentIndex(found);
+    m_loading = false;
     m_shown = Shown{key, currentIndex()};
     if (!m_forgetShownQueued) {
         m_forgetShownQueued = true;

@@ -643,6 +643,7 @@ void TestUi::lookupTextReadAgainAtNextAction()
             "INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (:I, 'A' || :I); I = I + 1; END END");
     addGroups(db, {{1, "FERRAMENTAS"}}); // after the first page of 200 by name
     db.exec("INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (1, 'MARTELOS', 1)");
+    db.exec("INSERT INTO TSUBGRUPO (CODIGO, DESCRICAO, GRUPO) VALUES (2, 'AVULSOS', NULL)");
     DM->TBSUBGRUPO->open();
     Host host;
     auto *list = host.add(new DBLookupComboBox);
@@ -654,6 +655,12 @@ void TestUi::lookupTextReadAgainAtNextAction()
     QCoreApplication::processEvents();
     DM->TBSUBGRUPO->refresh();
     QCOMPARE(list->shownText(), QString("MARRETAS"));
+
+    // A row without a group shows no entry, not the first one of the list.
+    DM->TBSUBGRUPO->next();
+    QCOMPARE(DM->TBSUBGRUPO->fieldByName("CODIGO")->asInteger(), 2);
+    QCOMPARE(list->currentIndex(), -1);
+    QCOMPARE(list->shownText(), QString());
 }
 
 void TestUi::lookupShowsNewListRowAtOnce()
