@@ -5,8 +5,6 @@
 #include <QVariantMap>
 #include <cstdint>
 
-class Connection;
-
 // A transaction started through the Firebird C API on a connection's own attachment,
 // for the writes that must not freeze a window: READ COMMITTED, and a row held by
 // another workstation is waited for at most `lockTimeoutSeconds`. The Qt driver can only
