@@ -91,5 +91,19 @@ void CachedLooksStyle::drawControl(ControlElement element, const QStyleOption *o
                 }))
                 return;
         }
+    if (element == CE_ComboBoxLabel)
+        if (const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
+            const qint64 icon = box->currentIcon.isNull() ? 0 : box->currentIcon.cacheKey();
+            const quint32 shape[] = {quint32(box->editable),         quint32(box->frame),
+                                     quint32(box->textAlignment),    quint32(box->iconSize.width()),
+                                     quint32(box->iconSize.height()), quint32(icon),
+                                     quint32(icon >> 32)};
+            const QString detail = QString(reinterpret_cast<const QChar *>(shape), qsizetype(sizeof shape / sizeof(QChar)))
+                                   + painter->font().key() + u'\n' + box->currentText;
+            if (drawCopied(element, *box, detail, painter, [&](const QStyleOptionComboBox &o, QPainter *p) {
+                    QProxyStyle::drawControl(element, &o, p, widget);
+                }))
+                return;
+        }
     QProxyStyle::drawControl(element, option, painter, widget);
 }

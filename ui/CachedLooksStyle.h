@@ -1,11 +1,11 @@
 #pragma once
 #include <QProxyStyle>
 
-// The application's style, with line edit frames and push buttons drawn once per look
-// and then copied. The Fusion style strokes each edit frame as an antialiased rounded
-// path and lays out each button's text anew, and a movement window repaints some fifteen
-// edits and ten buttons whenever it changes state: about half of what a posting cost the
-// processor. The copy is the style's own drawing, made on a transparent pixmap of the same
+// The application's style, with line edit frames, push buttons and the texts of drop-down
+// lists drawn once per look and then copied. The Fusion style strokes each edit frame as
+// an antialiased rounded path and lays out each text anew, and a movement window repaints
+// some fifteen edits, ten buttons and three lists whenever it changes state: about half
+// of what a posting cost the processor. The copy is the style's own drawing, made on a transparent pixmap of the same
 // size, state, colours and text, and laid where the style would have drawn it.
 class CachedLooksStyle : public QProxyStyle {
     Q_OBJECT

@@ -838,8 +838,8 @@ static int mostApart(const QImage &a, const QImage &b)
     return most;
 }
 
-// Line edit frames and buttons are copied from a cache: each look, drawn and copied, is
-// what the style itself draws, whatever was drawn before it.
+// Line edit frames, buttons and list texts are copied from a cache: each look, drawn and
+// copied, is what the style itself draws, whatever was drawn before it.
 void TestUi::looksCopiedAsDrawn()
 {
     std::unique_ptr<QStyle> plain(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -848,12 +848,15 @@ void TestUi::looksCopiedAsDrawn()
     auto *layout = new QVBoxLayout(&window);
     auto *edit = new QLineEdit(QStringLiteral("ABC"));
     auto *button = new QPushButton(QStringLiteral("Salvar"));
+    auto *list = new QComboBox;
+    list->addItems({QStringLiteral("Salvar"), QStringLiteral("Sair")});
     layout->addWidget(edit);
     layout->addWidget(button);
+    layout->addWidget(list);
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    for (QWidget *w : std::initializer_list<QWidget *>{edit, button})
+    for (QWidget *w : std::initializer_list<QWidget *>{edit, button, list})
         for (const QSize size : {QSize(120, 24), QSize(80, 21)})
             for (const bool focused : {true, false})
                 for (const bool enabled : {true, false})
@@ -866,6 +869,7 @@ void TestUi::looksCopiedAsDrawn()
                         else
                             w->clearFocus();
                         button->setText(QString::fromLatin1(text));
+                        list->setCurrentText(QString::fromLatin1(text));
                         QPalette p = w->palette();
                         p.setColor(QPalette::Base, base);
                         p.setColor(QPalette::Button, base);
