@@ -1,5 +1,6 @@
 #include "CursorPrefetch.h"
 #include "NativeCursor.h"
+#include <chrono>
 
 CursorPrefetch::CursorPrefetch(std::unique_ptr<NativeCursor> cursor) : m_cursor(std::move(cursor))
 {

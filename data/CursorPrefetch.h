@@ -1,11 +1,9 @@
 #pragma once
 #include <QVariant>
-#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 

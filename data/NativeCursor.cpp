@@ -161,16 +161,6 @@ QStringList NativeCursor::columnNames() const
     return names;
 }
 
-bool NativeCursor::next()
-{
-    switch (step()) {
-    case Step::Row: return true;
-    case Step::End: return false;
-    case Step::Failed: break;
-    }
-    raiseFailure();
-}
-
 NativeCursor::Step NativeCursor::step()
 {
     if (!m_statement)

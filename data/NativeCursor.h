@@ -38,16 +38,12 @@ public:
     // A column's type as rows in memory keep it (RowLayout).
     FieldType type(int column) const { return m_columns[size_t(column)].type; }
 
-    // Moves to the next row; false after the last. Throws DataError; the cursor is
-    // closed then.
-    bool next();
-
-    // The same move for a thread that reads ahead: nothing thrown and nothing of the
-    // connection touched, the error kept for raiseFailure().
+    // Moves to the next row. Nothing thrown and nothing of the connection touched, so a
+    // thread that reads ahead may call it: a failed fetch is kept for raiseFailure().
     enum class Step { Row, End, Failed };
     Step step();
-    // Closes the cursor and throws the error that step() met, as next() would have. In
-    // the connection's thread.
+    // Closes the cursor and throws (DataError) the error that step() met. In the
+    // connection's thread.
     [[noreturn]] void raiseFailure();
     bool isNull(int column) const;
     // The value of a column of the row reached.

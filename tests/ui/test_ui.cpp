@@ -154,17 +154,32 @@ static void addGroups(TestDatabase &db, std::initializer_list<std::pair<int, con
         db.exec("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (?, ?)", {code, QString::fromUtf8(name)});
 }
 
+// One group in a fresh database and an edit bound to its description, with another
+// control to leave the edit for and a Save button.
+struct GroupField {
+    TestDatabase db;
+    Host host;
+    DBEdit *edit = nullptr;
+    QLineEdit *other = nullptr;
+    QPushButton *save = nullptr;
+    explicit GroupField(const char *description)
+    {
+        addGroups(db, {{1, description}});
+        DM->TBGRUPO->open();
+        edit = host.add(new DBEdit);
+        edit->setDataSource(DM->DSGRUPO, "DESCRICAO");
+        other = host.add(new QLineEdit);
+        save = host.saveButton(DM->TBGRUPO);
+        host.start();
+    }
+};
+
 void TestUi::typingStartsEditAndReachesDatabase()
 {
-    TestDatabase db;
-    addGroups(db, {{1, "FERRAMENTAS"}});
-    DM->TBGRUPO->open();
-    Host host;
-    auto *edit = host.add(new DBEdit);
-    edit->setDataSource(DM->DSGRUPO, "DESCRICAO");
-    host.add(new QLineEdit); // somewhere else to be
-    QPushButton *save = host.saveButton(DM->TBGRUPO);
-    host.start();
+    GroupField f("FERRAMENTAS");
+    TestDatabase &db = f.db;
+    DBEdit *edit = f.edit;
+    QPushButton *save = f.save;
     QCOMPARE(edit->text(), QString("FERRAMENTAS"));
 
     edit->setFocus();
@@ -208,22 +223,15 @@ void TestUi::typedTextKeptWhenNavigatorLeavesRow()
 // there meanwhile, or whose row changed at another workstation, shows the row again.
 void TestUi::rowReadAgainShowsItsText()
 {
-    TestDatabase db;
-    addGroups(db, {{1, "A"}});
-    DM->TBGRUPO->open();
-    Host host;
-    auto *edit = host.add(new DBEdit);
-    edit->setDataSource(DM->DSGRUPO, "DESCRICAO");
-    auto *other = host.add(new QLineEdit);
-    host.start();
-    other->setFocus();
-    QCOMPARE(edit->text(), QString("A"));
-    edit->setText("perdido");
+    GroupField f("A");
+    f.other->setFocus();
+    QCOMPARE(f.edit->text(), QString("A"));
+    f.edit->setText("perdido");
     DM->TBGRUPO->refresh();
-    QCOMPARE(edit->text(), QString("A"));
-    db.exec("UPDATE TGRUPO SET DESCRICAO = 'B' WHERE CODIGO = 1");
+    QCOMPARE(f.edit->text(), QString("A"));
+    f.db.exec("UPDATE TGRUPO SET DESCRICAO = 'B' WHERE CODIGO = 1");
     DM->TBGRUPO->refresh();
-    QCOMPARE(edit->text(), QString("B"));
+    QCOMPARE(f.edit->text(), QString("B"));
 }
 
 void TestUi::textPutByWindowIsStored()
