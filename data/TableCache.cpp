@@ -127,7 +127,7 @@ void TableCache::open()
     m_state = DataSetState::Browse;
     emit storeChanged();
     rebuildVisible(false);
-    emit stateChanged();
+    tellState();
 }
 
 bool TableCache::readsByPages() const
@@ -375,8 +375,8 @@ void TableCache::close()
     m_state = DataSetState::Inactive;
     emit storeChanged();
     emit rowsChanged();
-    emit stateChanged();
-    emit currentChanged();
+    tellState();
+    tellCurrent();
 }
 
 QVariantList TableCache::keyValuesOfCurrent() const
@@ -418,11 +418,11 @@ void TableCache::refresh()
             moveCursor(std::min(oldPosition, recordCount() - 1));
     } catch (...) {
         m_holdCursorNews = false;
-        emit currentChanged();
+        tellCurrent();
         throw;
     }
     m_holdCursorNews = false;
-    emit currentChanged();
+    tellCurrent();
 }
 
 // ---------------------------------------------------------------- fields
@@ -515,7 +515,43 @@ void TableCache::moveCursor(int position)
     const int count = recordCount();
     m_cursor = count == 0 ? -1 : std::clamp(position, 0, count - 1);
     if (!m_holdCursorNews)
+        tellCurrent();
+}
+
+void TableCache::tellState()
+{
+    if (m_newsHolds > 0)
+        m_stateNewsHeld = true;
+    else
+        emit stateChanged();
+}
+
+void TableCache::tellCurrent()
+{
+    if (m_newsHolds > 0)
+        m_currentNewsHeld = true;
+    else
         emit currentChanged();
+}
+
+void TableCache::tellOnceAfter(const std::function<void()> &work)
+{
+    ++m_newsHolds;
+    const auto release = [this] {
+        if (--m_newsHolds > 0)
+            return;
+        if (std::exchange(m_stateNewsHeld, false))
+            emit stateChanged();
+        if (std::exchange(m_currentNewsHeld, false))
+            emit currentChanged();
+    };
+    try {
+        work();
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
 }
 
 void TableCache::first()
@@ -854,7 +890,7 @@ void TableCache::setState(DataSetState s)
     if (m_state == s)
         return;
     m_state = s;
-    emit stateChanged();
+    tellState();
 }
 
 void TableCache::insert()
@@ -867,7 +903,7 @@ void TableCache::insert()
     m_editPosition = m_cursor;
     m_modified = false;
     setState(DataSetState::Insert);
-    emit currentChanged();
+    tellCurrent();
 }
 
 void TableCache::edit()
@@ -908,7 +944,7 @@ void TableCache::post()
         if (!m_modified) {
             m_edit.clear();
             setState(DataSetState::Browse);
-            emit currentChanged();
+            tellCurrent();
             return;
         }
         auto pending = std::find_if(m_log.begin(), m_log.end(), [&](const Change &c) {
@@ -927,7 +963,7 @@ void TableCache::post()
     auto it = std::find(m_visible.begin(), m_visible.end(), slot);
     moveCursor(it != m_visible.end() ? int(it - m_visible.begin()) : m_editPosition);
     m_bof = m_eof = m_visible.empty();
-    emit stateChanged();
+    tellState();
 }
 
 void TableCache::cancel()
@@ -937,8 +973,8 @@ void TableCache::cancel()
     m_edit.clear();
     m_modified = false;
     m_state = DataSetState::Browse;
-    emit stateChanged();
-    emit currentChanged();
+    tellState();
+    tellCurrent();
 }
 
 void TableCache::remove()
@@ -1035,7 +1071,7 @@ void TableCache::recoverAfterFailedApply(std::vector<uint32_t> touched)
         // Nothing on screen may differ from the database: show nothing rather than a guess.
         close();
     }
-    emit stateChanged();
+    tellState();
 }
 
 void TableCache::finishApply(bool committed, const std::vector<uint32_t> &, const std::vector<Provider::StoredValue> &stored)
@@ -1057,7 +1093,7 @@ void TableCache::finishApply(bool committed, const std::vector<uint32_t> &, cons
     forgetOrder(); // a value the database filled in may be in the order
     emit storeChanged();
     emit rowsChanged();
-    emit currentChanged();
+    tellCurrent();
 }
 
 void TableCache::applyIn(Transaction &t)

@@ -56,6 +56,10 @@ public:
     void open();    // does nothing when already open
     void close();
     void refresh(); // loads the rows again, keeping the current row by key when it can
+    // Runs `work` (say, leaving an edit and reading the row again) and tells the changes
+    // of state and of the current row it made once, at its end: the controls show where
+    // the work ends, not each step on the way.
+    void tellOnceAfter(const std::function<void()> &work);
     // Opens, or refreshes an open cache that is browsing: rows other workstations wrote
     // meanwhile come in. A cache with an edit in progress is left alone.
     void openFresh();
@@ -216,6 +220,8 @@ private:
     void checkBrowse(const char *operation) const;
     int currentSlot() const { return m_cursor >= 0 ? int(m_visible[size_t(m_cursor)]) : -1; }
     void moveCursor(int position);
+    void tellState();   // stateChanged, or held for the end of tellOnceAfter
+    void tellCurrent(); // currentChanged, likewise
     void recoverAfterFailedApply(std::vector<uint32_t> touched = {});
     QVariantList keyValuesOfCurrent() const;
 
@@ -237,6 +243,8 @@ private:
     bool m_orderedValid = false;
     int m_cursor = -1;
     bool m_holdCursorNews = false; // moves within refresh are told once, where they end
+    int m_newsHolds = 0;           // tellOnceAfter calls running
+    bool m_stateNewsHeld = false, m_currentNewsHeld = false;
     bool m_eof = true, m_bof = true;
 
     DataSetState m_state = DataSetState::Inactive;

@@ -664,8 +664,11 @@ void TFEntrada::btnSalvarClick()
                                   QStringLiteral("DATA")})
         m_lastInvoice.insert(column, cache()->fieldByName(column)->value());
     // Only what changed is read again: the movement (still the cursor's) and its products.
-    cache()->cancel();
-    m_cursor.reload();
+    // The fields show the saved row once, not the row as it was before the edit first.
+    cache()->tellOnceAfter([this] {
+        cache()->cancel();
+        m_cursor.reload();
+    });
     for (const StockChange &c : changes)
         refreshProduct(c.product);
     navegar();

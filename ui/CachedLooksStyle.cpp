@@ -7,6 +7,22 @@
 #include <QStyleOption>
 #include <iterator>
 
+namespace {
+
+// Numbers that tell two looks apart, as the text of a cache key (only ever compared).
+template <size_t N> QString shapeKey(const quint32 (&shape)[N])
+{
+    return QString(reinterpret_cast<const QChar *>(shape), qsizetype(sizeof shape / sizeof(QChar)));
+}
+
+// Primitive elements, controls and complex controls are numbered each from zero.
+constexpr int kPrimitive = 0x10000, kControl = 0x20000, kComplex = 0x30000;
+
+quint32 low(qint64 v) { return quint32(v); }
+quint32 high(qint64 v) { return quint32(quint64(v) >> 32); }
+
+} // namespace
+
 CachedLooksStyle::CachedLooksStyle(QStyle *base) : QProxyStyle(base) {}
 
 void CachedLooksStyle::install()
@@ -67,10 +83,42 @@ void CachedLooksStyle::drawPrimitive(PrimitiveElement element, const QStyleOptio
     if (element == PE_FrameLineEdit)
         if (const auto *frame = qstyleoption_cast<const QStyleOptionFrame *>(option)) {
             const quint32 shape[] = {quint32(frame->lineWidth), quint32(frame->midLineWidth), quint32(frame->features)};
-            const QString detail(reinterpret_cast<const QChar *>(shape), qsizetype(sizeof shape / sizeof(QChar)));
-            if (drawCopied(element, *frame, detail, painter, [&](const QStyleOptionFrame &o, QPainter *p) {
+            if (drawCopied(kPrimitive | element, *frame, shapeKey(shape), painter, [&](const QStyleOptionFrame &o, QPainter *p) {
                     QProxyStyle::drawPrimitive(element, &o, p, widget);
                 }))
+                return;
+        }
+    // The page frame of a tab widget, drawn again whenever anything on the page changes.
+    if (element == PE_FrameTabWidget)
+        if (const auto *frame = qstyleoption_cast<const QStyleOptionTabWidgetFrame *>(option)) {
+            const QRect &bar = frame->tabBarRect, &tab = frame->selectedTabRect;
+            const quint32 shape[] = {quint32(frame->lineWidth),
+                                     quint32(frame->midLineWidth),
+                                     quint32(frame->shape),
+                                     quint32(frame->tabBarSize.width()),
+                                     quint32(frame->tabBarSize.height()),
+                                     quint32(frame->leftCornerWidgetSize.width()),
+                                     quint32(frame->leftCornerWidgetSize.height()),
+                                     quint32(frame->rightCornerWidgetSize.width()),
+                                     quint32(frame->rightCornerWidgetSize.height()),
+                                     quint32(bar.x() - frame->rect.x()),
+                                     quint32(bar.y() - frame->rect.y()),
+                                     quint32(bar.width()),
+                                     quint32(bar.height()),
+                                     quint32(tab.x() - frame->rect.x()),
+                                     quint32(tab.y() - frame->rect.y()),
+                                     quint32(tab.width()),
+                                     quint32(tab.height())};
+            if (drawCopied(kPrimitive | element, *frame, shapeKey(shape), painter,
+                           [&](const QStyleOptionTabWidgetFrame &o, QPainter *p) {
+                               // The tab bar's rectangles are in the widget's coordinates,
+                               // like the frame's own: they move with it to the origin.
+                               QStyleOptionTabWidgetFrame moved = o;
+                               const QPoint by = o.rect.topLeft() - frame->rect.topLeft();
+                               moved.tabBarRect.translate(by);
+                               moved.selectedTabRect.translate(by);
+                               QProxyStyle::drawPrimitive(element, &moved, p, widget);
+                           }))
                 return;
         }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -83,10 +131,9 @@ void CachedLooksStyle::drawControl(ControlElement element, const QStyleOption *o
         if (const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option)) {
             const qint64 icon = button->icon.isNull() ? 0 : button->icon.cacheKey();
             const quint32 shape[] = {quint32(button->features), quint32(button->iconSize.width()),
-                                     quint32(button->iconSize.height()), quint32(icon), quint32(icon >> 32)};
-            const QString detail = QString(reinterpret_cast<const QChar *>(shape), qsizetype(sizeof shape / sizeof(QChar)))
-                                   + painter->font().key() + u'\n' + button->text;
-            if (drawCopied(element, *button, detail, painter, [&](const QStyleOptionButton &o, QPainter *p) {
+                                     quint32(button->iconSize.height()), low(icon), high(icon)};
+            const QString detail = shapeKey(shape) + painter->font().key() + u'\n' + button->text;
+            if (drawCopied(kControl | element, *button, detail, painter, [&](const QStyleOptionButton &o, QPainter *p) {
                     QProxyStyle::drawControl(element, &o, p, widget);
                 }))
                 return;
@@ -94,16 +141,47 @@ void CachedLooksStyle::drawControl(ControlElement element, const QStyleOption *o
     if (element == CE_ComboBoxLabel)
         if (const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
             const qint64 icon = box->currentIcon.isNull() ? 0 : box->currentIcon.cacheKey();
-            const quint32 shape[] = {quint32(box->editable),         quint32(box->frame),
-                                     quint32(box->textAlignment),    quint32(box->iconSize.width()),
-                                     quint32(box->iconSize.height()), quint32(icon),
-                                     quint32(icon >> 32)};
-            const QString detail = QString(reinterpret_cast<const QChar *>(shape), qsizetype(sizeof shape / sizeof(QChar)))
-                                   + painter->font().key() + u'\n' + box->currentText;
-            if (drawCopied(element, *box, detail, painter, [&](const QStyleOptionComboBox &o, QPainter *p) {
+            const quint32 shape[] = {quint32(box->editable),          quint32(box->frame),
+                                     quint32(box->textAlignment),     quint32(box->iconSize.width()),
+                                     quint32(box->iconSize.height()), low(icon),
+                                     high(icon)};
+            const QString detail = shapeKey(shape) + painter->font().key() + u'\n' + box->currentText;
+            if (drawCopied(kControl | element, *box, detail, painter, [&](const QStyleOptionComboBox &o, QPainter *p) {
                     QProxyStyle::drawControl(element, &o, p, widget);
                 }))
                 return;
         }
     QProxyStyle::drawControl(element, option, painter, widget);
+}
+
+void CachedLooksStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
+                                          const QWidget *widget) const
+{
+    // A drop-down list's frame and arrow (its text is a control of its own, above).
+    if (control == CC_ComboBox)
+        if (const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
+            const quint32 shape[] = {quint32(box->editable), quint32(box->frame), quint32(box->subControls),
+                                     quint32(box->activeSubControls)};
+            if (drawCopied(kComplex | control, *box, shapeKey(shape), painter, [&](const QStyleOptionComboBox &o, QPainter *p) {
+                    QProxyStyle::drawComplexControl(control, &o, p, widget);
+                }))
+                return;
+        }
+    // Tool buttons such as the navigator's: panel, icon and text.
+    if (control == CC_ToolButton)
+        if (const auto *button = qstyleoption_cast<const QStyleOptionToolButton *>(option)) {
+            const qint64 icon = button->icon.isNull() ? 0 : button->icon.cacheKey();
+            const quint32 shape[] = {quint32(button->features),          quint32(button->toolButtonStyle),
+                                     quint32(button->arrowType),         quint32(button->subControls),
+                                     quint32(button->activeSubControls), quint32(button->iconSize.width()),
+                                     quint32(button->iconSize.height()), low(icon),
+                                     high(icon)};
+            const QString detail = shapeKey(shape) + painter->font().key() + u'\n' + button->font.key() + u'\n'
+                                   + button->text;
+            if (drawCopied(kComplex | control, *button, detail, painter, [&](const QStyleOptionToolButton &o, QPainter *p) {
+                    QProxyStyle::drawComplexControl(control, &o, p, widget);
+                }))
+                return;
+        }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
 }

@@ -30,6 +30,7 @@ private slots:
 
     void opensInDatabaseOrderAndCounts();
     void refreshSeesOtherWrites();
+    void editLeftAndReadAgainToldOnce();
     void locateOptions();
     void filterExpressions_data();
     void filterExpressions();
@@ -246,6 +247,47 @@ void TestData::refreshSeesOtherWrites()
     t->close();
     QVERIFY(!t->isActive());
     QCOMPARE(t->recordCount(), 0);
+}
+
+// Leaving an edit and reading the row again reaches the controls once, with the row as it
+// ends; work that fails still tells what it changed, and later changes are told at once.
+void TestData::editLeftAndReadAgainToldOnce()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TGRUPO VALUES (1, 'A')");
+    TableCache *t = DM->TBGRUPO;
+    t->open();
+    QSignalSpy state(t, &TableCache::stateChanged);
+    QStringList shown;
+    const auto showing = QObject::connect(t, &TableCache::currentChanged, t, [&] {
+        shown << t->fieldByName("DESCRICAO")->asString();
+    });
+    t->edit();
+    t->fieldByName("DESCRICAO")->setValue("X");
+    db.exec("UPDATE TGRUPO SET DESCRICAO = 'B' WHERE CODIGO = 1");
+    state.clear();
+    shown.clear();
+    t->tellOnceAfter([&] {
+        t->cancel();
+        t->refresh();
+    });
+    QCOMPARE(state.count(), 1);
+    QCOMPARE(shown, QStringList{"B"}); // never the row as it was before the edit
+
+    t->edit();
+    state.clear();
+    shown.clear();
+    QVERIFY_THROWS_EXCEPTION(DataError, t->tellOnceAfter([&] {
+        t->cancel();
+        throw DataError(QStringLiteral("lido de novo"));
+    }));
+    QCOMPARE(state.count(), 1);
+    QCOMPARE(shown, QStringList{"B"});
+    t->edit();
+    t->cancel();
+    QCOMPARE(state.count(), 3);
+    QCOMPARE(shown.size(), 2);
+    QObject::disconnect(showing);
 }
 
 void TestData::locateOptions()
