@@ -178,6 +178,28 @@ void NativeTransaction::commit()
     m_handle = 0;
 }
 
+// A SELECT of one value, read through a cursor: the engine runs a singleton SELECT given
+// to isc_dsql_execute2 by raising and catching an exception of its own at the end of the
+// rows, some tens of microseconds each time. Still no more than one row; none leaves
+// `output` as it was.
+void NativeTransaction::readOne(unsigned int statement, void *input, void *output)
+{
+    auto *out = static_cast<XSQLDA *>(output);
+    isc_stmt_handle stmt = statement;
+    if (isc_dsql_execute(m_status, &m_handle, &stmt, SQL_DIALECT_V6, static_cast<XSQLDA *>(input)))
+        fail(QStringLiteral("Unable to execute query"));
+    const ISC_STATUS first = isc_dsql_fetch(m_status, &stmt, SQL_DIALECT_V6, out);
+    if (first != 0 && first != 100)
+        fail(QStringLiteral("Unable to fetch"));
+    const ISC_STATUS second = first == 0 ? isc_dsql_fetch(m_status, &stmt, SQL_DIALECT_V6, out) : 100;
+    ISC_STATUS_ARRAY ignored;
+    isc_dsql_free_statement(ignored, &stmt, DSQL_close);
+    if (second == 0)
+        throw DataError(QStringLiteral("multiple rows in singleton select"));
+    if (second != 100)
+        fail(QStringLiteral("Unable to fetch"));
+}
+
 int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint64 *returned)
 {
     if (!m_handle)
@@ -204,7 +226,9 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
         out.sqlvar[0].sqllen = sizeof value;
         out.sqlvar[0].sqldata = reinterpret_cast<char *>(&value);
         out.sqlvar[0].sqlind = &null;
-        if (isc_dsql_execute2(m_status, &m_handle, &stmt, SQL_DIALECT_V6, input, &out))
+        if (isRead(bound.text()))
+            readOne(stmt, input, &out);
+        else if (isc_dsql_execute2(m_status, &m_handle, &stmt, SQL_DIALECT_V6, input, &out))
             fail(QStringLiteral("Unable to execute query"));
         *returned = null ? 0 : value;
     } else if (isc_dsql_execute(m_status, &m_handle, &stmt, SQL_DIALECT_V6, input)) {

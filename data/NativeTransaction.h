@@ -53,6 +53,9 @@ private:
     // Once per transaction, before its first write: frees the kept writes when the
     // triggers or tables changed since they were prepared.
     void forgetWritesIfSchemaChanged();
+    // Runs the prepared SELECT `statement` and reads its one row into `output` (XSQLDAs);
+    // no row leaves it as it was, a second row is an error.
+    void readOne(unsigned int statement, void *input, void *output);
 
     Connection *m_connection;
     unsigned int m_db = 0;

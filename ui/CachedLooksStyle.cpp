@@ -15,8 +15,8 @@ template <size_t N> QString shapeKey(const quint32 (&shape)[N])
     return QString(reinterpret_cast<const QChar *>(shape), qsizetype(sizeof shape / sizeof(QChar)));
 }
 
-// Primitive elements, controls and complex controls are numbered each from zero.
-constexpr int kPrimitive = 0x10000, kControl = 0x20000, kComplex = 0x30000;
+// Primitive elements and controls are numbered each from zero.
+constexpr int kPrimitive = 0x10000, kControl = 0x20000;
 
 quint32 low(qint64 v) { return quint32(v); }
 quint32 high(qint64 v) { return quint32(quint64(v) >> 32); }
@@ -152,36 +152,4 @@ void CachedLooksStyle::drawControl(ControlElement element, const QStyleOption *o
                 return;
         }
     QProxyStyle::drawControl(element, option, painter, widget);
-}
-
-void CachedLooksStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                                          const QWidget *widget) const
-{
-    // A drop-down list's frame and arrow (its text is a control of its own, above).
-    if (control == CC_ComboBox)
-        if (const auto *box = qstyleoption_cast<const QStyleOptionComboBox *>(option)) {
-            const quint32 shape[] = {quint32(box->editable), quint32(box->frame), quint32(box->subControls),
-                                     quint32(box->activeSubControls)};
-            if (drawCopied(kComplex | control, *box, shapeKey(shape), painter, [&](const QStyleOptionComboBox &o, QPainter *p) {
-                    QProxyStyle::drawComplexControl(control, &o, p, widget);
-                }))
-                return;
-        }
-    // Tool buttons such as the navigator's: panel, icon and text.
-    if (control == CC_ToolButton)
-        if (const auto *button = qstyleoption_cast<const QStyleOptionToolButton *>(option)) {
-            const qint64 icon = button->icon.isNull() ? 0 : button->icon.cacheKey();
-            const quint32 shape[] = {quint32(button->features),          quint32(button->toolButtonStyle),
-                                     quint32(button->arrowType),         quint32(button->subControls),
-                                     quint32(button->activeSubControls), quint32(button->iconSize.width()),
-                                     quint32(button->iconSize.height()), low(icon),
-                                     high(icon)};
-            const QString detail = shapeKey(shape) + painter->font().key() + u'\n' + button->font.key() + u'\n'
-                                   + button->text;
-            if (drawCopied(kComplex | control, *button, detail, painter, [&](const QStyleOptionToolButton &o, QPainter *p) {
-                    QProxyStyle::drawComplexControl(control, &o, p, widget);
-                }))
-                return;
-        }
-    QProxyStyle::drawComplexControl(control, option, painter, widget);
 }

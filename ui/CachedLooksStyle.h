@@ -1,12 +1,13 @@
 #pragma once
 #include <QProxyStyle>
 
-// The application's style, with line edit frames, push buttons, drop-down lists, tool
-// buttons and tab widget frames drawn once per look and then copied. The Fusion style strokes each edit frame as
-// an antialiased rounded path and lays out each text anew, and a movement window repaints
-// some fifteen edits, ten buttons and three lists whenever it changes state: about half
-// of what a posting cost the processor. The copy is the style's own drawing, made on a transparent pixmap of the same
-// size, state, colours and text, and laid where the style would have drawn it.
+// The application's style, with line edit frames, tab widget frames, push buttons and the
+// texts of drop-down lists drawn once per look and then copied. The Fusion style strokes
+// each edit frame as an antialiased rounded path and lays out each text anew, and a
+// movement window repaints some fifteen edits, ten buttons and three lists whenever it
+// changes state: about half of what a posting cost the processor. The copy is the style's
+// own drawing, made on a transparent pixmap of the same size, state, colours and text, and
+// laid where the style would have drawn it.
 class CachedLooksStyle : public QProxyStyle {
     Q_OBJECT
 public:
@@ -19,8 +20,6 @@ public:
                        const QWidget *widget = nullptr) const override;
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget = nullptr) const override;
-    void drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                            const QWidget *widget = nullptr) const override;
 
 private:
     // Draws through `draw` onto a copy kept under the look of `option` and the extra

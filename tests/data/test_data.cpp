@@ -51,6 +51,7 @@ private slots:
     void counterColumnsAddUp();
     void reloadRowByKey();
     void transactionGuardNests();
+    void countReadInWritingTransaction();
     void viewsHaveTheirOwnFilterAndOrder();
     void filterKeepsTheOrderThroughChanges();
     void filterSetWhileClosedAppliesOnOpen();
@@ -687,6 +688,21 @@ void TestData::reloadRowByKey()
     QVERIFY(t->reloadRow({3}));
     QVERIFY(!t->reloadRow({1}));
     QCOMPARE(column(t, "DESCRICAO"), (QStringList{"B2", "C"}));
+}
+
+// A count read inside a writing transaction sees its writes; a read of no row gives
+// nothing, and a second row is an error rather than a silent first value.
+void TestData::countReadInWritingTransaction()
+{
+    TestDatabase db;
+    db.exec("INSERT INTO TGRUPO VALUES (1, 'A')");
+    db.exec("INSERT INTO TGRUPO VALUES (2, 'B')");
+    Transaction t(DM->SQLConnection1, 5);
+    t.write("INSERT INTO TGRUPO (CODIGO, DESCRICAO) VALUES (3, 'C')");
+    QCOMPARE(t.integer("SELECT COUNT(*) FROM TGRUPO"), 3);
+    QCOMPARE(t.integer("SELECT CODIGO FROM TGRUPO WHERE CODIGO = :c", {{"c", 9}}), 0);
+    QCOMPARE(t.integer("SELECT CODIGO FROM TGRUPO WHERE DESCRICAO = :d", {{"d", "C"}}), 3);
+    QVERIFY_THROWS_EXCEPTION(DataError, t.integer("SELECT CODIGO FROM TGRUPO"));
 }
 
 void TestData::transactionGuardNests()

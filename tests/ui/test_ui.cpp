@@ -847,7 +847,7 @@ static int mostApart(const QImage &a, const QImage &b)
     return most;
 }
 
-// Line edit frames, buttons, lists, tool buttons and tab frames are copied from a cache: each look, drawn and
+// Line edit frames, tab frames, buttons and list texts are copied from a cache: each look, drawn and
 // copied, is what the style itself draws, whatever was drawn before it.
 void TestUi::looksCopiedAsDrawn()
 {
@@ -859,21 +859,17 @@ void TestUi::looksCopiedAsDrawn()
     auto *button = new QPushButton(QStringLiteral("Salvar"));
     auto *list = new QComboBox;
     list->addItems({QStringLiteral("Salvar"), QStringLiteral("Sair")});
-    auto *tool = new QToolButton;
-    tool->setIcon(tool->style()->standardIcon(QStyle::SP_MediaSeekForward));
-    tool->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     auto *tabs = new QTabWidget;
     tabs->addTab(new QWidget, QStringLiteral("Cadastro"));
     tabs->addTab(new QWidget, QStringLiteral("Consulta"));
     layout->addWidget(edit);
     layout->addWidget(button);
     layout->addWidget(list);
-    layout->addWidget(tool);
     layout->addWidget(tabs);
     window.show();
     QApplication::setActiveWindow(&window);
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    for (QWidget *w : std::initializer_list<QWidget *>{edit, button, list, tool, tabs})
+    for (QWidget *w : std::initializer_list<QWidget *>{edit, button, list, tabs})
         for (const QSize size : {QSize(120, 24), QSize(80, 21)})
             for (const bool focused : {true, false})
                 for (const bool enabled : {true, false})
@@ -887,7 +883,6 @@ void TestUi::looksCopiedAsDrawn()
                             w->clearFocus();
                         button->setText(QString::fromLatin1(text));
                         list->setCurrentText(QString::fromLatin1(text));
-                        tool->setText(QString::fromLatin1(text));
                         tabs->setCurrentIndex(text[1] == 'a' && text[2] == 'l' ? 0 : 1);
                         QPalette p = w->palette();
                         p.setColor(QPalette::Base, base);
