@@ -875,7 +875,7 @@ void TestUi::looksCopiedAsDrawn()
                 for (const bool enabled : {true, false})
                     for (const QColor base : {QColor(Qt::white), QColor(255, 255, 225)})
                         for (const char *text : {"Salvar", "Sair"}) {
-                        w->setFixedSize(size);
+                        w->setFixedSize(w == tabs ? size * 3 : size); // room for a page under the tabs
                         w->setEnabled(enabled);
                         if (focused && enabled)
                             w->setFocus();
