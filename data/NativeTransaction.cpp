@@ -205,7 +205,8 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
     if (!m_handle)
         throw DataError(QStringLiteral("A gravação foi desfeita: nada foi gravado."));
     NativeParams bound(sql);
-    if (!isRead(bound.text()))
+    const bool read = isRead(bound.text());
+    if (!read)
         forgetWritesIfSchemaChanged();
     Prepared *kept = prepared(m_connection, m_db, &m_handle, QString::fromUtf8(bound.text()), m_status);
     if (!kept)
@@ -226,7 +227,7 @@ int NativeTransaction::exec(const QString &sql, const QVariantMap &params, qint6
         out.sqlvar[0].sqllen = sizeof value;
         out.sqlvar[0].sqldata = reinterpret_cast<char *>(&value);
         out.sqlvar[0].sqlind = &null;
-        if (isRead(bound.text()))
+        if (read)
             readOne(stmt, input, &out);
         else if (isc_dsql_execute2(m_status, &m_handle, &stmt, SQL_DIALECT_V6, input, &out))
             fail(QStringLiteral("Unable to execute query"));

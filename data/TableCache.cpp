@@ -409,20 +409,14 @@ void TableCache::refresh()
     const QVariantList keys = keyValuesOfCurrent();
     const int oldPosition = m_cursor;
     // The cursor passes the first row on its way back: the fields hear only where it ends.
-    m_holdCursorNews = true;
-    try {
+    tellOnceAfter([&] {
+        tellCurrent(); // told even when the row stays the same: its values may not
         load();
         emit storeChanged();
         rebuildVisible(false);
         if (keys.isEmpty() || keyNames.isEmpty() || !locate(keyNames.join(';'), keys))
             moveCursor(std::min(oldPosition, recordCount() - 1));
-    } catch (...) {
-        m_holdCursorNews = false;
-        tellCurrent();
-        throw;
-    }
-    m_holdCursorNews = false;
-    tellCurrent();
+    });
 }
 
 // ---------------------------------------------------------------- fields
@@ -514,8 +508,7 @@ void TableCache::moveCursor(int position)
 {
     const int count = recordCount();
     m_cursor = count == 0 ? -1 : std::clamp(position, 0, count - 1);
-    if (!m_holdCursorNews)
-        tellCurrent();
+    tellCurrent();
 }
 
 void TableCache::tellState()

@@ -242,7 +242,6 @@ private:
     std::vector<uint32_t> m_ordered;
     bool m_orderedValid = false;
     int m_cursor = -1;
-    bool m_holdCursorNews = false; // moves within refresh are told once, where they end
     int m_newsHolds = 0;           // tellOnceAfter calls running
     bool m_stateNewsHeld = false, m_currentNewsHeld = false;
     bool m_eof = true, m_bof = true;

@@ -12,7 +12,7 @@ namespace {
 // Numbers that tell two looks apart, as the text of a cache key (only ever compared).
 template <size_t N> QString shapeKey(const quint32 (&shape)[N])
 {
-    return QString(reinterpret_cast<const QChar *>(shape), qsizetype(sizeof shape / sizeof(QChar)));
+    return QString(reinterpret_cast<const QChar *>(shape), qsizetype(N * sizeof(quint32) / sizeof(QChar)));
 }
 
 // Primitive elements and controls are numbered each from zero.
@@ -57,8 +57,7 @@ bool CachedLooksStyle::drawCopied(int element, const Option &option, const QStri
                                           quint32(ratio * 100)};
     for (size_t i = 0; i < std::size(kRoles); ++i)
         look[6 + i] = option.palette.color(kRoles[i]).rgba();
-    const QString key =
-        QString(reinterpret_cast<const QChar *>(look), qsizetype(sizeof look / sizeof(QChar))) + detail;
+    const QString key = shapeKey(look) + detail;
     QPixmap copy;
     if (!QPixmapCache::find(key, &copy)) {
         copy = QPixmap((QSizeF(option.rect.size()) * ratio).toSize());
