@@ -242,9 +242,15 @@ void TestData::refreshSeesOtherWrites()
     QVERIFY(t->locate("CODIGO", 2));
     db.exec("INSERT INTO TGRUPO VALUES (3, 'C')");
     db.exec("UPDATE TGRUPO SET DESCRICAO = 'BB' WHERE CODIGO = 2");
+    QStringList shown;
+    const auto showing = QObject::connect(t, &TableCache::currentChanged, t, [&] {
+        shown << t->fieldByName("DESCRICAO")->asString();
+    });
     t->refresh();
+    QObject::disconnect(showing);
     QCOMPARE(t->recordCount(), 3);
     QCOMPARE(t->fieldByName("DESCRICAO")->asString(), QString("BB")); // still on the same row
+    QCOMPARE(shown, QStringList{"BB"}); // told once, where it ends, not the first row on the way
     t->close();
     QVERIFY(!t->isActive());
     QCOMPARE(t->recordCount(), 0);
